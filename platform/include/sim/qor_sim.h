@@ -1,0 +1,48 @@
+// Control of the platform-services stand-in (libqor-net) for tests and
+// voyanta-sim. Never included by the plug-in.
+#pragma once
+
+#include "qor.h"
+
+#include <QString>
+
+namespace VoyantaSim {
+namespace Qor {
+
+// --- process supervisor ---
+// A simulated process is not running until it is started or set running.
+void setProcRunning(const QString& name, bool running);
+// What qor_cas_get_proc_state reports: 0 running, 1 not running.
+int procState(const QString& name);
+// How many times qor_cas_start_proc_async was asked to start `name`.
+int startCount(const QString& name);
+// Delay between a start request and its completion (default 20 ms).
+void setStartDelayMs(int ms);
+// A failing start leaves the process stopped and hands a non-zero result
+// to the completion callback.
+void setStartFails(const QString& name, bool fail);
+// Forgets every process, count and injected failure; delay back to default.
+void resetProcesses();
+
+// --- network ---
+// The WiFi gateway that qor_net_get_gw_by_file reports (default
+// "192.168.1.1"); an empty text means no WiFi gateway.
+void setGateway(const QString& gateway);
+QString gateway();
+
+// --- files ---
+// `absolutePath` resolved under the root setting (VOYANTA_ROOT).
+QString rootPath(const QString& absolutePath);
+// Full path of a configuration file named by its bare name.
+QString confFilePath(const QString& fileName);
+
+// --- database ---
+struct StatementStats {
+    int prepared = 0; // statements compiled
+    int reused = 0;   // executions served from the cache
+    int cached = 0;   // statements held now
+};
+StatementStats statementStats(qor_db_t* handle);
+
+} // namespace Qor
+} // namespace VoyantaSim

@@ -1,0 +1,135 @@
+#include "LogCapture.h"
+
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+namespace {
+
+struct PrintLevels
+{
+    bool debug = true;
+    bool info = true;
+    bool warning = true;
+    bool critical = true;
+};
+
+struct State
+{
+    bool verbose = false;
+    QLoggingCategory::CategoryFilter previousFilter = nullptr;
+    QMutex mutex; // guards the two members below; taken by the filter and the handler
+    QHash<QString, PrintLevels> printLevels;
+    QVector<LogCapture::Line> lines;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// Qt's own categories keep the state the rules give them: their debug output
+// is of no use to a script and would swamp the capture.
+bool isQtInternal(const char* name)
+{
+    return qstrncmp(name, "qt.", 3) == 0;
+}
+
+void captureFilter(QLoggingCategory* category)
+{
+    State& s = state();
+    if (s.previousFilter)
+        s.previousFilter(category); // applies the logging rules
+    PrintLevels levels;
+    levels.debug = category->isDebugEnabled();
+    levels.info = category->isInfoEnabled();
+    levels.warning = category->isWarningEnabled();
+    levels.critical = category->isCriticalEnabled();
+    {
+        QMutexLocker lock(&s.mutex);
+        s.printLevels.insert(QString::fromLatin1(category->categoryName()), levels);
+    }
+    if (!isQtInternal(category->categoryName())) {
+        category->setEnabled(QtDebugMsg, true);
+        category->setEnabled(QtInfoMsg, true);
+        category->setEnabled(QtWarningMsg, true);
+        category->setEnabled(QtCriticalMsg, true);
+    }
+}
+
+bool printable(const PrintLevels& l, QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg: return l.debug;
+    case QtInfoMsg: return l.info;
+    case QtWarningMsg: return l.warning;
+    case QtCriticalMsg: return l.critical;
+    case QtFatalMsg: return true;
+    }
+    return true;
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    State& s = state();
+    const QString category = QString::fromLatin1(context.category ? context.category : "default");
+    bool print = true;
+    {
+        QMutexLocker lock(&s.mutex);
+        s.lines.append({type, category, message});
+        const auto it = s.printLevels.constFind(category);
+        if (it != s.printLevels.constEnd())
+            print = printable(*it, type) || (s.verbose && !category.startsWith(QLatin1String("qt.")));
+        else
+            print = s.verbose || type != QtDebugMsg;
+    }
+    if (print) {
+        const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
+        std::fprintf(stderr, "%s\n", text.constData());
+        std::fflush(stderr);
+    }
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+} // namespace
+
+void LogCapture::install(bool verbose)
+{
+    State& s = state();
+    s.verbose = verbose;
+    // Quiet by default; QT_LOGGING_RULES and the configuration files still
+    // take precedence over these rules.
+    if (!verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+    qInstallMessageHandler(messageHandler);
+    // installFilter() runs the new filter over the existing categories at once,
+    // so the rule-applying filter has to be known before ours goes in.
+    s.previousFilter = QLoggingCategory::installFilter(nullptr);
+    QLoggingCategory::installFilter(captureFilter);
+}
+
+QVector<LogCapture::Line> LogCapture::lines(const QString& category)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (category.isEmpty())
+        return s.lines;
+    QVector<Line> out;
+    const QString below = category + QLatin1Char('.');
+    for (const Line& l : qAsConst(s.lines)) {
+        if (l.category == category || l.category.startsWith(below))
+            out.append(l);
+    }
+    return out;
+}
+
+int LogCapture::count()
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.lines.size();
+}

@@ -1,0 +1,54 @@
+#include "ScriptSpy.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QTimer>
+
+QMetaMethod ScriptSpy::findSignal(const QObject* object, const QString& name)
+{
+    if (!object)
+        return {};
+    const QMetaObject* mo = object->metaObject();
+    const QByteArray wanted = name.toLatin1();
+    const bool bySignature = wanted.contains('(');
+    const QByteArray normalized = bySignature ? QMetaObject::normalizedSignature(wanted.constData()) : wanted;
+    for (int i = 0; i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() != QMetaMethod::Signal)
+            continue;
+        if (bySignature ? m.methodSignature() == normalized : m.name() == normalized)
+            return m;
+    }
+    return {};
+}
+
+ScriptSpy::ScriptSpy(QObject* object, const QMetaMethod& signal, QObject* parent)
+    : QObject(parent), m_object(object), m_signal(signal)
+{
+    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("onSignal()"));
+    connect(object, signal, this, slot, Qt::AutoConnection);
+}
+
+QString ScriptSpy::signalName() const
+{
+    return QString::fromLatin1(m_signal.name());
+}
+
+bool ScriptSpy::wait(int timeoutMs)
+{
+    const int before = m_count;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &ScriptSpy::countChanged, &loop, &QEventLoop::quit);
+    timer.start(qMax(0, timeoutMs));
+    loop.exec();
+    return m_count > before;
+}
+
+void ScriptSpy::onSignal()
+{
+    ++m_count;
+    emit countChanged();
+}

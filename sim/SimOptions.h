@@ -1,0 +1,25 @@
+// Command line of voyanta-sim.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct SimOptions
+{
+    bool headless = false;
+    bool verbose = false;
+    bool demo = false;
+    QString scriptPath;
+    QString worldPath;
+    QString rootPath;
+    QString pluginPath;
+
+    bool ok = true;          // false: the command line was not understood
+    bool helpShown = false;  // --help or --version was handled
+    QString error;
+
+    // Parsed without a QCoreApplication: the platform plug-in of the GUI
+    // application depends on what the command line says.
+    static SimOptions parse(const QStringList& arguments);
+    static QString usage();
+};

@@ -1,0 +1,71 @@
+// The simulated platform as scripts (and the window's control panel) see it:
+// the `world` object.
+//
+// Its controls are grouped by area, one QObject per area, each in a file of
+// its own under sim/bridge/ (picked up by the build by glob):
+//
+//     // sim/bridge/WorldHal.cpp
+//     class WorldHal : public QObject {
+//         Q_OBJECT
+//     public:
+//         using QObject::QObject;
+//         Q_INVOKABLE void tboxAttach(bool attached) { ... VoyantaSim::Hal ... }
+//     };
+//     VOYANTA_WORLD_AREA("hal", WorldHal)
+//     #include "WorldHal.moc"
+//
+// Every public Q_INVOKABLE method (or public slot) that the area class itself
+// declares becomes `world.<name>(...)`; overloads and default arguments work
+// as for any QObject method called from QML. Names must be unique across the
+// areas. `world.area("hal")` returns the area object itself, for its signals
+// and properties.
+//
+// Area methods run on the HMI thread. They call the stand-ins' control headers
+// and must not wait for a platform thread: a platform thread may be blocked
+// delivering a callback to this thread at that moment.
+#pragma once
+
+#include <QDebug> // areas report refused controls with qWarning()
+#include <QJSValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QJSEngine;
+
+class WorldBridge : public QObject
+{
+    Q_OBJECT
+public:
+    using Factory = QObject* (*)(QObject* parent);
+
+    // Used by VOYANTA_WORLD_AREA at static-initialisation time.
+    struct Registrar
+    {
+        Registrar(const char* area, Factory factory);
+    };
+
+    // Creates one object of every registered area, ordered by area name.
+    explicit WorldBridge(QObject* parent = nullptr);
+
+    QStringList areaNames() const;
+    QObject* area(const QString& name) const;
+
+    // The script's `world`: an object whose methods forward to the areas.
+    QJSValue scriptObject(QJSEngine* engine);
+
+private:
+    struct Area
+    {
+        QString name;
+        QObject* object;
+    };
+    QList<Area> m_areas;
+};
+
+#define VOYANTA_WORLD_AREA_CAT2(a, b) a##b
+#define VOYANTA_WORLD_AREA_CAT(a, b) VOYANTA_WORLD_AREA_CAT2(a, b)
+#define VOYANTA_WORLD_AREA(name, Class)                                                            \
+    static const WorldBridge::Registrar VOYANTA_WORLD_AREA_CAT(voyantaWorldArea_, __LINE__)(      \
+        name, [](QObject* parent) -> QObject* { return new Class(parent); });

@@ -1,0 +1,34 @@
+// world.* controls of the common and diagnostics services (stored identifier).
+#include "WorldBridge.h"
+
+#if VOYANTA_SIM_HAVE_APP_COMMON
+
+#include <sim/app_common_sim.h>
+
+#include <QJSValue>
+#include <QObject>
+
+class WorldCommon : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The stored unique identifier; null when nothing is stored.
+    Q_INVOKABLE QJSValue storedIdentifier()
+    {
+        const QByteArray id = VoyantaSim::Common::storedIdentifier();
+        return id.isNull() ? QJSValue(QJSValue::NullValue) : QJSValue(QString::fromUtf8(id));
+    }
+    Q_INVOKABLE void setStoredIdentifier(const QString& identifier)
+    {
+        VoyantaSim::Common::setStoredIdentifier(identifier.toUtf8());
+    }
+    Q_INVOKABLE void clearStoredIdentifier() { VoyantaSim::Common::clearStoredIdentifier(); }
+};
+
+VOYANTA_WORLD_AREA("common", WorldCommon)
+
+#include "WorldCommon.moc"
+
+#endif

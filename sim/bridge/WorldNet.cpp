@@ -1,0 +1,83 @@
+// world.* controls of the account client and the service it talks to.
+#include "WorldBridge.h"
+
+#if VOYANTA_SIM_HAVE_APP_NET
+
+#include <sim/app_net_sim.h>
+
+#include <QJSValue>
+#include <QJsonDocument>
+#include <QObject>
+#include <QVariantList>
+
+class WorldNet : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // A push with identifier `id`. `slots` is the array of slot texts of a
+    // chat push, or for 12 (send-to-car notice) the notice text, given as a
+    // string or as a one-element array.
+    Q_INVOKABLE void push(int id, const QJSValue& slotTexts)
+    {
+        QStringList texts;
+        if (slotTexts.isArray()) {
+            const int n = slotTexts.property(QStringLiteral("length")).toInt();
+            for (int i = 0; i < n; ++i)
+                texts.append(slotTexts.property(quint32(i)).toString());
+        } else if (!slotTexts.isUndefined() && !slotTexts.isNull()) {
+            texts.append(slotTexts.toString());
+        }
+        VoyantaSim::Net::push(id, texts);
+    }
+    Q_INVOKABLE void push(int id) { VoyantaSim::Net::push(id, {}); }
+
+    // Every answer comes with response code 1 while offline.
+    Q_INVOKABLE void setOffline(bool offline) { VoyantaSim::Net::setOffline(offline); }
+    Q_INVOKABLE bool isOffline() { return VoyantaSim::Net::isOffline(); }
+
+    // The next answer with this callback id gets `responseCode` (and `text`
+    // as its result text; without one, what the client carries on failure).
+    Q_INVOKABLE void failNext(int callbackId, int responseCode)
+    {
+        VoyantaSim::Net::failNext(callbackId, responseCode);
+    }
+    Q_INVOKABLE void failNext(int callbackId, int responseCode, const QString& text)
+    {
+        // An empty text is a text; only a missing one means the default.
+        VoyantaSim::Net::failNext(callbackId, responseCode, text.isNull() ? QStringLiteral("") : text);
+    }
+
+    // [{call, args}], oldest first; passwords masked.
+    Q_INVOKABLE QVariantList requests() { return VoyantaSim::Net::requests(); }
+    Q_INVOKABLE void clearRequests() { VoyantaSim::Net::clearRequests(); }
+    // Requests and pushes whose callback has not returned yet.
+    Q_INVOKABLE int pendingCount() { return VoyantaSim::Net::pendingCount(); }
+
+    Q_INVOKABLE void setLatencyMs(int ms) { VoyantaSim::Net::setLatencyMs(ms); }
+    Q_INVOKABLE int latencyMs() { return VoyantaSim::Net::latencyMs(); }
+    Q_INVOKABLE QString signedInAccount() { return VoyantaSim::Net::signedInAccount(); }
+    Q_INVOKABLE QString signedInCar() { return VoyantaSim::Net::signedInCar(); }
+    Q_INVOKABLE bool signIn(const QString& account) { return VoyantaSim::Net::signIn(account); }
+
+    // The world as it stands now, and replacing it (object or JSON text).
+    Q_INVOKABLE QVariantMap worldState() { return VoyantaSim::Net::world().toVariantMap(); }
+    Q_INVOKABLE QString loadWorld(const QJSValue& world)
+    {
+        QByteArray json;
+        if (world.isString())
+            json = world.toString().toUtf8();
+        else
+            json = QJsonDocument::fromVariant(world.toVariant()).toJson(QJsonDocument::Compact);
+        QString error;
+        // An empty result means the world was loaded; otherwise, why not.
+        return VoyantaSim::Net::loadWorld(json, &error) ? QString() : error;
+    }
+};
+
+VOYANTA_WORLD_AREA("net", WorldNet)
+
+#include "WorldNet.moc"
+
+#endif

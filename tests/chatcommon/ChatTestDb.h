@@ -1,0 +1,103 @@
+// Test side of the chat suites: a second connection to the message
+// database, for setting up rows and reading back what the plug-in stored.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "qor.h"
+
+namespace {
+
+const char kFormat[] = "yyyyMMddhhmmss";
+
+inline QString stamp(const QDateTime& time)
+{
+    return time.toString(QString::fromLatin1(kFormat));
+}
+
+// A second connection to the manager's database, for setting up rows and
+// reading back what the manager stored.
+class Db
+{
+public:
+    Db()
+    {
+        qor_db_new(&m_db, "/var/database/voyanta.db");
+        if (m_db)
+            qor_open_db(m_db);
+    }
+    ~Db()
+    {
+        if (m_db) {
+            qor_close_db(m_db);
+            qor_db_release(m_db);
+        }
+    }
+    bool exec(const QString& sql, const QStringList& params = QStringList())
+    {
+        std::vector<QByteArray> storage;
+        std::vector<const char*> values;
+        storage.reserve(size_t(params.size()));
+        for (const QString& p : params) {
+            storage.push_back(p.toUtf8());
+            values.push_back(p.isNull() ? nullptr : storage.back().constData());
+        }
+        return qor_write_to_db_params(m_db, sql.toUtf8().constData(), values.data(), int(values.size())) == 0;
+    }
+    QList<QStringList> query(const QString& sql, const QStringList& params = QStringList())
+    {
+        std::vector<QByteArray> storage;
+        std::vector<const char*> values;
+        storage.reserve(size_t(params.size()));
+        for (const QString& p : params) {
+            storage.push_back(p.toUtf8());
+            values.push_back(storage.back().constData());
+        }
+        QList<QStringList> rows;
+        if (qor_read_from_db_params(m_db, sql.toUtf8().constData(), values.data(), int(values.size())) != 0)
+            return rows;
+        for (int r = 1; r <= m_db->row; ++r) {
+            QStringList row;
+            for (int c = 0; c < m_db->column; ++c)
+                row << QString::fromUtf8(m_db->result[r * m_db->column + c]);
+            rows << row;
+        }
+        return rows;
+    }
+    QString scalar(const QString& sql, const QStringList& params = QStringList())
+    {
+        const QList<QStringList> rows = query(sql, params);
+        return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+    }
+    // One stored message, columns in table order.
+    bool insertMsg(const QString& id, const QString& userType, const QDateTime& when, const QString& content,
+                   const QString& flag = "1", const QString& unread = "0", const QString& type = "1")
+    {
+        const QString date = stamp(when);
+        return exec(QStringLiteral("insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"),
+                    {date + userType + id, id, type, date, content, QString(""), flag, unread,
+                     flag == "1" ? id : QString(""), QString(""), "0", "0"});
+    }
+    bool insertIcon(const QString& id, const QString& name, const QString& nick, const QString& icon,
+                    const QString& userType)
+    {
+        return exec(QStringLiteral("insert into iconListTable values(?1,?2,?3,?4,?5,'','')"),
+                    {id, name, nick, icon, userType});
+    }
+    void clearAll()
+    {
+        exec("delete from msgListTable");
+        exec("delete from iconListTable");
+    }
+    qor_db_t* handle() const { return m_db; }
+
+private:
+    qor_db_t* m_db = nullptr;
+};
+
+} // namespace

@@ -1,0 +1,1101 @@
+// The message manager on the real database service: tables, row decoding,
+// dates, conversation lists, paging, deletion, incoming and outgoing
+// messages, send outcomes and the directory.
+#include <QtTest>
+
+#include <QDateTime>
+#include <QDir>
+#include <QSignalSpy>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CVoyantaMsg.h"
+#include "CVoyantaMsgManage.h"
+#include "ChatTestDb.h"
+#include "CVoyantaMyList.h"
+#include "VoyantaLogCapture.h"
+#include "VoyantaTestRoot.h"
+#include "app_net.h"
+#include "qor.h"
+#include "sim/app_net_sim.h"
+
+namespace {
+
+CVoyantaMsg* msgAt(const QList<QObject*>& list, int i)
+{
+    return qobject_cast<CVoyantaMsg*>(list.value(i));
+}
+
+QStringList fulltimes(const QList<QObject*>& list)
+{
+    QStringList times;
+    for (QObject* o : list)
+        times << qobject_cast<CVoyantaMsg*>(o)->getFulltime();
+    return times;
+}
+
+// Chat push record: pointers to texts, null where a slot is null.
+struct PushRecord
+{
+    explicit PushRecord(const QList<QByteArray>& texts, const QList<int>& nullSlots = {})
+    {
+        storage = texts;
+        while (storage.size() < 5)
+            storage << QByteArray();
+        for (int i = 0; i < storage.size(); ++i)
+            pointers.push_back(nullSlots.contains(i) ? nullptr : storage[i].constData());
+        pointers.push_back(nullptr);
+    }
+    void* data() { return pointers.data(); }
+    QList<QByteArray> storage;
+    std::vector<const char*> pointers;
+};
+
+void fill(char* field, size_t size, const QByteArray& text)
+{
+    memset(field, 0, size);
+    memcpy(field, text.constData(), size_t(qMin<int>(text.size(), int(size))));
+}
+
+} // namespace
+
+class TestChatDb : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void tableCreation();
+    void init();
+    void cleanupTestCase();
+
+    void dates_data();
+    void dates();
+    void decoders();
+
+    void conversationList();
+    void openAndPage_data();
+    void openAndPage();
+    void openWithoutDirectoryRow();
+    void readStateAndDeletion();
+    void deleteOneOfTwoWithOneKey();
+    void failedStatementsKeepLists();
+
+    void incoming_data();
+    void incoming();
+    void incomingRouting();
+    void incomingBadRecords_data();
+    void incomingBadRecords();
+    void displayTimeReceived_data();
+    void displayTimeReceived();
+    void displayTimeSent_data();
+    void displayTimeSent();
+    void settableClock();
+
+    void sendToOpenConversation_data();
+    void sendToOpenConversation();
+    void sendRefused();
+    void forward_data();
+    void forward();
+    void sendOutcome_data();
+    void sendOutcome();
+
+    void directorySections();
+    void directoryBoundedFields();
+    void directoryNoGroups();
+
+private:
+    void openFriend(const QString& id, const QString& name = "Friend");
+
+    std::unique_ptr<VoyantaTestRoot> m_root;
+    std::unique_ptr<VoyantaLogCapture> m_log;
+    std::unique_ptr<Db> m_db;
+    CVoyantaMsgManage* m_manage = nullptr;
+    app_net_t* m_net = nullptr;
+};
+
+void TestChatDb::initTestCase()
+{
+    m_root.reset(new VoyantaTestRoot);
+    QVERIFY(m_root->isValid());
+    m_log.reset(new VoyantaLogCapture);
+}
+
+void TestChatDb::tableCreation()
+{
+    // A directory where the database file belongs: nothing can be created,
+    // and the tables after the first failure are not attempted.
+    const QString dbPath = m_root->filePath("/var/database/voyanta.db");
+    QVERIFY(QDir().mkpath(dbPath));
+    m_log->clear();
+    CVoyantaMsgManage* broken = CVoyantaMsgManage::instance();
+    QVERIFY(m_log->contains("CVoyantaMyListManage::createMyListTable()-->>creat iconListTable false"));
+    QVERIFY(!m_log->contains("there is no msgListTable"));
+    QVERIFY(!broken->creatMsgTableIfNoHave());
+    // With no usable database every read fails and lists stay empty.
+    QCOMPARE(broken->selMsgFromDB().size(), 0);
+    QCOMPARE(broken->selMsgFromDBforGroup("1"), 1);
+    CVoyantaMsgManage::destroyInstance();
+    QVERIFY(QDir(dbPath).removeRecursively());
+
+    // A fresh file: the four tables in order.
+    m_log->clear();
+    m_manage = CVoyantaMsgManage::instance();
+    const QStringList lines = m_log->logs("voyanta.msg");
+    const QStringList missing = lines.filter("there is no");
+    QCOMPARE(missing, QStringList({"CVoyantaMyListManage::createMyListTable()-->>there is no iconListTable",
+                                   "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>there is no msgListTable",
+                                   "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>there is no contactsListTable",
+                                   "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>there is no contactsMsgListTable"}));
+    QVERIFY(lines.filter("false").isEmpty());
+
+    m_db.reset(new Db);
+    QVERIFY(m_db->handle());
+    const QList<QPair<QString, QString>> tables = {
+        {"iconListTable", "id,name,nick,iconPath,usertype,nicksx,isletter"},
+        {"msgListTable", "index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,status,displaytime"},
+        {"contactsListTable", "id,uid,name,phone,userid,isuser,pinyin,isletter"},
+        {"contactsMsgListTable", "userid,name,phone,date,content,status"},
+    };
+    for (const auto& table : tables) {
+        QStringList names;
+        for (const QStringList& row : m_db->query(QStringLiteral("pragma table_info(%1)").arg(table.first)))
+            names << row.value(1);
+        QCOMPARE(names.join(','), table.second);
+    }
+    // Indexes for the newest message and the unread count of a conversation.
+    const QString indexes = m_db->query("select group_concat(sql, ' | ') from sqlite_master where type='index' "
+                                        "and tbl_name='msgListTable'")
+                                .value(0)
+                                .value(0);
+    QVERIFY2(indexes.contains("(id, msgdate)") && indexes.contains("(id, unread)"), qPrintable(indexes));
+
+    // The next start finds every table and creates nothing.
+    CVoyantaMsgManage::destroyInstance();
+    m_log->clear();
+    m_manage = CVoyantaMsgManage::instance();
+    QCOMPARE(m_log->logs("voyanta.msg"),
+             QStringList({"CVoyantaMsgManage::creatMsgTableIfNoHave()-------------start>>"}));
+    QVERIFY(m_manage->creatMsgTableIfNoHave());
+
+    QCOMPARE(app_net_attach(&m_net), 0);
+    QVERIFY(VoyantaSim::Net::signIn("zhangwei"));
+    VoyantaSim::Net::setLatencyMs(0);
+}
+
+void TestChatDb::init()
+{
+    if (qstrcmp(QTest::currentTestFunction(), "tableCreation") == 0)
+        return;
+    if (!m_manage)
+        QSKIP("the manager did not start");
+    m_db->clearAll();
+    m_manage->cleanMsgListOfUserId();
+    m_manage->setCurrentDialogId(QString());
+    m_manage->setCurrentUseId(QString());
+    m_manage->setCurrentUsertype(QString());
+    VoyantaSim::Net::clearRequests();
+    m_log->clear();
+}
+
+void TestChatDb::cleanupTestCase()
+{
+    if (m_net)
+        app_net_dettach(m_net);
+    m_db.reset();
+    CVoyantaMsgManage::destroyInstance();
+}
+
+void TestChatDb::openFriend(const QString& id, const QString& name)
+{
+    m_db->insertIcon(id, name + " name", name, "/icons/" + id + ".png", "1");
+    m_manage->setCurrentUseId(id);
+    m_manage->setCurrentUsertype("1");
+    m_manage->setCurrentDialogId(id);
+    QCOMPARE(m_manage->selMsgFromDBforFriend(id), 0);
+}
+
+// ---- dates ------------------------------------------------------------------------
+
+void TestChatDb::dates_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("earlierDay");
+    QTest::addColumn<QString>("display");
+
+    const QDateTime now = QDateTime::currentDateTime();
+    // Noon of today and yesterday, so that the test never straddles midnight.
+    const QDateTime today(now.date(), QTime(12, 30, 7));
+    const QDateTime yesterday(now.date().addDays(-1), QTime(14, 30, 7));
+    const QDateTime tomorrow(now.date().addDays(1), QTime(8, 5, 0));
+    QTest::newRow("today") << stamp(today) << false << "12:30";
+    QTest::newRow("yesterday") << stamp(yesterday) << true
+                               << "14:30:07/" + yesterday.toString("dd.MM.yyyy");
+    QTest::newRow("later than now") << stamp(tomorrow) << false << "08:05";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("malformed") << "2024-01-01 10:00" << false << "";
+}
+
+void TestChatDb::dates()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, earlierDay);
+    QFETCH(QString, display);
+    QCOMPARE(m_manage->compareDate(date), earlierDay);
+    QCOMPARE(m_manage->timeFormatSwith(date, earlierDay ? 1 : 0), display);
+    QCOMPARE(m_manage->timeFormatSwith(date, 2), QString("00:00:00"));
+    QVERIFY(m_log->contains("CVoyantaMsgManage :: timeFormatSwith ----------->>type error !!!!!!!!!!!!!!!!!!!!!"));
+}
+
+void TestChatDb::decoders()
+{
+    // One row of 15 cells, with a null cell and a cell that is not UTF-8.
+    const QDateTime today(QDate::currentDate(), QTime(9, 15, 0));
+    const QByteArray date = stamp(today).toLatin1();
+    const QByteArray key = date + "110002";
+    const char* row[15] = {key.constData(), "10002", "1", date.constData(), "caf\xe9", nullptr, "1", "1",
+                           "10002", "fromicon", "2", "1", "nick", "/icon.png", "1"};
+    std::vector<char*> cells(15 * 2, nullptr);
+    for (int i = 0; i < 15; ++i)
+        cells[15 + i] = const_cast<char*>(row[i]);
+
+    std::unique_ptr<CVoyantaMsg> list(m_manage->getMsgFromSqlResult(cells.data(), 15));
+    QCOMPARE(list->getIndex(), QString::fromLatin1(key));
+    QCOMPARE(list->getFulltime(), QString::fromLatin1(date));
+    QCOMPARE(list->getMsg_date(), QString("09:15"));
+    QCOMPARE(list->getMsg_content(), QString::fromUtf8("caf\xef\xbf\xbd"));
+    QCOMPARE(list->getFile_path(), QString(""));
+    QCOMPARE(list->getSendStatus(), QString(""));
+    QCOMPARE(list->getUser_name(), QString("nick"));
+    QCOMPARE(list->getIcon_path(), QString("/icon.png"));
+    QCOMPARE(list->getUser_Type(), QString("1"));
+
+    std::unique_ptr<CVoyantaMsg> friendMsg(m_manage->getMsgforFriendFromSqlResult(cells.data(), 15));
+    QCOMPARE(friendMsg->getSendStatus(), QString("2"));
+    QCOMPARE(friendMsg->getDisplaytime(), QString("1"));
+    QCOMPARE(friendMsg->getUser_name(), QString("nick"));
+    QCOMPARE(friendMsg->getUser_Type(), QString(""));
+
+    std::unique_ptr<CVoyantaMsg> group(m_manage->getMsgforGroupFromSqlResult(cells.data(), 15));
+    QCOMPARE(group->getUser_name(), QString(""));
+    QCOMPARE(group->getIcon_path(), QString("fromicon"));
+
+    // A malformed date keeps its text in Fulltime but shows nothing.
+    cells[15 + 3] = const_cast<char*>("garbage");
+    std::unique_ptr<CVoyantaMsg> bad(m_manage->getMsgforGroupFromSqlResult(cells.data(), 15));
+    QCOMPARE(bad->getFulltime(), QString("garbage"));
+    QCOMPARE(bad->getMsg_date(), QString(""));
+
+    // Every setter announces itself, also when the value stays the same.
+    CVoyantaMsg item;
+    QSignalSpy spy(&item, &CVoyantaMsg::isSendStatusChanged);
+    item.setSendStatus("1");
+    item.setSendStatus("1");
+    QCOMPARE(spy.count(), 2);
+}
+
+// ---- conversation list and open conversation -----------------------------------
+
+void TestChatDb::conversationList()
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-3600);
+    m_db->insertIcon("10002", "Li Na", "nick Li", "/i/10002.png", "1");
+    m_db->insertIcon("20001", "Trip", "Trip", "", "3");
+    // Friend: an older unread message, the newest read.
+    QVERIFY(m_db->insertMsg("10002", "1", base, "old unread", "1", "1"));
+    QVERIFY(m_db->insertMsg("10002", "1", base.addSecs(60), "new read", "1", "0"));
+    // Group: newest of all, two messages in the same second.
+    QVERIFY(m_db->insertMsg("20001", "3", base.addSecs(120), "first of two"));
+    QVERIFY(m_db->insertMsg("20001", "3", base.addSecs(120), "second of two"));
+    // No directory row: not listed.
+    QVERIFY(m_db->insertMsg("99999", "1", base.addSecs(180), "stranger"));
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("5"));
+
+    QList<QObject*> list = m_manage->selMsgFromDB();
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(m_manage->getMsgListOfSelLastCount(), 3);
+    QCOMPARE(msgAt(list, 0)->getUser_id(), QString("20001"));
+    QCOMPARE(msgAt(list, 1)->getUser_id(), QString("20001"));
+    QCOMPARE(msgAt(list, 0)->getUser_Type(), QString("3"));
+    CVoyantaMsg* friendEntry = msgAt(list, 2);
+    QCOMPARE(friendEntry->getUser_id(), QString("10002"));
+    QCOMPARE(friendEntry->getMsg_content(), QString("new read"));
+    QCOMPARE(friendEntry->getUser_name(), QString("nick Li"));
+    QCOMPARE(friendEntry->getIcon_path(), QString("/i/10002.png"));
+    QCOMPARE(friendEntry->getUnread(), QString("1"));
+    QCOMPARE(msgAt(list, 0)->getUnread(), QString("0"));
+
+    m_manage->updateMsgTblforReaded("10002");
+    QCOMPARE(friendEntry->getUnread(), QString("1")); // memory unchanged until re-read
+    list = m_manage->selMsgFromDB();
+    QCOMPARE(msgAt(list, 2)->getUnread(), QString("0"));
+    QCOMPARE(m_manage->getAutoGroupListForUpdate(), list);
+}
+
+void TestChatDb::openAndPage_data()
+{
+    QTest::addColumn<bool>("isFriend");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QList<int>>("sizes");
+
+    QTest::newRow("friend, 40 messages") << true << 40 << QList<int>{5, 15, 35, 40};
+    QTest::newRow("group, 12 messages") << false << 12 << QList<int>{5, 12, 12};
+    QTest::newRow("friend, 3 messages") << true << 3 << QList<int>{3, 3};
+}
+
+void TestChatDb::openAndPage()
+{
+    QFETCH(bool, isFriend);
+    QFETCH(int, stored);
+    QFETCH(QList<int>, sizes);
+
+    const QString id = isFriend ? "10002" : "20001";
+    const QString type = isFriend ? "1" : "3";
+    m_db->insertIcon(id, "Li Na", "nick Li", "/i.png", type);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+    QStringList expected;
+    for (int i = 0; i < stored; ++i) {
+        QVERIFY(m_db->insertMsg(id, type, base.addSecs(i * 10), QString("m%1").arg(i)));
+        expected << stamp(base.addSecs(i * 10));
+    }
+    m_manage->setCurrentUseId(id);
+    m_manage->setCurrentUsertype(type);
+
+    QSignalSpy changed(m_manage, &CVoyantaMsgManage::sigAutoGrpMsgListForIdChanged);
+    QCOMPARE(isFriend ? m_manage->selMsgFromDBforFriend(id) : m_manage->selMsgFromDBforGroup(id), 0);
+    QCOMPARE(changed.count(), 1);
+    for (int step = 0; step < sizes.size(); ++step) {
+        if (step > 0) {
+            QCOMPARE(isFriend ? m_manage->loadMoreMsgforFriend() : m_manage->loadMoreMsgforGroup(), 0);
+            QCOMPARE(changed.count(), step + 1);
+        }
+        const QList<QObject*> list = m_manage->getMsgFromDBfoId();
+        QCOMPARE(list.size(), sizes.at(step));
+        QCOMPARE(m_manage->getMsgFromDBfoId_count(), sizes.at(step));
+        // Always the newest messages, oldest first.
+        QCOMPARE(fulltimes(list), expected.mid(stored - sizes.at(step)));
+    }
+    const QList<QObject*> list = m_manage->getMsgFromDBfoId();
+    if (isFriend && stored > 5) {
+        // The first five carry the nickname, paged ones the name.
+        QCOMPARE(msgAt(list, list.size() - 1)->getUser_name(), QString("nick Li"));
+        QCOMPARE(msgAt(list, 0)->getUser_name(), QString("Li Na"));
+    } else if (!isFriend) {
+        QCOMPARE(msgAt(list, 0)->getUser_name(), QString(""));
+    }
+    QCOMPARE(msgAt(list, 0)->getSendStatus(), QString("0"));
+}
+
+void TestChatDb::openWithoutDirectoryRow()
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    QVERIFY(m_db->insertMsg("10009", "1", base, "friend without row"));
+    QVERIFY(m_db->insertMsg("20009", "3", base, "group without row"));
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10009"), 0);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 0);
+    QCOMPARE(m_manage->selMsgFromDBforGroup("20009"), 0);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
+}
+
+void TestChatDb::readStateAndDeletion()
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    m_db->insertIcon("10002", "A", "A", "", "1");
+    m_db->insertIcon("10003", "B", "B", "", "1");
+    QVERIFY(m_db->insertMsg("10002", "1", base, "a1", "1", "1"));
+    QVERIFY(m_db->insertMsg("10002", "1", base.addSecs(1), "a2", "1", "1"));
+    QVERIFY(m_db->insertMsg("10003", "1", base.addSecs(2), "b1", "1", "1"));
+
+    m_manage->updateMsgTblforReaded("10002");
+    QCOMPARE(m_db->scalar("select group_concat(unread) from msgListTable where id='10002'"), QString("0,0"));
+    QCOMPARE(m_db->scalar("select unread from msgListTable where id='10003'"), QString("1"));
+
+    // One conversation: its rows and its list entry go; a position outside
+    // the list removes no entry.
+    QList<QObject*> list = m_manage->selMsgFromDB();
+    QCOMPARE(list.size(), 2);
+    QPointer<QObject> removed = list.at(1);
+    QCOMPARE(m_manage->deleteMsgListForId(1, "10002"), 0);
+    QCOMPARE(m_manage->getMsgListOfSelLastCount(), 1);
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable where id='10002'"), QString("0"));
+    // QML may still hold the removed entry: it is freed later, not now.
+    QVERIFY(!removed.isNull());
+    QTRY_VERIFY(removed.isNull());
+    QCOMPARE(m_manage->deleteMsgListForId(7, "10003"), 0);
+    QCOMPARE(m_manage->getMsgListOfSelLastCount(), 1);
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("0"));
+
+    // One message of the open conversation.
+    QVERIFY(m_db->insertMsg("10002", "1", base, "x1"));
+    QVERIFY(m_db->insertMsg("10002", "1", base.addSecs(5), "x2"));
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
+    const QString key = msgAt(m_manage->getMsgFromDBfoId(), 0)->getIndex();
+    m_manage->setMsglistOfUseridIndex(key, 0);
+    QString gotKey;
+    int gotIndex = -1;
+    m_manage->getMsglistOfUseridIndex(gotKey, gotIndex);
+    QCOMPARE(gotKey, key);
+    QCOMPARE(gotIndex, 0);
+    QCOMPARE(m_manage->deleteMsgListForOne(key, 0), 0);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
+    QCOMPARE(m_db->scalar("select group_concat(content) from msgListTable"), QString("x2"));
+
+    // Everything.
+    QCOMPARE(m_manage->cleanAllMessage(), 0);
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("0"));
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1); // lists are not touched
+
+    QSignalSpy changed(m_manage, &CVoyantaMsgManage::sigAutoGrpMsgListForIdChanged);
+    m_manage->cleanMsgListOfUserId();
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 0);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TestChatDb::deleteOneOfTwoWithOneKey()
+{
+    // Two messages in one second share a key; deleting the one shown keeps the other.
+    const QDateTime when = QDateTime::currentDateTime().addSecs(-100);
+    m_db->insertIcon("10002", "A", "A", "", "1");
+    QVERIFY(m_db->insertMsg("10002", "1", when, "first"));
+    QVERIFY(m_db->insertMsg("10002", "1", when, "second"));
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("2"));
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
+    const QList<QObject*> list = m_manage->getMsgFromDBfoId();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(msgAt(list, 0)->getMsg_content(), QString("first"));
+    QCOMPARE(msgAt(list, 1)->getMsg_content(), QString("second"));
+    QCOMPARE(msgAt(list, 0)->getIndex(), msgAt(list, 1)->getIndex());
+
+    QCOMPARE(m_manage->deleteMsgListForOne(msgAt(list, 1)->getIndex(), 1), 0);
+    QCOMPARE(m_db->scalar("select group_concat(content) from msgListTable"), QString("first"));
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
+    QCOMPARE(msgAt(m_manage->getMsgFromDBfoId(), 0)->getMsg_content(), QString("first"));
+}
+
+void TestChatDb::failedStatementsKeepLists()
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    m_db->insertIcon("10002", "A", "A", "", "1");
+    QVERIFY(m_db->insertMsg("10002", "1", base, "kept"));
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
+    m_manage->setCurrentUseId("10002");
+    QCOMPARE(m_manage->selMsgFromDB().size(), 1);
+
+    QVERIFY(m_db->exec("alter table msgListTable rename to msgListTableAway"));
+    QSignalSpy changed(m_manage, &CVoyantaMsgManage::sigAutoGrpMsgListForIdChanged);
+    QCOMPARE(m_manage->loadMoreMsgforFriend(), 1);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
+    QCOMPARE(m_manage->deleteMsgListForId(0, "10002"), 1);
+    QCOMPARE(m_manage->getMsgListOfSelLastCount(), 1);
+    QCOMPARE(m_manage->deleteMsgListForOne("x", 0), 1);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
+    QCOMPARE(m_manage->cleanAllMessage(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 1);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_manage->selMsgFromDB().size(), 0);
+    QVERIFY(m_log->contains("CVoyantaMsgManage::selMsgFromDB-->>read msg from db false!!!"));
+    QVERIFY(m_log->contains("CVoyantaMsgManage::loadMoreMsgforId-->>read more msg from db false!!!"));
+    QVERIFY(m_log->contains("CVoyantaMsgManage::deleteMsgListForId-->>delete msg from db false!!!"));
+    QVERIFY(m_log->contains("CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!"));
+    QVERIFY(m_log->contains("CVoyantaMsgManage::cleanAllMessage-->>delete msg from db false!!!"));
+    QVERIFY(m_log->contains("CVoyantaMsgManage::selMsgFromDBforId-->>read msg from db false!!!"));
+
+    // A push while the table is gone: logged, nothing placed.
+    m_manage->setCurrentDialogId("10002");
+    PushRecord record({"10002", "lost"});
+    m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 0);
+    QVERIFY(m_log->contains("SELECT TOP 1 FROM msgListTable WHERE id = '10002' ORDER BY DESC-->>read msg from db false!!!"));
+    QVERIFY(m_db->exec("alter table msgListTableAway rename to msgListTable"));
+}
+
+// ---- incoming messages ---------------------------------------------------------------
+
+void TestChatDb::incoming_data()
+{
+    QTest::addColumn<int>("pushId");
+    QTest::addColumn<QList<QByteArray>>("slotTexts");
+    QTest::addColumn<QString>("conversation");
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("content");     // "NULL" for SQL null
+    QTest::addColumn<QString>("filepath");    // "NULL" for SQL null
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("text from a friend")
+        << 0 << QList<QByteArray>{"10002", "hello"} << "10002" << "1" << "1" << "hello" << "NULL"
+        << "222222222222222222222222222 tmpMsgType == 1:";
+    QTest::newRow("text in a group")
+        << 1 << QList<QByteArray>{"10003", "hi all", "", "20001"} << "20001" << "3" << "1" << "hi all" << "NULL"
+        << "Text Msg from group--------------->";
+    QTest::newRow("voice from a friend")
+        << 2 << QList<QByteArray>{"10002", "", "/clips/a.amr", "7"} << "10002" << "1" << "2" << "7"
+        << "/clips/a.amr" << "Music from friend--------------->";
+    QTest::newRow("voice in a group")
+        << 3 << QList<QByteArray>{"10003", "", "20001", "/clips/b.amr", "12"} << "20001" << "3" << "2" << "12"
+        << "/clips/b.amr" << "Music from group--------------->";
+    QTest::newRow("picture from a friend")
+        << 4 << QList<QByteArray>{"10002", "", "/pics/p.jpg"} << "10002" << "1" << "3" << "NULL" << "/pics/p.jpg"
+        << "3333333333333333333333333333333333 tmpMsgType == 3:";
+    QTest::newRow("picture in a group")
+        << 5 << QList<QByteArray>{"10003", "", "20001", "/pics/q.jpg"} << "20001" << "3" << "3" << "NULL"
+        << "/pics/q.jpg" << "Photo from group--------------->";
+}
+
+void TestChatDb::incoming()
+{
+    QFETCH(int, pushId);
+    QFETCH(QList<QByteArray>, slotTexts);
+    QFETCH(QString, conversation);
+    QFETCH(QString, userType);
+    QFETCH(QString, type);
+    QFETCH(QString, content);
+    QFETCH(QString, filepath);
+    QFETCH(QString, logLine);
+
+    m_db->insertIcon(conversation, "name", "shown nick", userType == "1" ? "/icon.png" : "", userType);
+    m_manage->setCurrentDialogId(conversation); // the conversation is open
+    PushRecord record(slotTexts);
+    QCOMPARE(CVoyantaMsgManage::chatPushConversationId(app_net_mqtt_callback_message_id(pushId), record.data()),
+             conversation);
+
+    const QString before = stamp(QDateTime::currentDateTime());
+    m_manage->MsgRecv(app_net_mqtt_callback_message_id(pushId), record.data());
+    const QString after = stamp(QDateTime::currentDateTime());
+    QVERIFY(m_log->contains(logLine));
+
+    const QList<QStringList> rows = m_db->query(
+        "select index_msg,id,type,msgdate,ifnull(content,'NULL'),ifnull(filepath,'NULL'),flag,unread,fromid,"
+        "fromicon,status,displaytime from msgListTable");
+    QCOMPARE(rows.size(), 1);
+    const QStringList row = rows.first();
+    const QString date = row.at(3);
+    QVERIFY(date >= before && date <= after);
+    QCOMPARE(row.at(0), date + userType + conversation);
+    QCOMPARE(row.mid(1, 3), QStringList({conversation, type, date}));
+    QCOMPARE(row.mid(4), QStringList({content, filepath, "1", "0", QString::fromLatin1(slotTexts.at(0)), "", "0", "1"}));
+
+    const QList<QObject*> open = m_manage->getMsgFromDBfoId();
+    QCOMPARE(open.size(), 1);
+    CVoyantaMsg* msg = msgAt(open, 0);
+    QCOMPARE(msg->getIndex(), row.at(0));
+    QCOMPARE(msg->getUser_id(), conversation);
+    QCOMPARE(msg->getMsg_type(), type);
+    QCOMPARE(msg->getUser_Type(), userType);
+    QCOMPARE(msg->getUser_name(), QString("shown nick"));
+    QCOMPARE(msg->getSndOrRcv(), QString("1"));
+    QCOMPARE(msg->getUnread(), QString("0"));
+    QCOMPARE(msg->getDisplaytime(), QString("1"));
+    QCOMPARE(msg->getFulltime(), date);
+    QCOMPARE(msg->getMsg_date(), QDateTime::fromString(date, kFormat).toString("hh:mm"));
+    QCOMPARE(msg->getMsg_content(), content == "NULL" ? QString("") : content);
+    QCOMPARE(msg->getSendStatus(), QString(""));
+}
+
+void TestChatDb::incomingRouting()
+{
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    m_db->insertIcon("10002", "A", "Alice", "/a.png", "1");
+    m_db->insertIcon("10003", "B", "Bob", "", "1");
+    QVERIFY(m_db->insertMsg("10002", "1", old, "older from Alice"));
+    QVERIFY(m_db->insertMsg("10003", "1", old.addSecs(10), "older from Bob"));
+
+    // The conversation list is on screen: Alice moves to the top, her old entry goes.
+    m_manage->setCurrentDialogId("ChatInteraction");
+    QList<QObject*> list = m_manage->selMsgFromDB();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(msgAt(list, 1)->getUser_id(), QString("10002"));
+    QPointer<QObject> oldEntry = list.at(1);
+    PushRecord fromAlice({"10002", "new from Alice"});
+    m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, fromAlice.data());
+    list = m_manage->getAutoGroupListForUpdate();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(msgAt(list, 0)->getMsg_content(), QString("new from Alice"));
+    QCOMPARE(msgAt(list, 0)->getUnread(), QString("1"));
+    QCOMPARE(msgAt(list, 0)->getIcon_path(), QString("/a.png"));
+    QCOMPARE(msgAt(list, 1)->getUser_id(), QString("10003"));
+    QVERIFY(!oldEntry.isNull()); // QML may still show it until it re-reads
+    QTRY_VERIFY(oldEntry.isNull());
+    QCOMPARE(m_db->scalar("select unread from msgListTable where content='new from Alice'"), QString("1"));
+
+    // Another conversation is open: stored unread, placed nowhere.
+    m_manage->setCurrentDialogId("10003");
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10003"), 0);
+    QSignalSpy changed(m_manage, &CVoyantaMsgManage::sigAutoGrpMsgListForIdChanged);
+    PushRecord again({"10002", "while Bob is open"});
+    m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, again.data());
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
+    QCOMPARE(m_manage->getAutoGroupListForUpdate().size(), 2);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(m_db->scalar("select unread from msgListTable where content='while Bob is open'"), QString("1"));
+
+    // A sender with no directory row: placed with empty name and icon.
+    m_manage->setCurrentDialogId("ChatInteraction");
+    PushRecord stranger({"55555", "who am I"});
+    m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, stranger.data());
+    QCOMPARE(msgAt(m_manage->getAutoGroupListForUpdate(), 0)->getUser_id(), QString("55555"));
+    QCOMPARE(msgAt(m_manage->getAutoGroupListForUpdate(), 0)->getUser_name(), QString(""));
+    QVERIFY(m_log->contains("listUpdateRecv Error~"));
+
+    // Nothing set yet (empty marker): stored only.
+    m_manage->setCurrentDialogId(QString());
+    PushRecord early({"10003", "early"});
+    m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, early.data());
+    QCOMPARE(m_db->scalar("select unread from msgListTable where content='early'"), QString("1"));
+}
+
+void TestChatDb::incomingBadRecords_data()
+{
+    QTest::addColumn<QList<QByteArray>>("slotTexts");
+    QTest::addColumn<QList<int>>("nullSlots");
+    QTest::addColumn<QString>("storedText");
+
+    const QString sql = "x'); drop table msgListTable; --";
+    QTest::newRow("SQL in the text") << QList<QByteArray>{"10002", sql.toUtf8()} << QList<int>{} << sql;
+    QTest::newRow("quotes and semicolons")
+        << QList<QByteArray>{"10002", "\"it's\"; ok"} << QList<int>{} << QString("\"it's\"; ok");
+    QTest::newRow("null text slot") << QList<QByteArray>{"10002", "unused"} << QList<int>{1} << QString("");
+    QTest::newRow("text not UTF-8")
+        << QList<QByteArray>{"10002", "ok \xff\xfe end"} << QList<int>{} << QString::fromUtf8("ok \xef\xbf\xbd\xef\xbf\xbd end");
+    QString longText;
+    for (int i = 0; i < 20000; ++i)
+        longText += QString::fromUtf8("长");
+    QTest::newRow("very long text") << QList<QByteArray>{"10002", longText.toUtf8()} << QList<int>{} << longText;
+}
+
+void TestChatDb::incomingBadRecords()
+{
+    QFETCH(QList<QByteArray>, slotTexts);
+    QFETCH(QList<int>, nullSlots);
+    QFETCH(QString, storedText);
+
+    m_db->insertIcon("10002", "O'Brien; --", "Nick 'quoted'", "", "1");
+    m_manage->setCurrentDialogId("10002");
+    PushRecord record(slotTexts, nullSlots);
+    m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
+    QCOMPARE(m_db->scalar("select content from msgListTable"), storedText);
+    QCOMPARE(msgAt(m_manage->getMsgFromDBfoId(), 0)->getMsg_content(), storedText);
+    QCOMPARE(msgAt(m_manage->getMsgFromDBfoId(), 0)->getUser_name(), QString("Nick 'quoted'"));
+    QCOMPARE(m_db->scalar("select count(*) from sqlite_master where type='table'"), QString("4"));
+}
+
+void TestChatDb::displayTimeReceived_data()
+{
+    QTest::addColumn<int>("secondsSincePrevious"); // < 0: no previous message
+    QTest::addColumn<QString>("flag");
+
+    QTest::newRow("first message") << -1 << "1";
+    QTest::newRow("300 seconds") << 300 << "0";
+    QTest::newRow("301 seconds") << 301 << "1";
+    QTest::newRow("same second") << 0 << "0";
+}
+
+void TestChatDb::displayTimeReceived()
+{
+    QFETCH(int, secondsSincePrevious);
+    QFETCH(QString, flag);
+    const QDateTime now = QDateTime::fromString("20240315103000", kFormat);
+    if (secondsSincePrevious >= 0)
+        QVERIFY(m_db->insertMsg("10002", "1", now.addSecs(-secondsSincePrevious), "previous"));
+    // An older message does not count: the newest one decides.
+    QVERIFY(m_db->insertMsg("10002", "1", now.addSecs(-100000), "much older"));
+    if (secondsSincePrevious < 0)
+        m_db->exec("delete from msgListTable");
+    QCOMPARE(m_manage->displayTimeUpdate("10002", now), flag);
+
+    // A clock set back: the previous message lies in the future.
+    QVERIFY(m_db->insertMsg("10002", "1", now.addSecs(3600), "future"));
+    QCOMPARE(m_manage->displayTimeUpdate("10002", now), QString("0"));
+}
+
+void TestChatDb::displayTimeSent_data()
+{
+    QTest::addColumn<int>("secondsSinceLast"); // < 0: the open conversation is empty
+    QTest::addColumn<int>("flag");
+
+    QTest::newRow("empty conversation") << -1 << 0;
+    QTest::newRow("300 seconds") << 300 << 0;
+    QTest::newRow("301 seconds") << 301 << 1;
+}
+
+void TestChatDb::displayTimeSent()
+{
+    QFETCH(int, secondsSinceLast);
+    QFETCH(int, flag);
+    const QDateTime now = QDateTime::fromString("20240315103000", kFormat);
+    m_db->insertIcon("10002", "A", "A", "", "1");
+    if (secondsSinceLast >= 0)
+        QVERIFY(m_db->insertMsg("10002", "1", now.addSecs(-secondsSinceLast), "last"));
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
+    QCOMPARE(m_manage->datetimeCompareForDialog(stamp(now)), flag);
+}
+
+void TestChatDb::settableClock()
+{
+    QVERIFY(!m_manage->getCurrentTime().isValid());
+    m_manage->setCurrentYear(2024);
+    m_manage->setCurrentMonth(2);
+    m_manage->setCurrentDay(29);
+    m_manage->setCurrentHour(23);
+    m_manage->setCurrentMinute(59);
+    m_manage->setCurrentSecond(58);
+    QCOMPARE(m_manage->getCurrentTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58), Qt::LocalTime));
+}
+
+// ---- sending ----------------------------------------------------------------------------
+
+void TestChatDb::sendToOpenConversation_data()
+{
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<QString>("kind"); // "text", "picture", "voice"
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("targetKind");
+
+    QTest::newRow("text to a friend") << "1" << "text" << "app_net_send_text_message" << "1";
+    QTest::newRow("text to a group") << "3" << "text" << "app_net_send_text_message" << "2";
+    QTest::newRow("picture to a friend") << "1" << "picture" << "app_net_send_picture_message" << "1";
+    QTest::newRow("voice to a group") << "3" << "voice" << "app_net_send_music_message" << "2";
+    QTest::newRow("unknown user type") << "2" << "text" << "" << "";
+}
+
+void TestChatDb::sendToOpenConversation()
+{
+    QFETCH(QString, userType);
+    QFETCH(QString, kind);
+    QFETCH(QString, call);
+    QFETCH(QString, targetKind);
+
+    const QString id = userType == "3" ? "20001" : "10002";
+    m_db->insertIcon(id, "N", "N", "", userType);
+    // The last message lies 301 seconds back: a time stamp is due.
+    QVERIFY(m_db->insertMsg(id, userType, QDateTime::currentDateTime().addSecs(-400), "earlier"));
+    m_manage->setCurrentUseId(id);
+    m_manage->setCurrentUsertype(userType);
+    QCOMPARE(m_manage->selMsgFromDBforGroup(id), 0);
+    QSignalSpy changed(m_manage, &CVoyantaMsgManage::sigAutoGrpMsgListForIdChanged);
+
+    const QString text = "it's \"fine\"; drop table x";
+    const QString before = stamp(QDateTime::currentDateTime());
+    if (kind == "text")
+        m_manage->sendMsgforTextRequest(m_net, text);
+    else if (kind == "picture")
+        m_manage->sendMsgforImageRequest(m_net, "/var/voyanta/pic 1.jpg");
+    else
+        m_manage->sendMsgforSpeechRequest(m_net, "/tmp/clip.wav", 7);
+    const QString after = stamp(QDateTime::currentDateTime());
+
+    const QVariantList requests = VoyantaSim::Net::requests();
+    if (call.isEmpty()) {
+        QVERIFY(requests.isEmpty());
+        QVERIFY(m_log->contains("CVoyantaMsgManage :: sendMsgforTextRequest------unvalid type"));
+        QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("1"));
+        QCOMPARE(changed.count(), 0);
+        return;
+    }
+    QCOMPARE(requests.size(), 1);
+    const QVariantMap request = requests.first().toMap();
+    QCOMPARE(request.value("call").toString(), call);
+    const QStringList args = request.value("args").toStringList();
+    QCOMPARE(args.value(0), targetKind);
+    QCOMPARE(args.value(1), id);
+    const QString key = args.last();
+    QVERIFY(key.left(14) >= before && key.left(14) <= after);
+    QCOMPARE(key.mid(14), userType + id);
+
+    const QList<QStringList> rows = m_db->query(
+        "select index_msg,id,type,content,filepath,flag,unread,fromid,fromicon,status,displaytime "
+        "from msgListTable where flag='0'");
+    QCOMPARE(rows.size(), 1);
+    const QString type = kind == "text" ? "1" : kind == "picture" ? "3" : "2";
+    const QString content = kind == "text" ? text : kind == "voice" ? "7" : "";
+    const QString path = kind == "picture" ? "/var/voyanta/pic 1.jpg" : kind == "voice" ? "/tmp/clip.wav" : "";
+    QCOMPARE(rows.first(), QStringList({key, id, type, content, path, "0", "0", "", "", "1", "1"}));
+    if (kind == "text")
+        QCOMPARE(args.value(2), text);
+
+    QCOMPARE(changed.count(), 1);
+    const QList<QObject*> open = m_manage->getMsgFromDBfoId();
+    QCOMPARE(open.size(), 2);
+    CVoyantaMsg* msg = msgAt(open, 1);
+    QCOMPARE(msg->getIndex(), key);
+    QCOMPARE(msg->getSendStatus(), QString("1"));
+    QCOMPARE(msg->getSndOrRcv(), QString("0"));
+    QCOMPARE(msg->getDisplaytime(), QString("1"));
+    QCOMPARE(msg->getMsg_content(), content);
+    QCOMPARE(msg->getFile_path(), path);
+
+    if (kind == "voice") {
+        // The length of the clip sent becomes the forward length.
+        m_manage->setForwardType("2");
+        m_manage->setForwardMsg("/tmp/clip.wav");
+        VoyantaSim::Net::clearRequests();
+        m_manage->sendMsgforRequest_Forward(m_net, "10002", "1");
+        QCOMPARE(VoyantaSim::Net::requests().value(0).toMap().value("args").toStringList().value(3), QString("7"));
+    }
+}
+
+void TestChatDb::sendRefused()
+{
+    m_manage->setCurrentUseId("10002");
+    m_manage->setCurrentUsertype("1");
+    // No session: the client refuses the request, nothing is stored.
+    m_manage->sendMsgforTextRequest(nullptr, "refused");
+    QVERIFY(m_log->contains("USER send message request failed!!!!!!!!!"));
+    m_manage->setCurrentUsertype("3");
+    m_manage->sendMsgforImageRequest(nullptr, "/p.jpg");
+    QVERIFY(m_log->contains("ORGANIZE send  image message request failed!!!!!!!!!"));
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("0"));
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 0);
+}
+
+void TestChatDb::forward_data()
+{
+    QTest::addColumn<QString>("forwardType");
+    QTest::addColumn<QString>("targetType");
+    QTest::addColumn<bool>("toOpen");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("filepath");
+
+    QTest::newRow("text to the open friend") << "1" << "1" << true << "app_net_send_text_message"
+                                             << "forwarded; 'text'" << "";
+    QTest::newRow("voice to a group") << "2" << "3" << false << "app_net_send_music_message" << "9"
+                                      << "forwarded; 'text'";
+    QTest::newRow("picture to a friend not open") << "3" << "1" << false << "app_net_send_picture_message" << ""
+                                                  << "forwarded; 'text'";
+    QTest::newRow("unknown forward type") << "7" << "1" << true << "app_net_?" << "" << "";
+    QTest::newRow("unknown target type") << "1" << "2" << true << "" << "" << "";
+}
+
+void TestChatDb::forward()
+{
+    QFETCH(QString, forwardType);
+    QFETCH(QString, targetType);
+    QFETCH(bool, toOpen);
+    QFETCH(QString, call);
+    QFETCH(QString, content);
+    QFETCH(QString, filepath);
+
+    const QString target = targetType == "3" ? "20001" : "10002";
+    m_db->insertIcon("10002", "A", "A", "", "1");
+    m_manage->setCurrentUseId(toOpen ? target : QString("10004"));
+    m_manage->setCurrentUsertype("1");
+    QVERIFY(m_db->insertMsg(m_manage->getCurrentUserId(), "1", QDateTime::currentDateTime().addSecs(-1000), "old"));
+    QCOMPARE(m_manage->selMsgFromDBforGroup(m_manage->getCurrentUserId()), 0);
+    m_manage->setForwardMsg("forwarded; 'text'");
+    m_manage->setForwardType(forwardType);
+    m_manage->setForwardPlayTime("9");
+    QSignalSpy changed(m_manage, &CVoyantaMsgManage::sigAutoGrpMsgListForIdChanged);
+
+    m_manage->sendMsgforRequest_Forward(m_net, target, targetType);
+
+    const QVariantList requests = VoyantaSim::Net::requests();
+    if (!call.startsWith("app_net_send")) {
+        QVERIFY(requests.isEmpty());
+        QCOMPARE(m_db->scalar("select count(*) from msgListTable where flag='0'"), QString("0"));
+        QVERIFY(m_log->contains(call.isEmpty() ? "CVoyantaMsgManage :: sendMsgforRequest_Forward------unvalid type"
+                                               : "USER send message request failed!!!!!!!!!"));
+        QCOMPARE(changed.count(), 0);
+        return;
+    }
+    QCOMPARE(requests.size(), 1);
+    const QStringList args = requests.first().toMap().value("args").toStringList();
+    QCOMPARE(requests.first().toMap().value("call").toString(), call);
+    QCOMPARE(args.value(0), targetType == "3" ? QString("2") : QString("1"));
+    QCOMPARE(args.last().mid(14), targetType + target);
+
+    const QList<QStringList> rows =
+        m_db->query("select id,type,content,filepath,status,displaytime from msgListTable where flag='0'");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first(), QStringList({target, forwardType, content, filepath, "1", "0"}));
+
+    QCOMPARE(changed.count(), toOpen ? 1 : 0);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), toOpen ? 2 : 1);
+    if (toOpen) {
+        CVoyantaMsg* msg = msgAt(m_manage->getMsgFromDBfoId(), 1);
+        QCOMPARE(msg->getDisplaytime(), QString("0"));
+        QCOMPARE(msg->getSendStatus(), QString("1"));
+        QCOMPARE(msg->getMsg_content(), QString("forwarded; 'text'"));
+    }
+}
+
+void TestChatDb::sendOutcome_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("state");
+
+    QTest::newRow("delivered, conversation open") << 0 << true << "0";
+    QTest::newRow("failed, conversation open") << 1 << true << "2";
+    QTest::newRow("delivered, conversation closed") << 0 << false << "0";
+}
+
+void TestChatDb::sendOutcome()
+{
+    QFETCH(int, outcome);
+    QFETCH(bool, open);
+    QFETCH(QString, state);
+
+    m_db->insertIcon("10002", "A", "A", "", "1");
+    m_manage->setCurrentUseId("10002");
+    m_manage->setCurrentUsertype("1");
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
+    // Two texts in one second: one key, both rows.
+    m_manage->sendMsgforTextRequest(m_net, "one");
+    m_manage->sendMsgforTextRequest(m_net, "two");
+    const QList<QObject*> list = m_manage->getMsgFromDBfoId();
+    QCOMPARE(list.size(), 2);
+    QString key = msgAt(list, 1)->getIndex();
+    if (msgAt(list, 0)->getIndex() != key) {
+        // The second boundary fell between the two sends; keep the test meaningful.
+        QVERIFY(m_db->exec("update msgListTable set index_msg=?1", {key}));
+        msgAt(list, 0)->setIndex(key);
+    }
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable where index_msg=?1", {key}), QString("2"));
+    if (!open)
+        m_manage->setCurrentUseId("10009");
+
+    QSignalSpy changed(m_manage, &CVoyantaMsgManage::sigAutoGrpMsgListForIdChanged);
+    m_manage->updateMsgTblforResult(key, VOYANTA_MSG_SEND_STAUS(outcome));
+    QCOMPARE(m_db->scalar("select group_concat(status) from msgListTable"), state + "," + state);
+    QCOMPARE(changed.count(), open ? 1 : 0);
+    QCOMPARE(msgAt(list, 0)->getSendStatus(), open ? state : QString("1"));
+    QCOMPARE(msgAt(list, 1)->getSendStatus(), open ? state : QString("1"));
+
+    // A key that names no row changes nothing but still announces the open list.
+    m_manage->setCurrentUseId("10002");
+    m_manage->updateMsgTblforResult("", VOYANTA_MSG_SEND_FAILED);
+    QCOMPARE(m_db->scalar("select group_concat(status) from msgListTable"), state + "," + state);
+}
+
+// ---- directory ----------------------------------------------------------------------------
+
+namespace {
+
+struct FriendSpec
+{
+    int id;
+    QByteArray name;
+    QByteArray nick;
+};
+
+} // namespace
+
+void TestChatDb::directorySections()
+{
+    std::vector<app_net_organization_list> groups(2);
+    groups[0].id = 20001;
+    fill(groups[0].name, sizeof(groups[0].name), "自驾游群");
+    groups[0].next = &groups[1];
+    groups[1].id = 20002;
+    fill(groups[1].name, sizeof(groups[1].name), "Family's \"best\"; --");
+    groups[1].next = nullptr;
+
+    const QList<FriendSpec> specs = {
+        {10002, "李娜", "李娜"},             // li -> L
+        {10003, "Anna", "anna"},             // lower-case Latin -> A
+        {10004, "王芳", "芳芳"},             // fang -> F
+        {10005, "Zhao", "Zhao Lei"},         // Z
+        {10006, "陈强", "007"},              // digit -> #
+        {10007, "Liam", "Liam O'Brien"},     // quote in the nick -> L
+        {10008, "empty", ""},                // nothing -> #
+        {10009, "Emile", "Émile"},           // non-Latin first letter -> #
+        {10010, "张", "张伟"},               // zhang -> Z
+    };
+    std::vector<app_net_friend_list> friends(size_t(specs.size()));
+    for (int i = 0; i < specs.size(); ++i) {
+        app_net_friend_list& node = friends[size_t(i)];
+        node.id = specs[i].id;
+        fill(node.name, sizeof(node.name), specs[i].name);
+        fill(node.nick, sizeof(node.nick), specs[i].nick);
+        fill(node.icon_path, sizeof(node.icon_path), "/icons/" + QByteArray::number(specs[i].id));
+        node.next = i + 1 < specs.size() ? &friends[size_t(i + 1)] : nullptr;
+    }
+
+    // Rows of an earlier directory are replaced by the group step.
+    m_db->insertIcon("30000", "old", "old", "", "1");
+    QSignalSpy myList(m_manage, &CVoyantaMsgManage::sigMyListChanged);
+    QCOMPARE(m_manage->getOrganizationList(groups.data()), 0);
+    QCOMPARE(myList.count(), 0);
+    QCOMPARE(m_manage->getFriendList(friends.data()), 0);
+    QCOMPARE(myList.count(), 1);
+
+    QCOMPARE(m_db->scalar("select count(*) from iconListTable"), QString("11"));
+    QCOMPARE(m_db->query("select name,nick,iconPath,usertype,nicksx,isletter from iconListTable where id='20002'")
+                 .value(0),
+             QStringList({"Family's \"best\"; --", "Family's \"best\"; --", "", "3", "", ""}));
+    QCOMPARE(m_db->query("select name,nick,iconPath,usertype,nicksx,isletter from iconListTable where id='10004'")
+                 .value(0),
+             QStringList({"王芳", "芳芳", "/icons/10004", "1", "fangfang", "1"}));
+    QCOMPARE(m_db->scalar("select isletter from iconListTable where id='10006'"), QString("0"));
+    QCOMPARE(m_db->scalar("select isletter from iconListTable where id='10008'"), QString("0"));
+
+    QStringList shown;
+    for (QObject* o : m_manage->getMyList()) {
+        auto* item = qobject_cast<CVoyantaMyList*>(o);
+        shown << (item->getUser_type() == "0" ? "[" + item->getUser_name() + "]" : item->getUser_id());
+    }
+    QCOMPARE(shown, QStringList({"[Group]", "20001", "20002", "[A]", "10003", "[F]", "10004", "[L]", "10002",
+                                 "10007", "[Z]", "10005", "10010", "[#]", "10006", "10008", "10009"}));
+    auto* header = qobject_cast<CVoyantaMyList*>(m_manage->getMyList().at(0));
+    QCOMPARE(header->getUser_id(), QString(""));
+    QCOMPARE(header->getIcon_path(), QString(""));
+    auto* liNa = qobject_cast<CVoyantaMyList*>(m_manage->getMyList().at(8));
+    QCOMPARE(liNa->getUser_name(), QString("李娜"));
+    QCOMPARE(liNa->getNicksx(), QString("lina"));
+    QCOMPARE(liNa->getIcon_path(), QString("/icons/10002"));
+    QCOMPARE(liNa->getUser_type(), QString("1"));
+
+    // Deleting the directory empties the table but not the list on screen.
+    m_manage->deleteAllMyList();
+    QCOMPARE(m_db->scalar("select count(*) from iconListTable"), QString("0"));
+    QCOMPARE(m_manage->getMyList().size(), 17);
+    QCOMPARE(m_manage->selUserMyList(), 0);
+    QCOMPARE(m_manage->getMyList().size(), 0);
+}
+
+void TestChatDb::directoryBoundedFields()
+{
+    // Fields filled to the last byte without a terminator are read up to
+    // their width and no further.
+    app_net_organization_list group;
+    memset(group.name, 'G', sizeof(group.name));
+    group.id = 20003;
+    group.next = nullptr;
+    app_net_friend_list node;
+    memset(node.name, 'N', sizeof(node.name));
+    memset(node.nick, 'k', sizeof(node.nick));
+    memset(node.icon_path, 'i', sizeof(node.icon_path));
+    node.id = 10011;
+    node.next = nullptr;
+
+    QCOMPARE(m_manage->getOrganizationList(&group), 0);
+    QCOMPARE(m_manage->getFriendList(&node), 0);
+    QCOMPARE(m_db->scalar("select length(name) from iconListTable where id='20003'"),
+             QString::number(sizeof(group.name)));
+    QCOMPARE(m_db->query("select length(name),length(nick),length(iconPath) from iconListTable where id='10011'")
+                 .value(0),
+             QStringList({QString::number(sizeof(node.name)), QString::number(sizeof(node.nick)),
+                          QString::number(sizeof(node.icon_path))}));
+}
+
+void TestChatDb::directoryNoGroups()
+{
+    app_net_friend_list node;
+    memset(&node, 0, sizeof(node));
+    node.id = 10012;
+    fill(node.nick, sizeof(node.nick), "zz top");
+    QCOMPARE(m_manage->getOrganizationList(nullptr), 0);
+    QCOMPARE(m_manage->getFriendList(&node), 0);
+    QStringList shown;
+    for (QObject* o : m_manage->getMyList())
+        shown << qobject_cast<CVoyantaMyList*>(o)->getUser_name();
+    QCOMPARE(shown, QStringList({"Z", "zz top"}));
+    QCOMPARE(m_manage->hanzitopinyin(QString::fromUtf8("欧阳明")), QString("ouyangming"));
+}
+
+QTEST_GUILESS_MAIN(TestChatDb)
+#include "tst_chatdb.moc"

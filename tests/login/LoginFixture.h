@@ -1,0 +1,261 @@
+// Shared pieces of the account suites: the controller started in this process
+// against the simulated account service, the signals it emits in order, the
+// configuration file as text, and the requests the service received.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QMetaMethod>
+#include <QObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QThread>
+#include <QVariantMap>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include "CVoyantaCtrl.h"
+#include "VoyantaTestHost.h"
+#include "VoyantaTestRoot.h"
+#include "sim/app_common_sim.h"
+#include "sim/app_net_sim.h"
+
+namespace LoginFixture {
+
+// World accounts (sim/worlds/default.json).
+inline const QString kZhang = QStringLiteral("zhangwei");
+inline const QString kZhangPassword = QStringLiteral("Zw-2024-road");
+inline const QString kAnna = QStringLiteral("anna.schmidt");
+inline const QString kAnnaPassword = QStringLiteral("Anna!Berlin9");
+inline const QString kLina = QStringLiteral("lina");
+inline const QString kLinaPassword = QStringLiteral("Lina#7788");
+// Bound to zhangwei only / to anna.schmidt and lina.
+inline const QString kZhangPhone = QStringLiteral("A4C3F0851E27");
+inline const QString kSharedPhone = QStringLiteral("F8E079C2A310");
+inline const QString kVin = QStringLiteral("LSVAU2180N2183749");
+// The deployment prefix these suites run with; the code itself holds none.
+inline const QString kPrefix = QStringLiteral("T");
+
+// Records the names of the signals an object emits, in order.
+class SignalLog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SignalLog(QObject* target)
+    {
+        const QMetaObject* mo = target->metaObject();
+        const QMetaMethod hit = metaObject()->method(metaObject()->indexOfSlot("hit()"));
+        for (int i = 0; i < mo->methodCount(); ++i) {
+            const QMetaMethod m = mo->method(i);
+            if (m.methodType() == QMetaMethod::Signal && m.parameterCount() == 0
+                && m.name() != "destroyed" && m.name() != "objectNameChanged")
+                connect(target, m, this, hit);
+        }
+    }
+    QStringList names;
+    void clear() { names.clear(); }
+    int count(const QString& name) const { return names.count(name); }
+    // The given names appear in this order (other signals may come between).
+    bool inOrder(const QStringList& wanted) const
+    {
+        int at = 0;
+        for (const QString& n : names) {
+            if (at < wanted.size() && n == wanted.at(at))
+                ++at;
+        }
+        return at == wanted.size();
+    }
+    QString text() const { return names.join(QLatin1String(", ")); }
+
+public slots:
+    void hit()
+    {
+        QObject* s = sender();
+        if (s)
+            names.append(QString::fromLatin1(s->metaObject()->method(senderSignalIndex()).name()));
+    }
+};
+
+inline CVoyantaCtrl* ctrl()
+{
+    return CMultileton<CVoyantaCtrl>::instance();
+}
+
+// Waits until every request has been answered and the answers handled.
+inline bool settle(int timeoutMs = 5000)
+{
+    const bool done = VoyantaTestHost::spinUntil([] { return VoyantaSim::Net::pendingCount() == 0; },
+                                                 timeoutMs);
+    QCoreApplication::processEvents();
+    return done;
+}
+
+// Requests of the given call, oldest first (their argument lists).
+inline QList<QStringList> requestsOf(const QString& call)
+{
+    QList<QStringList> out;
+    const QVariantList all = VoyantaSim::Net::requests();
+    for (const QVariant& v : all) {
+        const QVariantMap m = v.toMap();
+        if (m.value(QStringLiteral("call")).toString() == call)
+            out.append(m.value(QStringLiteral("args")).toStringList());
+    }
+    return out;
+}
+
+inline QStringList requestCalls()
+{
+    QStringList out;
+    const QVariantList all = VoyantaSim::Net::requests();
+    for (const QVariant& v : all)
+        out.append(v.toMap().value(QStringLiteral("call")).toString());
+    return out;
+}
+
+// ---- voyanta.cfg as text ----
+
+inline QString cfgPath(const VoyantaTestRoot& root, const QString& name = QStringLiteral("voyanta.cfg"))
+{
+    return root.configFile(name);
+}
+
+inline QString readText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// Value of `key` in `section`; a null string when the key is missing.
+inline QString cfgValue(const QString& path, const QString& section, const QString& key)
+{
+    const QStringList lines = readText(path).split(QLatin1Char('\n'));
+    bool in = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1Char('['))) {
+            in = line == QLatin1Char('[') + section + QLatin1Char(']');
+            continue;
+        }
+        if (in && line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+inline QStringList storedSlots(const QString& path)
+{
+    QStringList out;
+    for (int i = 0; i < 10; ++i)
+        out.append(cfgValue(path, QStringLiteral("AccountList"), QStringLiteral("name%1").arg(i)));
+    return out;
+}
+
+// Writes voyanta.cfg in the template layout with the given account slots
+// (missing ones empty), failure count and lock end.
+inline bool writeCfg(const QString& path, const QStringList& names, int failcount = 0,
+                     const QString& locktime = QStringLiteral("19691231000000"),
+                     const QString& autoLoginState = QString())
+{
+    QString text = QStringLiteral("[AccountList]\n");
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("name%1=%2\n").arg(i).arg(names.value(i));
+    text += QStringLiteral("\n[LoginFailInfo]\nlocktime=%1\nfailcount=%2\n").arg(locktime).arg(failcount);
+    text += QStringLiteral("[AutoLoginSet]\nstate=%1\n").arg(autoLoginState);
+    text += QStringLiteral("[MobileData]\nmobileDatastatus=1\n[InternetUsage]\ncurrentflow=-1\ntotalflow=-1\n"
+                           "[InternetWarning]\nwarningvalue=-1\n[AutoDisconnect]\ndisconnectvalue=-1\n"
+                           "status=1\n[NetWorkType]\ntype=2\n");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+inline QString lockTimeText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyyMMddhhmmss"));
+}
+
+// Waits until the wall clock is early in its second, so that a lock end
+// written with second precision is read back with the intended distance.
+inline void alignToSecond()
+{
+    VoyantaTestHost::spinUntil([] { return QTime::currentTime().msec() < 200; }, 2000);
+}
+
+// ---- the message database ----
+
+inline QString dbPath(const VoyantaTestRoot& root)
+{
+    return root.filePath(QStringLiteral("/var/database/voyanta.db"));
+}
+
+// Runs one statement on the database beside the manager's own connection;
+// returns the first column of the first row (or "" for no row).
+inline QString sql(const VoyantaTestRoot& root, const QString& statement)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(dbPath(root)).constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("<open failed>");
+    }
+    sqlite3_busy_timeout(db, 2000);
+    sqlite3_stmt* st = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        out = QStringLiteral("<error %1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    } else {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        else if (rc != SQLITE_DONE)
+            out = QStringLiteral("<error %1>").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+}
+
+// One chat message and one directory entry, as a previous user leaves them.
+inline bool seedUserData(const VoyantaTestRoot& root)
+{
+    const QString a = sql(root, QStringLiteral(
+        "insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,"
+        "fromicon,status,displaytime) values ('k1','10002','1','20240101120000','hi','','1','1',"
+        "'10002','','1','1')"));
+    const QString b = sql(root, QStringLiteral(
+        "insert into iconListTable (id,name,nick,iconPath,usertype,nicksx,isletter) values "
+        "('10002','Li','Li','','1','L','1')"));
+    return a.isEmpty() && b.isEmpty();
+}
+
+inline int rows(const VoyantaTestRoot& root, const QString& table)
+{
+    return sql(root, QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+// ---- logging in through the service ----
+
+// Manual login with the given password; waits for the answer and what it
+// triggers (the phone list).
+inline bool manualLogin(const QString& name, const QString& password)
+{
+    ctrl()->get_hmi_user_name_pswd(name, password);
+    return settle();
+}
+
+// The set-up every account suite starts from.
+inline void startController()
+{
+    qputenv("VOYANTA_CAR_PASSWORD_PREFIX", kPrefix.toUtf8());
+    VoyantaSim::Net::loadDefaultWorld();
+    VoyantaSim::Net::setLatencyMs(1);
+    VoyantaSim::Common::setStoredIdentifier(kVin.toUtf8());
+    CVoyantaCtrl* c = ctrl();
+    c->setVinOfCar(kVin);
+}
+
+} // namespace LoginFixture

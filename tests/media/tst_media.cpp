@@ -1,0 +1,753 @@
+// Voice clips and USB pictures through the controller, as the HMI drives
+// them, against the real stand-ins: the speech service records real WAV
+// files, the audio-source manager and the media index call back on their own
+// threads, and the account client answers the sends.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QThread>
+#include <QUrl>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+#include "CVoyantaCtrl.h"
+#include "CVoyantaImage.h"
+#include "CVoyantaLib.h"
+#include "CVoyantaSpeech.h"
+#include "VoyantaLogCapture.h"
+#include "VoyantaTestHost.h"
+#include "VoyantaTestRoot.h"
+#include "sim/app_net_sim.h"
+#include "sim/media_sim.h"
+#include "sim/nettools_sim.h"
+#include "sim/source_sim.h"
+#include "sim/speech_sim.h"
+
+namespace {
+
+const QString kFriend = QStringLiteral("10002"); // a friend of zhangwei in the default world
+
+struct Row {
+    QString type, content, filepath, status;
+};
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray silentClip(double seconds)
+{
+    const int bytes = int(seconds * 16000) * 2;
+    QByteArray out("RIFF");
+    auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
+    auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
+    u32(quint32(36 + bytes));
+    out.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(16000);
+    u32(32000);
+    u16(2);
+    u16(16);
+    out.append("data");
+    u32(quint32(bytes));
+    return out + QByteArray(bytes, '\0');
+}
+
+QStringList names(const QList<QObject*>& items)
+{
+    QStringList out;
+    for (QObject* o : items)
+        out << qobject_cast<CVoyantaImage*>(o)->getImgName();
+    return out;
+}
+
+QStringList types(const QList<QObject*>& items)
+{
+    QStringList out;
+    for (QObject* o : items)
+        out << qobject_cast<CVoyantaImage*>(o)->getType();
+    return out;
+}
+
+QString idOf(const QList<QObject*>& items, const QString& name)
+{
+    for (QObject* o : items) {
+        auto* image = qobject_cast<CVoyantaImage*>(o);
+        if (image->getImgName() == name)
+            return image->getItem_ID();
+    }
+    return QString();
+}
+
+// The current path rule applied to a folder's location.
+QString pathRule(const QString& localFolder)
+{
+    return QUrl::fromLocalFile(localFolder).toString(QUrl::FullyEncoded).section(QLatin1Char('/'), 3);
+}
+
+} // namespace
+
+class tst_Media : public QObject
+{
+    Q_OBJECT
+
+private:
+    VoyantaTestRoot m_root;
+    VoyantaLogCapture m_log;
+    QQmlEngine* m_engine = nullptr;
+    CVoyantaCtrl* m_ctrl = nullptr;
+    VoyantaTestHost::StatusRecorder m_status;
+    QString m_usb0;
+    QString m_usb1;
+
+    QString outbox() const { return m_root.filePath(QStringLiteral("/var/voyanta")); }
+
+    QList<Row> rows(const QString& type)
+    {
+        QList<Row> out;
+        sqlite3* db = nullptr;
+        const QByteArray file = QFile::encodeName(m_root.filePath(QStringLiteral("/var/database/voyanta.db")));
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return out;
+        }
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "select type, content, filepath, status from msgListTable where type = ? order by rowid",
+                           -1, &st, nullptr);
+        const QByteArray t = type.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            auto col = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+            out.append({col(0), col(1), col(2), col(3)});
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+
+    QList<QVariantMap> requestsOf(const QString& call)
+    {
+        QList<QVariantMap> out;
+        const QVariantList all = VoyantaSim::Net::requests();
+        for (const QVariant& r : all) {
+            if (r.toMap().value(QStringLiteral("call")).toString() == call)
+                out.append(r.toMap());
+        }
+        return out;
+    }
+
+    // Folder view of the device root, then the folders named, then their pictures.
+    bool openFolder(const QStringList& path)
+    {
+        m_ctrl->get_rootFolder();
+        m_ctrl->getFatherFolder();
+        for (const QString& name : path) {
+            const QString id = idOf(m_ctrl->getFolderList(), name);
+            if (id.isEmpty())
+                return false;
+            m_ctrl->get_Folder_All(id);
+        }
+        m_ctrl->get_Folder_Image();
+        return true;
+    }
+
+    bool attach(const QString& dir)
+    {
+        QSignalSpy connected(m_ctrl, SIGNAL(isUsbConnectedChanged()));
+        return VoyantaSim::Media::usbAttach(dir) && connected.wait() && m_ctrl->getIsUsbConnected();
+    }
+
+    bool detach()
+    {
+        QSignalSpy changed(m_ctrl, SIGNAL(isUsbConnectedChanged()));
+        return VoyantaSim::Media::usbDetach() > 0 && changed.wait() && !m_ctrl->getIsUsbConnected();
+    }
+
+private slots:
+    void initTestCase();
+
+    // voice
+    void recordingIsSentWithWholeSeconds_data();
+    void recordingIsSentWithWholeSeconds();
+    void lengthComesFromLastStopTime();
+    void recordingWithoutFileIsNotSent();
+    void playBlocksForTheClip();
+    void playWhilePlayingStartsNothing();
+    void interruptionAnswers_data();
+    void interruptionAnswers();
+    void noAudioSourceNoAnswer();
+
+    // USB
+    void otherDeviceTypesAreIgnored();
+    void storageStateReachesHmiThread();
+    void rootListingAndNavigation();
+    void folderIdsMustBeHandedOut_data();
+    void folderIdsMustBeHandedOut();
+    void currentPathRule_data();
+    void currentPathRule();
+    void cleanListValueEmptiesBothViews();
+    void sendPicture_data();
+    void sendPicture();
+    void sendReplacesExistingCopy();
+    void failedCopyIsNotSent_data();
+    void failedCopyIsNotSent();
+    void detachKeepsViewsAndReleasesDevice();
+    void parentWithoutCurrentFolderListsRoot();
+    void laterStorageReplacesEarlier();
+};
+
+void tst_Media::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    VoyantaSim::NetTools::useStandIns(); // startVoyantaApp brings the TBox link up
+    m_engine = new QQmlEngine(this);
+    QObject* published = VoyantaTestHost::createController(CreateAppControl, m_engine->rootContext(),
+                                                           QStringLiteral("voyantaCtrl"), &m_status);
+    m_ctrl = qobject_cast<CVoyantaCtrl*>(published);
+    QVERIFY(m_ctrl);
+    QVERIFY(VoyantaSim::Net::signIn(QStringLiteral("zhangwei")));
+    m_ctrl->setCurrentUseId(kFriend);
+    m_ctrl->setCurrentDialogtype(QStringLiteral("1"));
+    m_ctrl->startVoyantaApp();
+    QTRY_VERIFY(VoyantaSim::Source::isRegistered());
+
+    m_usb0 = m_root.filePath(QStringLiteral("/media/usb0"));
+    QVERIFY(writeFile(m_usb0 + "/DCIM/a.jpg", "A"));
+    QVERIFY(writeFile(m_usb0 + "/DCIM/b.png", "B"));
+    QVERIFY(writeFile(m_usb0 + "/DCIM/sub/c.gif", "C"));
+    QVERIFY(writeFile(m_usb0 + "/Zoo/z.jpg", "Z"));
+    QVERIFY(writeFile(m_usb0 + "/readme.txt", "not a picture"));
+    m_usb0 = QFileInfo(m_usb0).canonicalFilePath();
+    m_usb1 = m_root.filePath(QStringLiteral("/media/usb1"));
+    QVERIFY(writeFile(m_usb1 + "/other.jpg", "O"));
+    m_usb1 = QFileInfo(m_usb1).canonicalFilePath();
+}
+
+// ---- voice ----------------------------------------------------------------------------------
+
+void tst_Media::recordingIsSentWithWholeSeconds_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("1.4 s counts 1") << 1400 << 1;
+    QTest::newRow("at once counts 0") << 0 << 0;
+}
+
+void tst_Media::recordingIsSentWithWholeSeconds()
+{
+    QFETCH(int, ms);
+    QFETCH(int, seconds);
+    VoyantaSim::Net::clearRequests();
+    const int before = rows("2").size();
+
+    m_ctrl->getTimeForSpeechStart();
+    m_ctrl->startSpeech();
+    QVERIFY(VoyantaSim::Speech::isRecording());
+    QTest::qWait(ms);
+    m_ctrl->getTimeForSpeechStop();
+    m_ctrl->stopSpeech();
+    QVERIFY(!VoyantaSim::Speech::isRecording());
+
+    const QString clip = VoyantaSim::Speech::lastRecording();
+    QVERIFY(QFile::exists(clip));
+    QVERIFY(VoyantaSim::Speech::clipSeconds(clip) >= ms / 1000.0);
+    const QList<QVariantMap> sent = requestsOf(QStringLiteral("app_net_send_music_message"));
+    QCOMPARE(sent.size(), 1);
+    const QStringList args = sent[0].value(QStringLiteral("args")).toStringList();
+    QCOMPARE(args.mid(0, 4), (QStringList{"1", kFriend, clip, QString::number(seconds)}));
+    const QList<Row> stored = rows("2");
+    QCOMPARE(stored.size(), before + 1);
+    QCOMPARE(stored.last().content, QString::number(seconds));
+    QCOMPARE(stored.last().filepath, clip);
+    QTRY_COMPARE(rows("2").last().status, QStringLiteral("0")); // the service delivered it
+}
+
+void tst_Media::lengthComesFromLastStopTime()
+{
+    m_ctrl->getTimeForSpeechStart();
+    m_ctrl->startSpeech();
+    QTest::qWait(1100);
+    m_ctrl->getTimeForSpeechStop();
+    m_ctrl->stopSpeech();
+    QCOMPARE(rows("2").last().content, QStringLiteral("1"));
+    // The next clip is stopped without a new stop time: it takes the last length.
+    m_ctrl->getTimeForSpeechStart();
+    m_ctrl->startSpeech();
+    m_ctrl->stopSpeech();
+    QCOMPARE(rows("2").last().content, QStringLiteral("1"));
+    QCOMPARE(rows("2").last().filepath, VoyantaSim::Speech::lastRecording());
+}
+
+void tst_Media::recordingWithoutFileIsNotSent()
+{
+    // No recording runs: the service gives no file.
+    VoyantaSim::Net::clearRequests();
+    const int before = rows("2").size();
+    const int mark = m_log.size();
+    m_ctrl->stopSpeech();
+    QVERIFY(requestsOf(QStringLiteral("app_net_send_music_message")).isEmpty());
+    QCOMPARE(rows("2").size(), before);
+    const QStringList logged = m_log.logsSince(mark);
+    QVERIFY(logged.contains(QStringLiteral("CVoyantaSpeech ::stopSpeech-------------speech_file_name-------->> ")));
+    QVERIFY(logged.filter(QStringLiteral("no recorded file")).size() == 1);
+}
+
+void tst_Media::playBlocksForTheClip()
+{
+    // "é" reaches the service in Latin-1.
+    const QString clip = m_root.filePath(QStringLiteral("/clips/clip é.wav"));
+    QVERIFY(writeFile(clip, silentClip(0.4)));
+    const int mark = m_log.size();
+    QElapsedTimer timer;
+    timer.start();
+    m_ctrl->playSpeech(clip);
+    QVERIFY2(timer.elapsed() >= 390, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(VoyantaSim::Speech::playedFiles().last(), clip);
+    QVERIFY(!CVoyantaSpeech::isPlaying());
+    const QStringList logged = m_log.logsSince(mark);
+    const int on = logged.indexOf(QStringLiteral("CVoyantaSpeech::playSpeech----------------play_state=1-----------"));
+    const int off = logged.indexOf(QStringLiteral("CVoyantaSpeech::playSpeech----------------play_state=0-----------"));
+    QVERIFY(on >= 0 && off > on);
+}
+
+void tst_Media::playWhilePlayingStartsNothing()
+{
+    const QString longClip = m_root.filePath(QStringLiteral("/clips/long.wav"));
+    const QString other = m_root.filePath(QStringLiteral("/clips/other.wav"));
+    QVERIFY(writeFile(longClip, silentClip(0.8)));
+    QVERIFY(writeFile(other, silentClip(0.2)));
+    const int played = VoyantaSim::Speech::playedFiles().size();
+    std::thread player([&longClip] { CVoyantaSpeech::instance()->playSpeech(longClip); });
+    QTRY_VERIFY(VoyantaSim::Speech::isPlaying());
+    const int mark = m_log.size();
+    m_ctrl->playSpeech(other);
+    QVERIFY(m_log.logsSince(mark).contains(
+        QStringLiteral("CVoyantaSpeech::playSpeech----------------close yuyin-----------")));
+    QTRY_VERIFY(!CVoyantaSpeech::isPlaying());
+    player.join();
+    QCOMPARE(VoyantaSim::Speech::playedFiles().mid(played), QStringList{longClip});
+    // Idle again: the next request plays.
+    m_ctrl->playSpeech(other);
+    QCOMPARE(VoyantaSim::Speech::playedFiles().last(), other);
+}
+
+void tst_Media::interruptionAnswers_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("answer"); // -1: none
+    QTest::newRow("26/0 answered 0") << 26 << 0 << 0;
+    QTest::newRow("26/1 answered 1") << 26 << 1 << 1;
+    QTest::newRow("26/2 no answer") << 26 << 2 << -1;
+    QTest::newRow("26/9 no answer") << 26 << 9 << -1;
+    QTest::newRow("25/0 no answer") << 25 << 0 << -1;
+    QTest::newRow("25/1 no answer") << 25 << 1 << -1;
+}
+
+void tst_Media::interruptionAnswers()
+{
+    QFETCH(int, source);
+    QFETCH(int, action);
+    QFETCH(int, answer);
+    VoyantaSim::Source::clearAnswers();
+    const quint64 before = VoyantaSim::Source::deliveredRequests();
+    VoyantaSim::Source::sourceInterrupt(source, action);
+    QTRY_COMPARE(VoyantaSim::Source::deliveredRequests(), before + 1);
+    const auto answers = VoyantaSim::Source::sourceAnswers();
+    if (answer < 0) {
+        QVERIFY(answers.isEmpty());
+        return;
+    }
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(answers[0].source, 26);
+    QCOMPARE(answers[0].answer, answer);
+    QCOMPARE(answers[0].reserved, 0);
+}
+
+void tst_Media::noAudioSourceNoAnswer()
+{
+    VoyantaSim::Source::setAttachFails(true);
+    m_ctrl->startVoyantaApp(); // attaches again: the handle is now null
+    VoyantaSim::Source::setAttachFails(false);
+    VoyantaSim::Source::clearAnswers();
+    quint64 before = VoyantaSim::Source::deliveredRequests();
+    VoyantaSim::Source::sourceInterrupt(26, 1);
+    QTRY_COMPARE(VoyantaSim::Source::deliveredRequests(), before + 1);
+    QVERIFY(VoyantaSim::Source::sourceAnswers().isEmpty());
+
+    m_ctrl->startVoyantaApp();
+    before = VoyantaSim::Source::deliveredRequests();
+    VoyantaSim::Source::sourceInterrupt(26, 1);
+    QTRY_COMPARE(VoyantaSim::Source::deliveredRequests(), before + 1);
+    QCOMPARE(VoyantaSim::Source::sourceAnswers().size(), 1);
+}
+
+// ---- USB ----------------------------------------------------------------------------------------
+
+void tst_Media::otherDeviceTypesAreIgnored()
+{
+    QSignalSpy changed(m_ctrl, SIGNAL(isUsbConnectedChanged()));
+    const quint64 before = VoyantaSim::Media::deliveredEvents();
+    VoyantaSim::Media::usbAttachDevice(QStringLiteral("phone"));
+    QTRY_COMPARE(VoyantaSim::Media::deliveredEvents(), before + 1);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_ctrl->getIsUsbConnected());
+    QCOMPARE(m_ctrl->property("isUsbConnected").toBool(), false);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(VoyantaSim::Media::usbDetach(), 1);
+    QTRY_COMPARE(VoyantaSim::Media::liveDevices(), 0); // never referenced
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 0);
+}
+
+void tst_Media::storageStateReachesHmiThread()
+{
+    QThread* emittedOn = nullptr;
+    bool flagAtEmit = false;
+    CVoyantaLib* link = CVoyantaLib::instance();
+    QMetaObject::Connection c = connect(link, &CVoyantaLib::isUsbConnectedChanged, this, [&] {
+        emittedOn = QThread::currentThread();
+        flagAtEmit = link->getIsUsbConnected();
+    }, Qt::DirectConnection);
+    QSignalSpy changed(m_ctrl, SIGNAL(isUsbConnectedChanged()));
+    QVERIFY(VoyantaSim::Media::usbAttach(m_usb0));
+    QVERIFY(changed.wait());
+    disconnect(c);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(emittedOn, QThread::currentThread());
+    QVERIFY(flagAtEmit);
+    QVERIFY(m_ctrl->getIsUsbConnected());
+    QCOMPARE(m_ctrl->getUsbItemId(), QString(""));
+}
+
+void tst_Media::rootListingAndNavigation()
+{
+    QSignalSpy images(m_ctrl, SIGNAL(sigimageListChanged()));
+    QSignalSpy folders(m_ctrl, SIGNAL(sig_folderListChanged()));
+    QSignalSpy path(m_ctrl, SIGNAL(sigUsbPathChanged()));
+
+    // Root: every root entry becomes the current folder in turn and fills the
+    // image view with its pictures; the last one ("Zoo") stays.
+    m_ctrl->get_rootFolder();
+    QCOMPARE(names(m_ctrl->getImageList()), QStringList{"z.jpg"});
+    QCOMPARE(images.count(), 3); // a.jpg, b.png, then z.jpg
+    QCOMPARE(path.count(), 2);
+    QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0 + "/Zoo"));
+    QCOMPARE(folders.count(), 0);
+
+    images.clear();
+    m_ctrl->get_Folder_Image();
+    QCOMPARE(names(m_ctrl->getImageList()), QStringList{"z.jpg"});
+    QCOMPARE(images.count(), 1);
+
+    m_ctrl->getFatherFolder();
+    QCOMPARE(names(m_ctrl->getFolderList()), (QStringList{"DCIM", "Zoo"}));
+    QCOMPARE(m_ctrl->property("usb_Path").toString(), pathRule(m_usb0));
+
+    const QString dcim = idOf(m_ctrl->getFolderList(), QStringLiteral("DCIM"));
+    QVERIFY(!dcim.isEmpty());
+    folders.clear();
+    m_ctrl->get_Folder_All(dcim);
+    QCOMPARE(names(m_ctrl->getFolderList()), (QStringList{"a.jpg", "b.png", "sub"}));
+    QCOMPARE(types(m_ctrl->getFolderList()),
+             (QStringList{"3", "3", QString::number(MH_ITEM_TYPE_FOLDER)}));
+    QCOMPARE(folders.count(), 3);
+    images.clear();
+    m_ctrl->get_Folder_Image();
+    QCOMPARE(names(m_ctrl->getImageList()), (QStringList{"a.jpg", "b.png"}));
+    QCOMPARE(images.count(), 2);
+    auto* a = qobject_cast<CVoyantaImage*>(m_ctrl->getImageList().first());
+    QCOMPARE(QUrl(a->getImgUri()).toLocalFile(), m_usb0 + "/DCIM/a.jpg");
+    QCOMPARE(a->getType(), QStringLiteral("3"));
+    QCOMPARE(a->getItem_ID(), idOf(m_ctrl->getFolderList(), QStringLiteral("a.jpg")));
+    folders.clear();
+    m_ctrl->get_Folder_Browse();
+    QCOMPARE(types(m_ctrl->getFolderList()),
+             (QStringList{"3", "3", QString::number(MH_ITEM_TYPE_FOLDER)}));
+    QCOMPARE(folders.count(), 3);
+
+    // Down into "sub" and back up.
+    m_ctrl->get_Folder_All(idOf(m_ctrl->getFolderList(), QStringLiteral("sub")));
+    QCOMPARE(names(m_ctrl->getFolderList()), QStringList{"c.gif"});
+    m_ctrl->getFatherFolder();
+    QCOMPARE(names(m_ctrl->getFolderList()), (QStringList{"a.jpg", "b.png", "sub"}));
+    QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0 + "/DCIM"));
+
+    // A parent of the current folder may be named although the folder view
+    // no longer shows it.
+    m_ctrl->get_Folder_All(idOf(m_ctrl->getFolderList(), QStringLiteral("sub")));
+    m_ctrl->get_Folder_All(dcim);
+    QCOMPARE(names(m_ctrl->getFolderList()), (QStringList{"a.jpg", "b.png", "sub"}));
+}
+
+void tst_Media::folderIdsMustBeHandedOut_data()
+{
+    QTest::addColumn<QString>("folderId");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("small number") << QStringLiteral("12345");
+    QTest::newRow("negative") << QStringLiteral("-1");
+    QTest::newRow("sql and quotes") << QStringLiteral("1'; drop table msgListTable; --");
+    QTest::newRow("overlong") << QString(10000, QLatin1Char('9'));
+    QTest::newRow("a live object that is no folder")
+        << QString::number(reinterpret_cast<quintptr>(CVoyantaLib::instance()));
+    QTest::newRow("a handed-out handle with a leading zero") << QStringLiteral("0%1");
+}
+
+void tst_Media::folderIdsMustBeHandedOut()
+{
+    QFETCH(QString, folderId);
+    QVERIFY(openFolder({QStringLiteral("DCIM")}));
+    m_ctrl->get_Folder_Browse();
+    if (folderId.contains(QLatin1String("%1")))
+        folderId = folderId.arg(idOf(m_ctrl->getFolderList(), QStringLiteral("sub")));
+    const QStringList before = names(m_ctrl->getFolderList());
+    const QString pathBefore = m_ctrl->getUsbPath();
+    QSignalSpy folders(m_ctrl, SIGNAL(sig_folderListChanged()));
+    const int mark = m_log.size();
+
+    m_ctrl->get_Folder_All(folderId);
+
+    QCOMPARE(folders.count(), 0);
+    QCOMPARE(names(m_ctrl->getFolderList()), before);
+    QCOMPARE(m_log.logsSince(mark).filter(QStringLiteral("CVoyantaLib::get_Folder_All-->>unknown _folderID")).size(), 1);
+    // The current folder did not move.
+    m_ctrl->get_Folder_Browse();
+    QCOMPARE(names(m_ctrl->getFolderList()), before);
+    QCOMPARE(m_ctrl->getUsbPath(), pathBefore);
+}
+
+void tst_Media::currentPathRule_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("usb location") << "file:///media/usb0/DCIM/2019" << "media/usb0/DCIM/2019";
+    QTest::newRow("one level") << "file:///media" << "media";
+    QTest::newRow("fewer than three slashes") << "media/usb0" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_Media::currentPathRule()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    QSignalSpy changed(m_ctrl, SIGNAL(sigUsbPathChanged()));
+    m_ctrl->setUsbPath(given);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_ctrl->getUsbPath(), stored);
+    QCOMPARE(m_ctrl->property("usb_Path").toString(), stored);
+}
+
+void tst_Media::cleanListValueEmptiesBothViews()
+{
+    QVERIFY(openFolder({QStringLiteral("DCIM")}));
+    QVERIFY(!m_ctrl->getImageList().isEmpty());
+    QVERIFY(!m_ctrl->getFolderList().isEmpty());
+    QStringList order;
+    QMetaObject::Connection f = connect(m_ctrl, &CVoyantaCtrl::sig_folderListChanged, this, [&] { order << "folder"; });
+    QMetaObject::Connection i = connect(m_ctrl, &CVoyantaCtrl::sigimageListChanged, this, [&] { order << "image"; });
+    m_ctrl->cleanListValue();
+    disconnect(f);
+    disconnect(i);
+    QCOMPARE(order, (QStringList{"folder", "image"}));
+    QVERIFY(m_ctrl->getImageList().isEmpty());
+    QVERIFY(m_ctrl->getFolderList().isEmpty());
+}
+
+void tst_Media::sendPicture_data()
+{
+    QTest::addColumn<QString>("fileName");   // on the stick, in the folder "send"
+    QTest::addColumn<QString>("deviceName"); // as the device names it ("": the file name)
+    QTest::addColumn<QString>("qmlName");    // written by QML into ImgName ("": untouched)
+    QTest::addColumn<QString>("expected");   // the copy's name in /var/voyanta/
+    const QString blanks = QStringLiteral("holiday photo, no. 1 (best!) & more #2 ;$x'.jpg");
+    QTest::newRow("blanks and punctuation") << blanks << "" << "" << blanks;
+    QTest::newRow("chinese") << QStringLiteral("春节 照片.png") << "" << "" << QStringLiteral("春节 照片.png");
+    QTest::newRow("parent folders in the name") << "x.png" << "../../etc/x.png" << "" << "x.png";
+    QTest::newRow("absolute name") << "y.png" << "/var/voyanta/../../y.png" << "" << "y.png";
+    QTest::newRow("dot-dot only: the file's own name") << "dots.jpg" << ".." << "" << "dots.jpg";
+    QTest::newRow("NUL and slashes written by QML")
+        << "n.gif" << "" << QStringLiteral("evil") + QChar(0) + QStringLiteral("/../n2.gif") << "n2.gif";
+    QTest::newRow("overlong name keeps its extension")
+        << "long.jpg" << QString(300, QLatin1Char('a')) + ".jpg" << ""
+        << QString(251, QLatin1Char('a')) + ".jpg";
+}
+
+void tst_Media::sendPicture()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, deviceName);
+    QFETCH(QString, qmlName);
+    QFETCH(QString, expected);
+    static bool first = true;
+    if (first) {
+        // The folder is created when missing.
+        QVERIFY(!QFileInfo::exists(outbox()));
+        first = false;
+    }
+    const QString source = m_usb0 + "/send/" + fileName;
+    const QByteArray content = "picture " + fileName.toUtf8();
+    QVERIFY(writeFile(source, content));
+    if (!deviceName.isEmpty())
+        VoyantaSim::Media::usbSetEntryName(source, deviceName);
+    QVERIFY(openFolder({QStringLiteral("send")}));
+    const QList<QObject*> images = m_ctrl->getImageList();
+    int index = -1;
+    for (int i = 0; i < images.size(); ++i) {
+        if (QUrl(qobject_cast<CVoyantaImage*>(images[i])->getImgUri()).toLocalFile() == source)
+            index = i;
+    }
+    QVERIFY(index >= 0);
+    if (!qmlName.isEmpty())
+        qobject_cast<CVoyantaImage*>(images[index])->setImgName(qmlName);
+
+    const QStringList before = QDir(outbox()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    const int stored = rows("3").size();
+    VoyantaSim::Net::clearRequests();
+    m_ctrl->setIndexOfImgList(index);
+    m_ctrl->appSendMsgImage_Request();
+
+    const QString destination = outbox() + "/" + expected;
+    QCOMPARE(readFile(destination), content);
+    QStringList after = QDir(outbox()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : before)
+        after.removeOne(name);
+    QCOMPARE(after, QStringList{expected}); // and nothing else
+    QVERIFY(!QFileInfo::exists(m_root.filePath("/etc/x.png")));
+    QVERIFY(!QFileInfo::exists(m_root.filePath("/x.png")));
+    QVERIFY(!QFileInfo::exists(m_root.filePath("/y.png")));
+
+    const QList<QVariantMap> sent = requestsOf(QStringLiteral("app_net_send_picture_message"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].value("args").toStringList().mid(0, 3), (QStringList{"1", kFriend, destination}));
+    QCOMPARE(rows("3").size(), stored + 1);
+    QCOMPARE(rows("3").last().filepath, destination);
+    QTRY_COMPARE(rows("3").last().status, QStringLiteral("0"));
+    if (!deviceName.isEmpty())
+        VoyantaSim::Media::usbSetEntryName(source, QString());
+}
+
+void tst_Media::sendReplacesExistingCopy()
+{
+    QVERIFY(writeFile(m_usb0 + "/again/same.jpg", "new picture"));
+    QVERIFY(writeFile(outbox() + "/same.jpg", "old picture"));
+    QVERIFY(openFolder({QStringLiteral("again")}));
+    m_ctrl->setIndexOfImgList(0);
+    m_ctrl->appSendMsgImage_Request();
+    QCOMPARE(readFile(outbox() + "/same.jpg"), QByteArray("new picture"));
+    QCOMPARE(rows("3").last().filepath, outbox() + "/same.jpg");
+}
+
+void tst_Media::failedCopyIsNotSent_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("picture gone from the stick") << "gone";
+    QTest::newRow("a folder holds the name") << "folder";
+    QTest::newRow("index past the end") << "index";
+    QTest::newRow("negative index") << "negative";
+}
+
+void tst_Media::failedCopyIsNotSent()
+{
+    QFETCH(QString, failure);
+    const QString source = m_usb0 + "/fail/broken.jpg";
+    QVERIFY(writeFile(source, "picture"));
+    QVERIFY(openFolder({QStringLiteral("fail")}));
+    QCOMPARE(m_ctrl->getImageList().size(), 1);
+    m_ctrl->setIndexOfImgList(0);
+    if (failure == "gone")
+        QVERIFY(QFile::remove(source));
+    else if (failure == "folder")
+        QVERIFY(QDir().mkpath(outbox() + "/broken.jpg/inside"));
+    else if (failure == "index")
+        m_ctrl->setIndexOfImgList(1);
+    else
+        m_ctrl->setIndexOfImgList(-1);
+
+    VoyantaSim::Net::clearRequests();
+    const int stored = rows("3").size();
+    QSignalSpy conversation(m_ctrl, SIGNAL(sigAutoGrpMsgListForIdChanged()));
+    const int mark = m_log.size();
+    m_ctrl->appSendMsgImage_Request();
+
+    QVERIFY(requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
+    QCOMPARE(rows("3").size(), stored);
+    QCOMPARE(conversation.count(), 0);
+    const QStringList logged = m_log.logsSince(mark).filter(QStringLiteral("CVoyantaCtrl::appSendMsgImage_Request-->>"));
+    QCOMPARE(logged.size(), 1);
+    if (failure == "gone" || failure == "folder")
+        QVERIFY2(logged.first().contains(QLatin1String("fail")), qPrintable(logged.first()));
+    if (failure == "folder")
+        QVERIFY(QFileInfo(outbox() + "/broken.jpg").isDir());
+    QDir(outbox() + "/broken.jpg").removeRecursively();
+}
+
+void tst_Media::detachKeepsViewsAndReleasesDevice()
+{
+    QVERIFY(openFolder({QStringLiteral("DCIM")}));
+    m_ctrl->get_Folder_Browse();
+    const QStringList folderView = names(m_ctrl->getFolderList());
+    const QStringList imageView = names(m_ctrl->getImageList());
+    const QString sub = idOf(m_ctrl->getFolderList(), QStringLiteral("sub"));
+    QVERIFY(detach());
+    QTRY_COMPARE(VoyantaSim::Media::liveDevices(), 0); // the plug-in let go of it
+
+    QCOMPARE(names(m_ctrl->getFolderList()), folderView);
+    QCOMPARE(names(m_ctrl->getImageList()), imageView);
+    // Without a device nothing lists, and the old handles are not accepted.
+    QSignalSpy folders(m_ctrl, SIGNAL(sig_folderListChanged()));
+    QSignalSpy images(m_ctrl, SIGNAL(sigimageListChanged()));
+    m_ctrl->get_rootFolder();
+    m_ctrl->get_Folder_Browse();
+    m_ctrl->get_Folder_Image();
+    m_ctrl->get_Folder_All(sub);
+    QCOMPARE(folders.count(), 0);
+    QCOMPARE(images.count(), 0);
+    QCOMPARE(names(m_ctrl->getFolderList()), folderView);
+}
+
+void tst_Media::parentWithoutCurrentFolderListsRoot()
+{
+    QVERIFY(attach(m_usb0));
+    const int mark = m_log.size();
+    m_ctrl->getFatherFolder();
+    QVERIFY(m_log.logsSince(mark).contains(QStringLiteral("---getFatherFolder-------m_currentFolder = NULL ")));
+    QCOMPARE(names(m_ctrl->getFolderList()).mid(0, 2), (QStringList{"DCIM", "Zoo"}));
+    QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0));
+}
+
+void tst_Media::laterStorageReplacesEarlier()
+{
+    QVERIFY(attach(m_usb1));
+    m_ctrl->getFatherFolder();
+    m_ctrl->getFatherFolder();
+    QCOMPARE(names(m_ctrl->getFolderList()), QStringList{"other.jpg"});
+    // Both go: the earlier one's detach changes nothing, the attached one's
+    // disconnects, and every reference is given back.
+    QSignalSpy changed(m_ctrl, SIGNAL(isUsbConnectedChanged()));
+    QCOMPARE(VoyantaSim::Media::usbDetach(), 2);
+    QVERIFY(changed.wait());
+    QTRY_COMPARE(VoyantaSim::Media::liveDevices(), 0);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!m_ctrl->getIsUsbConnected());
+}
+
+QTEST_MAIN(tst_Media)
+#include "tst_media.moc"

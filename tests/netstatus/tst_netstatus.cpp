@@ -1,0 +1,146 @@
+// The telematics status that navigation gets: 1 without network, 2 with
+// network but nobody logged in (which starts the background VIN login), 0 once
+// that login succeeded, nothing while a user is logged in or a login runs.
+//
+// The functions run in order through the login states of one process:
+// nobody logged in, background login on, a user logged in.
+#include <memory>
+
+#include "NetFixture.h"
+
+using VoyantaTestHost::spinUntil;
+
+class TstNetStatus : public QObject
+{
+    Q_OBJECT
+
+private:
+    VoyantaTestRoot m_root;
+    std::unique_ptr<VoyantaLogCapture> m_log;
+    QQmlEngine* m_engine = nullptr;
+    VoyantaTestHost::StatusRecorder m_status;
+    CVoyantaCtrl* m_ctrl = nullptr;
+
+    static QList<int> sent() { return VoyantaSim::Navi::sentStatuses(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        m_log.reset(new VoyantaLogCapture);
+        m_engine = new QQmlEngine(this);
+        m_ctrl = NetFixture::startController(m_engine, &m_status);
+        QVERIFY(m_ctrl);
+        QVERIFY(NetFixture::settle());
+    }
+    void init()
+    {
+        QVERIFY(NetFixture::settle());
+        VoyantaSim::Navi::clear();
+        VoyantaSim::Net::clearRequests();
+    }
+
+    void networkDownSendsOne()
+    {
+        QVERIFY(!m_ctrl->getIsLogining());
+        m_ctrl->SetNetworkState(false);
+        QCOMPARE(sent(), QList<int>{1});
+        QVERIFY(!m_ctrl->GetNetworkState());
+        QVERIFY(m_log->contains(QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>")));
+        QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).isEmpty());
+    }
+
+    void loginInProgressSendsNothing_data()
+    {
+        QTest::addColumn<bool>("state");
+        QTest::newRow("network up") << true;
+        QTest::newRow("network down") << false;
+    }
+    void loginInProgressSendsNothing()
+    {
+        QFETCH(bool, state);
+        m_ctrl->setIsLogining(true);
+        m_ctrl->SetNetworkState(state);
+        m_ctrl->setIsLogining(false);
+        QCOMPARE(m_ctrl->GetNetworkState(), state); // stored all the same
+        QCOMPARE(sent(), QList<int>{});
+        QVERIFY(VoyantaSim::Net::requests().isEmpty());
+    }
+
+    // A network switch that gives a route, with nobody logged in.
+    void upWithoutLoginStartsBackgroundLogin()
+    {
+        m_ctrl->SetNetworkState(false);
+        VoyantaSim::Navi::clear();
+        CVoyantaNetManage::instance()->setNetWorkTypeValue(2);
+        m_ctrl->setCurrentNetworkType(1);
+        QCOMPARE(sent(), QList<int>{2}); // at once, inside the call
+        QVERIFY(m_ctrl->getIsLogining());
+        QCOMPARE(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).size(), 1);
+        QCOMPARE(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).at(0).value(0),
+                 QString::fromLatin1(NetFixture::vin()));
+        // The background login's success reports again, now with 0.
+        QVERIFY2(spinUntil([] { return VoyantaSim::Navi::sentStatuses().size() == 2; }),
+                 qPrintable(m_log->logs(QStringLiteral("voyanta.login")).join(QLatin1Char('\n'))));
+        QCOMPARE(sent(), (QList<int>{2, 0}));
+        QCOMPARE(VoyantaSim::Net::signedInCar(), QString::fromLatin1(NetFixture::vin()));
+        QVERIFY(!m_ctrl->getIsLogining());
+        QVERIFY(m_log->contains(QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>")));
+        QVERIFY(m_log->contains(QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>")));
+    }
+
+    void backgroundLoginOn_data()
+    {
+        QTest::addColumn<bool>("state");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("up: usable") << true << QList<int>{0};
+        QTest::newRow("down: no network") << false << QList<int>{1};
+        QTest::newRow("up again") << true << QList<int>{0};
+    }
+    void backgroundLoginOn()
+    {
+        QFETCH(bool, state);
+        QFETCH(QList<int>, codes);
+        m_ctrl->SetNetworkState(state);
+        QCOMPARE(sent(), codes);
+        QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).isEmpty());
+    }
+
+    void userLoggedIn_data()
+    {
+        QTest::addColumn<bool>("state");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("up: nothing sent") << true << QList<int>{};
+        QTest::newRow("down: no network") << false << QList<int>{1};
+    }
+    void userLoggedIn()
+    {
+        QFETCH(bool, state);
+        QFETCH(QList<int>, codes);
+        if (!m_ctrl->get_isAlreadyLogin()) {
+            // A user login ends the background login (its logout is confirmed by the service).
+            m_ctrl->get_hmi_user_name_pswd(QStringLiteral("zhangwei"), QStringLiteral("Zw-2024-road"));
+            QVERIFY(spinUntil([this] { return m_ctrl->get_isAlreadyLogin(); }));
+            QVERIFY(spinUntil([] { return VoyantaSim::Net::signedInCar().isEmpty(); }));
+            QVERIFY(NetFixture::settle());
+            VoyantaSim::Navi::clear();
+            VoyantaSim::Net::clearRequests();
+        }
+        m_ctrl->SetNetworkState(state);
+        QCOMPARE(sent(), codes);
+        QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).isEmpty());
+    }
+
+    void fromQml()
+    {
+        QQmlExpression set(m_engine->rootContext(), nullptr, QStringLiteral("voyantaCtrl.SetNetworkState(false)"));
+        set.evaluate();
+        QVERIFY(!set.hasError());
+        QCOMPARE(sent(), QList<int>{1});
+        QQmlExpression get(m_engine->rootContext(), nullptr, QStringLiteral("voyantaCtrl.GetNetworkState()"));
+        QCOMPARE(get.evaluate().toBool(), false);
+    }
+};
+
+QTEST_MAIN(TstNetStatus)
+#include "tst_netstatus.moc"

@@ -1,0 +1,429 @@
+// The database service: file under the root, result layout, NULL cells,
+// bound parameters, key indexes, statement cache, scripts.
+#include "qor.h"
+#include "sim/qor_sim.h"
+
+#include "VoyantaTestRoot.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+qor_db_column_t column(const char* name, char key = 0)
+{
+    qor_db_column_t c;
+    std::memset(&c, 0, sizeof c);
+    // Fixed-width fields: a 20-character name fills its field unterminated.
+    std::memcpy(c.name, name, strnlen(name, sizeof c.name));
+    std::memcpy(c.type, "TEXT", 4);
+    c.key = key;
+    return c;
+}
+
+// The cells of the last read, row 0 the header.
+QList<QStringList> table(qor_db_t* db)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r <= db->row; ++r) {
+        QStringList cells;
+        for (int c = 0; c < db->column; ++c) {
+            const char* cell = db->result[r * db->column + c];
+            cells << (cell ? QString::fromUtf8(cell) : QStringLiteral("<null pointer>"));
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestPlatformDb : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fileUnderRootWithWalAndFullSync();
+    void createInsertReadLayout();
+    void emptyResultKeepsHeader();
+    void nullCellsReadAsEmptyText();
+    void boundValuesStoredVerbatim_data();
+    void boundValuesStoredVerbatim();
+    void keyColumnGetsPlainIndex();
+    void tableCreationErrors();
+    void statementCacheReusesPreparedText();
+    void statementCacheEvictsOldest();
+    void failedStatementsReportAndClearResult_data();
+    void failedStatementsReportAndClearResult();
+    void parameterCountMustMatch();
+    void changesCountsLastWrite();
+    void scriptRunsAsWholeAndRollsBack();
+    void dataSurvivesReopen();
+    void queriesOfTheMessageManager();
+
+private:
+    qor_db_t* openDb();
+    void createMsgTable(qor_db_t* db);
+
+    std::unique_ptr<VoyantaTestRoot> m_root;
+    qor_db_t* m_db = nullptr;
+};
+
+void TestPlatformDb::init()
+{
+    m_root = std::make_unique<VoyantaTestRoot>();
+    QVERIFY(m_root->isValid());
+    m_db = openDb();
+    QVERIFY(m_db);
+}
+
+void TestPlatformDb::cleanup()
+{
+    if (m_db) {
+        QCOMPARE(qor_close_db(m_db), 0);
+        QCOMPARE(qor_db_release(m_db), 0);
+        m_db = nullptr;
+    }
+    m_root.reset();
+}
+
+qor_db_t* TestPlatformDb::openDb()
+{
+    qor_db_t* db = nullptr;
+    if (qor_db_new(&db, "/var/database/voyanta.db") != 0 || !db)
+        return nullptr;
+    if (qor_open_db(db) != 0) {
+        qor_db_release(db);
+        return nullptr;
+    }
+    return db;
+}
+
+void TestPlatformDb::createMsgTable(qor_db_t* db)
+{
+    const char* names[] = {"index_msg", "id", "type", "msgdate", "content", "filepath",
+                           "flag", "unread", "fromid", "fromicon", "status", "displaytime"};
+    qor_db_column_t columns[12];
+    for (int i = 0; i < 12; ++i)
+        columns[i] = column(names[i], i == 0 ? 1 : 0);
+    QCOMPARE(qor_create_db_table(db, "msgListTable", columns, 12), 0);
+}
+
+void TestPlatformDb::fileUnderRootWithWalAndFullSync()
+{
+    QVERIFY(QFile::exists(m_root->filePath("/var/database/voyanta.db")));
+    QCOMPARE(VoyantaSim::Qor::rootPath("/var/database/voyanta.db"), m_root->filePath("/var/database/voyanta.db"));
+    QCOMPARE(qor_read_from_db(m_db, "PRAGMA journal_mode"), 0);
+    QCOMPARE(QString::fromUtf8(m_db->result[1]), QStringLiteral("wal"));
+    QCOMPARE(qor_read_from_db(m_db, "PRAGMA synchronous"), 0);
+    QCOMPARE(QString::fromUtf8(m_db->result[1]), QStringLiteral("2")); // FULL
+    // Opening again keeps the one connection.
+    QCOMPARE(qor_open_db(m_db), 0);
+}
+
+void TestPlatformDb::createInsertReadLayout()
+{
+    int exists = -1;
+    QCOMPARE(qor_is_db_table_exist(m_db, 0, "msgListTable", &exists), 0);
+    QCOMPARE(exists, 0);
+    createMsgTable(m_db);
+    QCOMPARE(qor_is_db_table_exist(m_db, 0, "msgListTable", &exists), 0);
+    QVERIFY(exists != 0);
+
+    QCOMPARE(qor_write_to_db(m_db,
+                             "insert into msgListTable values('2024010112000011001','1001','1','20240101120000',"
+                             "'hello',NULL,'1','1','1001','','0','1')"),
+             0);
+    const char* second[] = {"2024010112000531001", "1001", "1", "20240101120005", "world", "", "0",
+                            "0", "", "", "1", "0"};
+    QCOMPARE(qor_write_to_db_params(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+                                    second, 12),
+             0);
+
+    QCOMPARE(qor_read_from_db(m_db, "select index_msg,content,status from msgListTable order by msgdate"), 0);
+    QCOMPARE(m_db->row, 2);
+    QCOMPARE(m_db->column, 3);
+    const QList<QStringList> rows = table(m_db);
+    QCOMPARE(rows.at(0), QStringList({"index_msg", "content", "status"}));
+    QCOMPARE(rows.at(1), QStringList({"2024010112000011001", "hello", "0"}));
+    QCOMPARE(rows.at(2), QStringList({"2024010112000531001", "world", "1"}));
+
+    // Row i starts at i * column, as the message manager walks it.
+    const char* params[] = {"1001"};
+    QCOMPARE(qor_read_from_db_params(m_db, "select * from msgListTable where id=?1 order by msgdate desc", params, 1),
+             0);
+    QCOMPARE(m_db->column, 12);
+    QCOMPARE(QByteArray(m_db->result[1 * 12 + 4]), QByteArray("world"));
+    QCOMPARE(QByteArray(m_db->result[2 * 12 + 4]), QByteArray("hello"));
+    QCOMPARE(QByteArray(m_db->result[2 * 12 + 11]), QByteArray("1"));
+}
+
+void TestPlatformDb::emptyResultKeepsHeader()
+{
+    createMsgTable(m_db);
+    QCOMPARE(qor_read_from_db(m_db, "select id, content from msgListTable where id='none'"), 0);
+    QCOMPARE(m_db->row, 0);
+    QCOMPARE(m_db->column, 2);
+    QVERIFY(m_db->result);
+    QCOMPARE(table(m_db), QList<QStringList>({{"id", "content"}}));
+}
+
+void TestPlatformDb::nullCellsReadAsEmptyText()
+{
+    createMsgTable(m_db);
+    const char* values[] = {"k1", "1", "3", "20240101000000", nullptr, nullptr, "1", "1", "9", nullptr, "0", "1"};
+    QCOMPARE(qor_write_to_db_params(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+                                    values, 12),
+             0);
+    // Stored as SQL NULL, not as a text.
+    QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable where content is null and filepath is null"),
+             0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("1"));
+    QCOMPARE(qor_read_from_db(m_db, "select content, filepath, fromicon, id from msgListTable"), 0);
+    QCOMPARE(m_db->row, 1);
+    for (int c = 0; c < 3; ++c) {
+        QVERIFY(m_db->result[m_db->column + c] != nullptr);
+        QCOMPARE(m_db->result[m_db->column + c][0], '\0');
+    }
+    QCOMPARE(QByteArray(m_db->result[m_db->column + 3]), QByteArray("1"));
+}
+
+void TestPlatformDb::boundValuesStoredVerbatim_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("single quote") << QByteArray("O'Brien's");
+    QTest::newRow("sql injection") << QByteArray("x'); DROP TABLE msgListTable; --");
+    QTest::newRow("double quotes") << QByteArray("say \"hi\"");
+    QTest::newRow("like wildcards") << QByteArray("100%_done");
+    QTest::newRow("chinese") << QByteArray("你好，世界");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("long") << QByteArray(5000, 'z');
+}
+
+void TestPlatformDb::boundValuesStoredVerbatim()
+{
+    QFETCH(QByteArray, value);
+    createMsgTable(m_db);
+    const char* values[] = {"k", "7", "1", "20240101000000", value.constData(), "", "0", "0", "", "", "0", "0"};
+    QCOMPARE(qor_write_to_db_params(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+                                    values, 12),
+             0);
+    const char* where[] = {value.constData()};
+    QCOMPARE(qor_read_from_db_params(m_db, "select content from msgListTable where content=?1", where, 1), 0);
+    QCOMPARE(m_db->row, 1);
+    QCOMPARE(QByteArray(m_db->result[1]), value);
+    int exists = 0;
+    QCOMPARE(qor_is_db_table_exist(m_db, 0, "msgListTable", &exists), 0);
+    QVERIFY(exists);
+}
+
+void TestPlatformDb::keyColumnGetsPlainIndex()
+{
+    createMsgTable(m_db);
+    // Two messages of one conversation in the same second share the key.
+    const char* values[] = {"2024010112000011001", "1001", "1", "20240101120000", "a", "", "0", "0", "", "", "0", "0"};
+    const char* insert = "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)";
+    QCOMPARE(qor_write_to_db_params(m_db, insert, values, 12), 0);
+    values[4] = "b";
+    QCOMPARE(qor_write_to_db_params(m_db, insert, values, 12), 0);
+    QCOMPARE(qor_read_from_db(m_db, "select content from msgListTable where index_msg='2024010112000011001'"), 0);
+    QCOMPARE(m_db->row, 2);
+
+    QCOMPARE(qor_read_from_db(m_db, "select name, \"unique\" from pragma_index_list('msgListTable')"), 0);
+    QCOMPARE(table(m_db), QList<QStringList>({{"name", "unique"}, {"msgListTable_index_msg_idx", "0"}}));
+    QCOMPARE(qor_read_from_db(m_db, "select name from pragma_index_info('msgListTable_index_msg_idx')"), 0);
+    QCOMPARE(table(m_db), QList<QStringList>({{"name"}, {"index_msg"}}));
+    // Every column is TEXT.
+    QCOMPARE(qor_read_from_db(m_db, "select distinct type from pragma_table_info('msgListTable')"), 0);
+    QCOMPARE(table(m_db), QList<QStringList>({{"type"}, {"TEXT"}}));
+}
+
+void TestPlatformDb::tableCreationErrors()
+{
+    createMsgTable(m_db);
+    qor_db_column_t one = column("id", 1);
+    // Already there: not created again, and nothing half-made is left.
+    QVERIFY(qor_create_db_table(m_db, "msgListTable", &one, 1) != 0);
+    QVERIFY(qor_create_db_table(m_db, "t", nullptr, 1) != 0);
+    QVERIFY(qor_create_db_table(m_db, "t", &one, 0) != 0);
+    qor_db_column_t badType = column("x");
+    std::memcpy(badType.type, "TEXT);--", 8);
+    QVERIFY(qor_create_db_table(m_db, "t", &badType, 1) != 0);
+    int exists = 1;
+    QCOMPARE(qor_is_db_table_exist(m_db, 0, "t", &exists), 0);
+    QCOMPARE(exists, 0);
+
+    // A 20-character name fills its field without a terminator.
+    qor_db_column_t full = column("abcdefghijklmnopqrst", 1);
+    QCOMPARE(qor_create_db_table(m_db, "odd \"table\"", &full, 1), 0);
+    QCOMPARE(qor_read_from_db(m_db, "select name from pragma_table_info('odd \"table\"')"), 0);
+    QCOMPARE(table(m_db), QList<QStringList>({{"name"}, {"abcdefghijklmnopqrst"}}));
+}
+
+void TestPlatformDb::statementCacheReusesPreparedText()
+{
+    createMsgTable(m_db);
+    const char* sql = "select count(*) from msgListTable where unread='1'";
+    const auto before = VoyantaSim::Qor::statementStats(m_db);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(qor_read_from_db(m_db, sql), 0);
+    const auto after = VoyantaSim::Qor::statementStats(m_db);
+    QCOMPARE(after.prepared - before.prepared, 1);
+    QCOMPARE(after.reused - before.reused, 2);
+
+    // A cached statement is reset and its bindings cleared after each use.
+    const char* insert = "insert into msgListTable(index_msg, content) values(?1, ?2)";
+    const char* first[] = {"a", "one"};
+    const char* second[] = {"b", nullptr};
+    QCOMPARE(qor_write_to_db_params(m_db, insert, first, 2), 0);
+    QCOMPARE(qor_write_to_db_params(m_db, insert, second, 2), 0);
+    QCOMPARE(qor_read_from_db(m_db, "select index_msg, content is null from msgListTable order by index_msg"), 0);
+    QCOMPARE(table(m_db).mid(1), QList<QStringList>({{"a", "0"}, {"b", "1"}}));
+}
+
+void TestPlatformDb::statementCacheEvictsOldest()
+{
+    // Many distinct texts (as a text-only caller with literals makes): the
+    // cache stays bounded and every statement still runs.
+    createMsgTable(m_db);
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray sql = "insert into msgListTable(index_msg) values('" + QByteArray::number(i) + "')";
+        QCOMPARE(qor_write_to_db(m_db, sql.constData()), 0);
+    }
+    const auto stats = VoyantaSim::Qor::statementStats(m_db);
+    QVERIFY(stats.cached > 0);
+    QVERIFY(stats.cached <= 64);
+    QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable"), 0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("300"));
+}
+
+void TestPlatformDb::failedStatementsReportAndClearResult_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::newRow("syntax") << QByteArray("selec * from msgListTable");
+    QTest::newRow("missing table") << QByteArray("select * from noSuchTable");
+    QTest::newRow("empty") << QByteArray("   ");
+    QTest::newRow("two statements") << QByteArray("select 1; select 2");
+}
+
+void TestPlatformDb::failedStatementsReportAndClearResult()
+{
+    QFETCH(QByteArray, sql);
+    createMsgTable(m_db);
+    QCOMPARE(qor_read_from_db(m_db, "select id from msgListTable"), 0);
+    QVERIFY(m_db->result);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^qor_(db|read_from_db): .*"));
+    QVERIFY(qor_read_from_db(m_db, sql.constData()) != 0);
+    // Readers go on with the row count after a failed read.
+    QCOMPARE(m_db->row, 0);
+    QCOMPARE(m_db->column, 0);
+    QVERIFY(!m_db->result);
+    if (sql != "select 1; select 2") {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^qor_db: .*"));
+        QVERIFY(qor_write_to_db(m_db, sql.constData()) != 0);
+    }
+}
+
+void TestPlatformDb::parameterCountMustMatch()
+{
+    createMsgTable(m_db);
+    const char* one[] = {"x"};
+    QTest::ignoreMessage(QtWarningMsg, "qor_db: statement takes 2 parameters, got 1 in insert into msgListTable(index_msg, id) values(?1, ?2)");
+    QVERIFY(qor_write_to_db_params(m_db, "insert into msgListTable(index_msg, id) values(?1, ?2)", one, 1) != 0);
+    QVERIFY(qor_read_from_db_params(m_db, "select * from msgListTable", one, 1) != 0);
+    QVERIFY(qor_write_to_db_params(m_db, "insert into msgListTable(index_msg) values(?1)", nullptr, 1) != 0);
+    QVERIFY(qor_write_to_db_params(m_db, "insert into msgListTable(index_msg) values('a'); select 1", nullptr, 0)
+            != 0);
+    QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable"), 0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("0"));
+    QVERIFY(qor_read_from_db(nullptr, "select 1") != 0);
+    QVERIFY(qor_write_to_db(m_db, nullptr) != 0);
+}
+
+void TestPlatformDb::changesCountsLastWrite()
+{
+    createMsgTable(m_db);
+    QCOMPARE(qor_write_to_db(m_db, "insert into msgListTable(index_msg, unread) values('a','1'),('b','1'),('c','0')"),
+             0);
+    QCOMPARE(qor_db_changes(m_db), 3);
+    QCOMPARE(qor_write_to_db(m_db, "update msgListTable set unread='0' where unread='1'"), 0);
+    QCOMPARE(qor_db_changes(m_db), 2);
+    QCOMPARE(qor_write_to_db(m_db, "delete from msgListTable where index_msg='none'"), 0);
+    QCOMPARE(qor_db_changes(m_db), 0);
+}
+
+void TestPlatformDb::scriptRunsAsWholeAndRollsBack()
+{
+    createMsgTable(m_db);
+    QCOMPARE(qor_write_to_db(m_db, "BEGIN; insert into msgListTable(index_msg) values('a');"
+                                   " insert into msgListTable(index_msg) values('b'); COMMIT;"),
+             0);
+    QCOMPARE(qor_db_changes(m_db), 2);
+    // A failing script leaves no open transaction and none of its rows.
+    QVERIFY(qor_write_to_db(m_db, "BEGIN; insert into msgListTable(index_msg) values('c');"
+                                  " insert into noSuchTable values(1); COMMIT;")
+            != 0);
+    QCOMPARE(qor_write_to_db(m_db, "insert into msgListTable(index_msg) values('d')"), 0);
+    QCOMPARE(qor_read_from_db(m_db, "select index_msg from msgListTable order by index_msg"), 0);
+    QCOMPARE(table(m_db).mid(1), QList<QStringList>({{"a"}, {"b"}, {"d"}}));
+}
+
+void TestPlatformDb::dataSurvivesReopen()
+{
+    createMsgTable(m_db);
+    QCOMPARE(qor_write_to_db(m_db, "insert into msgListTable(index_msg, content) values('k','kept')"), 0);
+    QCOMPARE(qor_close_db(m_db), 0);
+    QVERIFY(qor_read_from_db(m_db, "select 1") != 0); // closed
+    QCOMPARE(qor_db_release(m_db), 0);
+    m_db = openDb();
+    QVERIFY(m_db);
+    int exists = 0;
+    QCOMPARE(qor_is_db_table_exist(m_db, 0, "msgListTable", &exists), 0);
+    QVERIFY(exists);
+    QCOMPARE(qor_read_from_db(m_db, "select content from msgListTable where index_msg='k'"), 0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("kept"));
+}
+
+void TestPlatformDb::queriesOfTheMessageManager()
+{
+    // The shapes the chat lists use: join, grouping with max(), nested
+    // select, like, limit with offset.
+    createMsgTable(m_db);
+    qor_db_column_t icon[] = {column("id", 1), column("name"), column("nick"), column("iconPath"),
+                              column("usertype"), column("nicksx"), column("isletter")};
+    QCOMPARE(qor_create_db_table(m_db, "iconListTable", icon, 7), 0);
+    QCOMPARE(qor_write_to_db(m_db, "insert into iconListTable values('1001','Li','Lee','/i/1.png','1','lee','1'),"
+                                   "('2002','Wang','Wong','/i/2.png','1','wong','1')"),
+             0);
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray id = i < 3 ? "1001" : "2002";
+        const QByteArray date = "2024010112000" + QByteArray::number(i);
+        const QByteArray sql = "insert into msgListTable values('" + date + "1" + id + "','" + id + "','1','" + date
+                               + "','m" + QByteArray::number(i) + "',NULL,'1','1','" + id + "','','0','1')";
+        QCOMPARE(qor_write_to_db(m_db, sql.constData()), 0);
+    }
+    QCOMPARE(qor_read_from_db(m_db,
+                              "select a.*, b.nick, b.iconPath, b.usertype from msgListTable a inner join iconListTable b"
+                              " on a.id=b.id where a.msgdate in (select max(msgdate) from msgListTable group by id)"
+                              " order by a.msgdate desc"),
+             0);
+    QCOMPARE(m_db->row, 2);
+    QCOMPARE(m_db->column, 15);
+    QCOMPARE(QByteArray(m_db->result[15 + 4]), QByteArray("m4"));
+    QCOMPARE(QByteArray(m_db->result[15 + 12]), QByteArray("Wong"));
+    QCOMPARE(QByteArray(m_db->result[30 + 4]), QByteArray("m2"));
+
+    QCOMPARE(qor_read_from_db(m_db, "select content from msgListTable where id='1001' order by msgdate limit 1,2"), 0);
+    QCOMPARE(table(m_db).mid(1), QList<QStringList>({{"m1"}, {"m2"}}));
+    QCOMPARE(qor_read_from_db(m_db, "select name from iconListTable where nicksx like '%w%' and isletter='1'"), 0);
+    QCOMPARE(table(m_db).mid(1), QList<QStringList>({{"Wang"}}));
+}
+
+QTEST_GUILESS_MAIN(TestPlatformDb)
+#include "tst_platform_db.moc"

@@ -1,0 +1,22 @@
+// The plug-in loads as the head unit loads it, reports status 1 once, and
+// tells QML that the service may be used after startVoyantaApp.
+sim.check(voyantaCtrl !== null && typeof voyantaCtrl === "object", "voyantaCtrl is in the QML context");
+sim.check(JSON.stringify(sim.statuses) === "[1]", "the host got status 1 once: " + JSON.stringify(sim.statuses));
+
+// app-net is not running yet: the supervisor starts it and the ready signal
+// comes from its completion, later.
+sim.check(world.procState("app-net") !== 0, "app-net is not running before the start");
+var ready = sim.spy(voyantaCtrl, "voyantaAppReady");
+voyantaCtrl.startVoyantaApp();
+sim.check(sim.wait(voyantaCtrl, "voyantaAppReady", 2000), "voyantaAppReady follows the first startVoyantaApp");
+sim.check(ready.count === 1, "one voyantaAppReady, got " + ready.count);
+sim.check(world.startCount("app-net") === 1, "app-net was started once");
+
+// Every call runs all steps again; now that app-net runs, the signal comes
+// within the call and nothing is started.
+voyantaCtrl.startVoyantaApp();
+sim.check(ready.count === 2, "voyantaAppReady within the second startVoyantaApp, got " + ready.count);
+sim.check(world.startCount("app-net") === 1, "a running app-net is not started again");
+
+var entries = sim.logs("voyanta").filter(function (l) { return l === "CVoyantaCtrl::startVoyantaApp-->>"; });
+sim.check(entries.length === 2, "each call logs its entry line, got " + entries.length);

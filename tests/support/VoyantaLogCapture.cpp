@@ -1,0 +1,146 @@
+#include "VoyantaLogCapture.h"
+
+#include <QLoggingCategory>
+#include <QMutexLocker>
+
+#include <cstring>
+
+namespace {
+
+// Captures may nest (a suite-wide one and a local one in a test): every
+// active capture records every line; the handler and the filter are
+// installed by the first and removed with the last.
+QMutex s_activeMutex;
+QList<VoyantaLogCapture*> s_active;
+QtMessageHandler s_previousHandler = nullptr;
+QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
+
+bool isVoyantaCategory(const char* name)
+{
+    return name && std::strncmp(name, "voyanta.", 8) == 0;
+}
+} // namespace
+
+struct VoyantaLogCaptureHooks
+{
+    static void filter(QLoggingCategory* category)
+    {
+        if (s_previousFilter)
+            s_previousFilter(category);
+        if (isVoyantaCategory(category->categoryName()))
+            category->setEnabled(QtDebugMsg, true);
+    }
+
+    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QtMessageHandler previous = nullptr;
+        {
+            QMutexLocker lock(&s_activeMutex);
+            for (VoyantaLogCapture* capture : qAsConst(s_active))
+                capture->record(type, context.category, message);
+            previous = s_previousHandler;
+        }
+        const bool forcedOn = type == QtDebugMsg && isVoyantaCategory(context.category);
+        if (previous && (!forcedOn || qEnvironmentVariableIsSet("VOYANTA_TEST_VERBOSE")))
+            previous(type, context, message);
+    }
+};
+
+VoyantaLogCapture::VoyantaLogCapture()
+{
+    bool first = false;
+    {
+        QMutexLocker lock(&s_activeMutex);
+        first = s_active.isEmpty();
+        s_active.append(this);
+        if (first)
+            s_previousHandler = qInstallMessageHandler(&VoyantaLogCaptureHooks::handler);
+    }
+    // Outside the lock: installing a filter re-evaluates every category.
+    if (first)
+        s_previousFilter = QLoggingCategory::installFilter(&VoyantaLogCaptureHooks::filter);
+}
+
+VoyantaLogCapture::~VoyantaLogCapture()
+{
+    bool last = false;
+    {
+        QMutexLocker lock(&s_activeMutex);
+        s_active.removeAll(this);
+        last = s_active.isEmpty();
+    }
+    if (last) {
+        QLoggingCategory::installFilter(s_previousFilter);
+        QMutexLocker lock(&s_activeMutex);
+        qInstallMessageHandler(s_previousHandler);
+        s_previousHandler = nullptr;
+        s_previousFilter = nullptr;
+    }
+}
+
+VoyantaLogCapture* VoyantaLogCapture::current()
+{
+    QMutexLocker lock(&s_activeMutex);
+    return s_active.isEmpty() ? nullptr : s_active.last();
+}
+
+void VoyantaLogCapture::record(QtMsgType type, const char* category, const QString& message)
+{
+    QMutexLocker lock(&m_mutex);
+    m_lines.append({type, QString::fromLatin1(category ? category : "default"), message,
+                    QThread::currentThread()});
+}
+
+QList<VoyantaLogLine> VoyantaLogCapture::lines() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lines;
+}
+
+QStringList VoyantaLogCapture::logs(const QString& categoryPrefix) const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList out;
+    for (const VoyantaLogLine& line : m_lines) {
+        if (categoryPrefix.isEmpty() || line.category.startsWith(categoryPrefix))
+            out.append(line.message);
+    }
+    return out;
+}
+
+QStringList VoyantaLogCapture::logsSince(int mark) const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList out;
+    for (int i = qMax(0, mark); i < m_lines.size(); ++i)
+        out.append(m_lines.at(i).message);
+    return out;
+}
+
+bool VoyantaLogCapture::contains(const QString& text) const
+{
+    return count(text) > 0;
+}
+
+int VoyantaLogCapture::count(const QString& text) const
+{
+    QMutexLocker lock(&m_mutex);
+    int n = 0;
+    for (const VoyantaLogLine& line : m_lines) {
+        if (line.message.contains(text))
+            ++n;
+    }
+    return n;
+}
+
+int VoyantaLogCapture::size() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lines.size();
+}
+
+void VoyantaLogCapture::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_lines.clear();
+}

@@ -1,0 +1,66 @@
+#include "VoyantaTestHost.h"
+
+#include <dlfcn.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QQmlContext>
+#include <QThread>
+
+namespace VoyantaTestHost {
+
+void StatusRecorder::callback(void* userData, int status)
+{
+    if (userData)
+        static_cast<StatusRecorder*>(userData)->statuses.append(status);
+}
+
+Plugin::~Plugin() = default;
+
+bool Plugin::load(QString* error)
+{
+    const QByteArray path = qgetenv("VOYANTA_PLUGIN");
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("VOYANTA_PLUGIN is not set");
+        return false;
+    }
+    m_handle = dlopen(path.constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (!m_handle) {
+        if (error)
+            *error = QString::fromLocal8Bit(dlerror());
+        return false;
+    }
+    create = reinterpret_cast<CreateAppControlFn>(dlsym(m_handle, "CreateAppControl"));
+    destroy = reinterpret_cast<DestroyAppControlFn>(dlsym(m_handle, "DestroyAppControl"));
+    if (!create || !destroy) {
+        if (error)
+            *error = QStringLiteral("CreateAppControl/DestroyAppControl not exported");
+        return false;
+    }
+    return true;
+}
+
+QObject* createController(CreateAppControlFn create, QQmlContext* context, const QString& name,
+                          StatusRecorder* recorder)
+{
+    create(context, name, &StatusRecorder::callback, recorder);
+    if (!context)
+        return nullptr;
+    return qvariant_cast<QObject*>(context->contextProperty(name));
+}
+
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace VoyantaTestHost

@@ -1,0 +1,52 @@
+// Starting the controller the way the HMI host does, and waiting for things.
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "CAppControl.h"
+
+class QQmlContext;
+
+// The plug-in's entry points (plain names), for suites that link it directly.
+extern "C" void CreateAppControl(void* context, QString objName, CALLBACK_APP_STATUS callback,
+                                 void* userData);
+extern "C" void DestroyAppControl();
+
+namespace VoyantaTestHost {
+
+// The host's status callback: records every status it is given.
+class StatusRecorder
+{
+public:
+    static void callback(void* userData, int status);
+    QList<int> statuses;
+};
+
+// The plug-in opened with dlopen from VOYANTA_PLUGIN, as the host opens it.
+class Plugin
+{
+public:
+    Plugin() = default;
+    ~Plugin(); // never dlclose: the controller lives for the process
+    // False with `error` filled when the library or a symbol is missing.
+    bool load(QString* error = nullptr);
+    CreateAppControlFn create = nullptr;
+    DestroyAppControlFn destroy = nullptr;
+
+private:
+    void* m_handle = nullptr;
+};
+
+// Calls `create` (CreateAppControl) with `context` and `name`; returns the
+// object QML sees under `name` (null without a context).
+QObject* createController(CreateAppControlFn create, QQmlContext* context, const QString& name,
+                          StatusRecorder* recorder);
+
+// Spins the event loop until `condition` holds or `timeoutMs` passed.
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+} // namespace VoyantaTestHost

@@ -1,0 +1,45 @@
+#include "VoyantaTestRoot.h"
+
+#include <QDir>
+
+#ifdef VOYANTA_TEST_HAVE_NETTOOLS
+#include "sim/nettools_sim.h"
+#endif
+
+VoyantaTestRoot::VoyantaTestRoot()
+    : m_dir(QDir::tempPath() + QStringLiteral("/voyanta-test-XXXXXX"))
+{
+    m_hadPrevious = qEnvironmentVariableIsSet("VOYANTA_ROOT");
+    m_previous = qgetenv("VOYANTA_ROOT");
+    if (m_dir.isValid())
+        qputenv("VOYANTA_ROOT", QFile::encodeName(m_dir.path()));
+#ifdef VOYANTA_TEST_HAVE_NETTOOLS
+    VoyantaSim::NetTools::useStandIns();
+#endif
+}
+
+VoyantaTestRoot::~VoyantaTestRoot()
+{
+    if (m_hadPrevious)
+        qputenv("VOYANTA_ROOT", m_previous);
+    else
+        qunsetenv("VOYANTA_ROOT");
+}
+
+QString VoyantaTestRoot::filePath(const QString& fixedPath) const
+{
+    QString joined = QDir::cleanPath(m_dir.path() + QLatin1Char('/') + fixedPath);
+    if (fixedPath.endsWith(QLatin1Char('/')))
+        joined += QLatin1Char('/');
+    return joined;
+}
+
+QString VoyantaTestRoot::configDir() const
+{
+    return filePath(QStringLiteral("/etc/voyanta"));
+}
+
+QString VoyantaTestRoot::configFile(const QString& name) const
+{
+    return configDir() + QLatin1Char('/') + name;
+}

@@ -1,0 +1,63 @@
+// The one way the plug-in touches its two configuration files. An object is
+// one access: the constructor opens the file (the configuration service
+// creates a missing file from its template), the reads and writes go straight
+// to the service, and the destructor saves, closes and releases the group
+// list. Nothing is cached between accesses.
+//
+//     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
+//     char value[20];
+//     conf.readString("MobileData", "mobileDatastatus", value, sizeof value);
+//
+// Every failure is logged; an access whose open failed reads nothing (buffers
+// stay zeroed, integers keep their fallback) and writes nothing.
+#pragma once
+
+#include <cstddef>
+
+#include "qor.h"
+
+// Templates handed to the service on every open.
+extern const char default_conf[];     // "voyanta.cfg"
+extern const char default_conf_vin[]; // "vincode.cfg"
+
+class CVoyantaConf
+{
+public:
+    enum File { VoyantaCfg, VincodeCfg };
+
+    // `openFailLine` replaces the file's standard failure line when given.
+    explicit CVoyantaConf(File file, const char* openFailLine = nullptr);
+    ~CVoyantaConf();
+
+    CVoyantaConf(const CVoyantaConf&) = delete;
+    CVoyantaConf& operator=(const CVoyantaConf&) = delete;
+
+    bool isOpen() const { return m_handle != nullptr; }
+
+    // The section names in file order, fetched once per access.
+    bool loadGroups(const char* failLine = nullptr);
+    int groupCount() const { return static_cast<int>(m_groupCount); }
+    // Section name at `position`, null when out of range or not loaded.
+    const char* group(int position) const;
+
+    // Zero-fills `buffer`, then copies at most size - 1 bytes of the value
+    // (cut at a UTF-8 boundary by the service).
+    bool readString(const char* group, const char* key, char* buffer, size_t size,
+                    const char* failLine = nullptr);
+    // `value` is left unchanged when the read fails.
+    bool readInt(const char* group, const char* key, int* value, const char* failLine = nullptr);
+    bool writeString(const char* group, const char* key, const char* value,
+                     const char* failLine = nullptr);
+    bool writeInt(const char* group, const char* key, int value, const char* failLine = nullptr);
+
+    // Saves, closes and releases now; the destructor then does nothing.
+    void close();
+
+    static const char* fileName(File file);
+
+private:
+    File m_file;
+    qor_conf_t* m_handle = nullptr;
+    char** m_groups = nullptr;
+    size_t m_groupCount = 0;
+};

@@ -1,0 +1,701 @@
+// Controller shell: entry points, construction and destruction, the start of
+// the account-client process, the dispatch of platform callbacks, the
+// property accessors and the prompt.
+#include "CVoyantaCtrl.h"
+
+#include <QMetaType>
+
+#include "CListModel.h"
+#include "CMessageTransfer.h"
+#include "CVoyantaLib.h"
+#include "CVoyantaLoginLib.h"
+#include "CVoyantaMsgManage.h"
+#include "CVoyantaNetManage.h"
+#include "CVoyantaSendtoMobileLib.h"
+#include "CVoyantaSettingLib.h"
+#include "CVoyantaSpeech.h"
+#include "VoyantaLog.h"
+#include "XXXAndNaviIntercation.h"
+#include "app_diag.h"
+#include "qor.h"
+
+namespace {
+
+// Status callback and its argument from the last CreateAppControl.
+void* loader_data = nullptr;
+CALLBACK_APP_STATUS loader_callback = nullptr;
+// The host's message transfer, set by startApp.
+CMessageTransfer* m_messageTransfer = nullptr;
+
+// Completion of the asynchronous start of "app-net"; runs on a supervisor
+// thread and only emits (QML receives it queued).
+void on_voyanta_app_start(qor_cas_int result)
+{
+    Q_UNUSED(result);
+    CVoyantaCtrl* ctrl = CMultileton<CVoyantaCtrl>::instance();
+    if (ctrl)
+        emit ctrl->voyantaAppReady();
+}
+
+} // namespace
+
+// ---- entry points -----------------------------------------------------------------
+
+extern "C" void CreateAppControl(void* context, QString objName, CALLBACK_APP_STATUS callback,
+                                 void* userData)
+{
+    CVoyantaCtrl* ctrl = CMultileton<CVoyantaCtrl>::instance();
+    loader_data = userData;
+    loader_callback = callback;
+    if (ctrl) {
+        qCDebug(lcCtrl, "--------CreateAppControl()-->>objName:%s", objName.toLatin1().constData());
+        ctrl->createAppControl(context, objName, callback);
+    }
+    // A host without a status callback gets no report rather than a crash.
+    if (loader_callback)
+        loader_callback(loader_data, 1);
+}
+
+// The controller and its helpers live until the process ends.
+extern "C" void DestroyAppControl()
+{
+}
+
+// ---- construction -------------------------------------------------------------------
+
+CVoyantaCtrl::CVoyantaCtrl()
+    : CAppControl()
+    , CMultileton<CVoyantaCtrl>()
+    , m_lockTimeText(QLatin1String(""))
+    , m_lockPromptText(QLatin1String(""))
+    , m_sUsername(QLatin1String(""))
+    , m_nameOfBTDevice(QLatin1String(""))
+    , m_macAddrOfBTDevice(QLatin1String(""))
+    , m_promptInfo(QLatin1String(""))
+    , m_VinOfCar(QLatin1String(""))
+    , m_selectedMac(QLatin1String(""))
+    , m_tokenCode(QStringLiteral("I don't know"))
+{
+    // Queued delivery needs the argument types; callbacks can arrive as soon
+    // as the link below has registered the trampolines.
+    qRegisterMetaType<app_net_login_callback_message_id>("app_net_login_callback_message_id");
+    qRegisterMetaType<app_net_http_response_code>("app_net_http_response_code");
+    qRegisterMetaType<app_net_mqtt_callback_message_id>("app_net_mqtt_callback_message_id");
+
+    m_loginLib = CVoyantaLoginLib::instance();
+    m_settingLib = CVoyantaSettingLib::instance();
+    m_voyantaLib = CVoyantaLib::instance();
+    m_appNet = m_voyantaLib->appNet();
+    m_appCommon = m_voyantaLib->appCommon();
+    m_sendtoMobileLib = CVoyantaSendtoMobileLib::instance();
+    m_speech = CVoyantaSpeech::instance();
+    m_msgManage = CVoyantaMsgManage::instance();
+    m_netManage = CVoyantaNetManage::instance();
+
+    // The platform threads wait in these three until the slot has returned.
+    connect(m_voyantaLib,
+            SIGNAL(callBackMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)),
+            this,
+            SLOT(processAppNetMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)),
+            Qt::BlockingQueuedConnection);
+    connect(m_voyantaLib, SIGNAL(callBackMsgforNavi(int, void*, int)),
+            this, SLOT(processNaviMsg(int, void*, int)), Qt::BlockingQueuedConnection);
+    connect(m_voyantaLib, SIGNAL(callBackMsgForMqtt(app_net_mqtt_callback_message_id, void*)),
+            this, SLOT(processMqttMsg(app_net_mqtt_callback_message_id, void*)),
+            Qt::BlockingQueuedConnection);
+    // Helper notifications relayed as the controller's own signals.
+    connect(m_msgManage, SIGNAL(sigMyListChanged()), this, SIGNAL(sigMyListChanged()));
+    connect(m_msgManage, SIGNAL(sigAutoGrpMsgListForIdChanged()), this, SIGNAL(sigAutoGrpMsgListForIdChanged()));
+    connect(m_voyantaLib, SIGNAL(sig_imageListChangedEvent()), this, SIGNAL(sigimageListChanged()));
+    connect(m_voyantaLib, SIGNAL(sig_folderListChangedEvent()), this, SIGNAL(sig_folderListChanged()));
+    connect(m_voyantaLib, SIGNAL(isUsbConnectedChanged()), this, SIGNAL(isUsbConnectedChanged()));
+    connect(m_voyantaLib, SIGNAL(sig_currentPathChanged()), this, SIGNAL(sigUsbPathChanged()));
+    connect(m_netManage, SIGNAL(sigNetworkTypeChanged()), this, SIGNAL(sigNetworkTypeChanged()));
+    connect(m_netManage, SIGNAL(sigWifiConnectChanged()), this, SIGNAL(sigWifiConnectChanged()));
+    connect(m_netManage, SIGNAL(sigTBoxConnectChanged()), this, SIGNAL(sigTBoxConnectChanged()));
+
+    getCurrentNetworkType();
+    vyPhoneInitial();
+    app_diag_attach();
+}
+
+CVoyantaCtrl::~CVoyantaCtrl()
+{
+    qDeleteAll(m_nameList);
+    m_nameList.clear();
+    qDeleteAll(m_autoLoginNameList);
+    m_autoLoginNameList.clear();
+    qDeleteAll(m_macList);
+    m_macList.clear();
+
+    CVoyantaSettingLib::destroyInstance();
+    CVoyantaLoginLib::destroyInstance();
+    CVoyantaLib::destroyInstance();
+    CVoyantaSendtoMobileLib::destroyInstance();
+    m_settingLib = nullptr;
+    m_loginLib = nullptr;
+    m_voyantaLib = nullptr;
+    m_sendtoMobileLib = nullptr;
+    m_appNet = nullptr;
+    m_appCommon = nullptr;
+
+    qDeleteAll(m_newMsgList);
+    m_newMsgList.clear();
+
+    // A model handed over by the message manager stays the manager's.
+    for (CListModel** model : {&m_phoneBookListModel, &m_phoneListFromDBModel, &m_allMsgListModel}) {
+        if (*model && (*model)->rowCount() > 0)
+            (*model)->removeAll();
+        if (*model && (*model)->parent() == this)
+            delete *model;
+        *model = nullptr;
+    }
+
+    CVoyantaSpeech::destroyInstance();
+    m_speech = nullptr;
+
+    // Later callers of instance() must not reach the deleted object.
+    if (m_instance1 == this)
+        m_instance1 = nullptr;
+}
+
+void CVoyantaCtrl::vyPhoneInitial()
+{
+    // Parented to the controller so that QML never takes them over.
+    m_phoneBookListModel = new CListModel(2, this);
+    m_phoneListFromDBModel = new CListModel(2, this);
+    m_allMsgListModel = new CListModel(3, this);
+}
+
+// ---- host framework ----------------------------------------------------------------
+
+void CVoyantaCtrl::doAction(int action)
+{
+    Q_UNUSED(action);
+}
+
+void CVoyantaCtrl::startApp(CALLBACK_APP_STATUS callback)
+{
+    Q_UNUSED(callback);
+    m_messageTransfer = CMessageTransfer::instance();
+    if (m_messageTransfer)
+        m_messageTransfer->connectionVoyantaCtrl();
+}
+
+// ---- start of the service -------------------------------------------------------------
+
+void CVoyantaCtrl::startVoyantaApp()
+{
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::startVoyantaApp-->>";
+    setTBoxup();
+    registerCoreHalCallBack();
+    voyantaRegisterSourceCallBack(0);
+    // USB browsing needs the media index; only the first call registers.
+    registerMHCallBcak();
+    if (qor_cas_get_proc_state(g_info, "app-net") == 0) {
+        emit voyantaAppReady();
+        return;
+    }
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::startVoyantaApp-->>QOR_CAS_START_OK";
+    qor_cas_start_proc_async(g_info, "app-net", on_voyanta_app_start);
+}
+
+void CVoyantaCtrl::registerCallBackForNavi()
+{
+    if (m_voyantaLib)
+        m_voyantaLib->registerCallBackForNavi();
+}
+
+// ---- dispatch ---------------------------------------------------------------------------
+
+void CVoyantaCtrl::processAppNetMsg(app_net_login_callback_message_id message_id,
+                                    app_net_http_response_code response_code, void* appData)
+{
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::processAppNetMsg-->>";
+    qCDebug(lcCtrl).noquote() << "message_id:" << int(message_id);
+    qCDebug(lcCtrl).noquote() << "response_code:" << int(response_code);
+
+    switch (message_id) {
+    case APP_NET_LOGIN_MAC_BIND_JUDGE:
+        onMacBindJudgeResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_MAC_BIND_USER:
+        onMacBindUserResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_AUTO_STATUS_RESULT:
+        onAutoLoginResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_MANUAL_STATUS_RESULT:
+        onManualLoginResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT:
+        onBackstageLoginResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_LOGON_RESULT_RETURN:
+        onLogoutResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_USER_BIND_MAC:
+        onBindMacListResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_PASSWORD_VERIFY_RESULT:
+        onPasswordVerifyResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_BIND_RSULT_RETURN:
+        onBindResult(response_code, appData);
+        break;
+    case APP_NET_LOGIN_UNBIND_RSULT_RETURN:
+        onUnbindResult(response_code, appData);
+        break;
+    case APP_NET_FLOW_QUERY_RESULT:
+        onFlowQueryResult(response_code, appData);
+        break;
+    case APP_NET_CREATE_NEW_USER_RESULT:
+        onCreateUserResult(response_code, appData);
+        break;
+    case APP_NET_MAIL_LIST_QUERY_RESULT:
+        onMailListResult(response_code, appData);
+        break;
+    case APP_NET_ORGANIZATION_QUERY_RESULT:
+        onOrganizationResult(response_code, appData);
+        break;
+    case APP_NET_FRIEND_MEMBER_QUERY_RESULT:
+        onFriendMemberResult(response_code, appData);
+        break;
+    case APP_NET_FRIEND_ICON_DOWNLOAD_RESULT:
+        onFriendIconDownloadResult();
+        break;
+    case APP_NET_SEND_TEXT_MESSAGE_RESULT:
+    case APP_NET_SEND_PICTURE_MESSAGE_RESULT:
+    case APP_NET_SEND_MUSIC_MESSAGE_RESULT:
+        onSendResult(message_id, response_code, appData);
+        break;
+    case APP_NET_SEND_FRIEND_SMS_RESULT:
+        onFriendSmsResult(response_code, appData);
+        break;
+    case APP_NET_PICTURE_FILE_DOWNLOAD_RESULT:
+        onPictureFileDownloadResult();
+        break;
+    case APP_NET_SEND2CAR_RESPONSE_RESULT:
+        onSend2CarResponseResult(appData);
+        break;
+    default:
+        qCDebug(lcCtrl).noquote() << "---------message_id-----no valus-------->>";
+        break;
+    }
+}
+
+const char* CVoyantaCtrl::callBackName(app_net_login_callback_message_id message_id)
+{
+    switch (message_id) {
+    case APP_NET_LOGIN_MAC_BIND_JUDGE: return "APP_NET_LOGIN_MAC_BIND_JUDGE";
+    case APP_NET_LOGIN_MAC_BIND_USER: return "APP_NET_LOGIN_MAC_BIND_USER";
+    case APP_NET_LOGIN_AUTO_STATUS_RESULT: return "APP_NET_LOGIN_AUTO_STATUS_RESULT";
+    case APP_NET_LOGIN_MANUAL_STATUS_RESULT: return "APP_NET_LOGIN_MANUAL_STATUS_RESULT";
+    case APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT: return "APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT";
+    case APP_NET_LOGIN_LOGON_RESULT_RETURN: return "APP_NET_LOGIN_LOGON_RESULT_RETURN";
+    case APP_NET_LOGIN_USER_BIND_MAC: return "APP_NET_LOGIN_USER_BIND_MAC";
+    case APP_NET_LOGIN_PASSWORD_VERIFY_RESULT: return "APP_NET_LOGIN_PASSWORD_VERIFY_RESULT";
+    case APP_NET_LOGIN_BIND_RSULT_RETURN: return "APP_NET_LOGIN_BIND_RSULT_RETURN";
+    case APP_NET_LOGIN_UNBIND_RSULT_RETURN: return "APP_NET_LOGIN_UNBIND_RSULT_RETURN";
+    case APP_NET_FLOW_QUERY_RESULT: return "APP_NET_FLOW_QUERY_RESULT";
+    case APP_NET_CREATE_NEW_USER_RESULT: return "APP_NET_CREATE_NEW_USER_RESULT";
+    case APP_NET_MAIL_LIST_QUERY_RESULT: return "APP_NET_MAIL_LIST_QUERY_RESULT";
+    case APP_NET_ORGANIZATION_QUERY_RESULT: return "APP_NET_ORGANIZATION_QUERY_RESULT";
+    case APP_NET_FRIEND_MEMBER_QUERY_RESULT: return "APP_NET_FRIEND_MEMBER_QUERY_RESULT";
+    case APP_NET_FRIEND_ICON_DOWNLOAD_RESULT: return "APP_NET_FRIEND_ICON_DOWNLOAD_RESULT";
+    case APP_NET_SEND_TEXT_MESSAGE_RESULT: return "APP_NET_SEND_TEXT_MESSAGE_RESULT";
+    case APP_NET_SEND_PICTURE_MESSAGE_RESULT: return "APP_NET_SEND_PICTURE_MESSAGE_RESULT";
+    case APP_NET_SEND_MUSIC_MESSAGE_RESULT: return "APP_NET_SEND_MUSIC_MESSAGE_RESULT";
+    case APP_NET_SEND_FRIEND_SMS_RESULT: return "APP_NET_SEND_FRIEND_SMS_RESULT";
+    case APP_NET_PICTURE_FILE_DOWNLOAD_RESULT: return "APP_NET_PICTURE_FILE_DOWNLOAD_RESULT";
+    case APP_NET_SEND2CAR_RESPONSE_RESULT: return "APP_NET_SEND2CAR_RESPONSE_RESULT";
+    default: return "";
+    }
+}
+
+QString CVoyantaCtrl::callBackResultText(const void* appData)
+{
+    // The record belongs to the client and is valid for this handler only;
+    // the text is copied.
+    const app_net_result* record = static_cast<const app_net_result*>(appData);
+    if (!record || !record->result)
+        return QString(QLatin1String(""));
+    return QString::fromUtf8(record->result);
+}
+
+void CVoyantaCtrl::callBackFailed(app_net_login_callback_message_id message_id,
+                                  app_net_http_response_code response_code)
+{
+    if (response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE)
+        qCDebug(lcCtrl).noquote() << QStringLiteral("---------%1-----other error")
+                                         .arg(QLatin1String(callBackName(message_id)));
+    loginCallBackUnconventionality();
+}
+
+void CVoyantaCtrl::loginCallBackUnconventionality()
+{
+    showPromptInfo(tr("Internet abnormal"), true);
+}
+
+void CVoyantaCtrl::onFriendIconDownloadResult()
+{
+    qCDebug(lcCtrl).noquote() << "-------------------APP_NET_FRIEND_ICON_DOWNLOAD_RESULT--------------------";
+    emit sigMyListChanged();
+}
+
+void CVoyantaCtrl::onPictureFileDownloadResult()
+{
+    qCDebug(lcCtrl).noquote() << "-------------------APP_NET_PICTURE_FILE_DOWNLOAD_RESULT--------------------";
+    emit sigImageFileDownLoadSuccess();
+}
+
+void CVoyantaCtrl::onSend2CarResponseResult(void* appData)
+{
+    qCDebug(lcCtrl).noquote() << "-------------------APP_NET_SEND2CAR_RESPONSE_RESULT--------------------"
+                              << callBackResultText(appData);
+}
+
+void CVoyantaCtrl::processNaviMsg(int iMsgType, void* pBuf, int iBufSize)
+{
+    Q_UNUSED(pBuf);
+    Q_UNUSED(iBufSize);
+    // Navigation has read the sent-to-car notice; every other type is ignored.
+    if (iMsgType == MSG_TYPE_TELEMATICS_SEND2CAR_READ_NOTIFY)
+        setIsMsgReaded(true);
+}
+
+// ---- prompt --------------------------------------------------------------------------------
+
+void CVoyantaCtrl::showPromptInfo(QString promptInfo, bool isAutoDisappear)
+{
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::showPromptInfo-->>promptInfo" << promptInfo;
+    m_promptInfo = promptInfo;
+    m_isAutoDisappear = isAutoDisappear;
+    emit sigShowPromptInfo();
+}
+
+QString CVoyantaCtrl::getPromptInfo()
+{
+    return m_promptInfo;
+}
+
+bool CVoyantaCtrl::getIsAutoDisappear()
+{
+    return m_isAutoDisappear;
+}
+
+// ---- properties: login ---------------------------------------------------------------------
+
+bool CVoyantaCtrl::getLoginResult()
+{
+    m_loginResult = m_loginLib ? m_loginLib->loginResult() : false;
+    return m_loginResult;
+}
+
+bool CVoyantaCtrl::getisLoginLock()
+{
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::getisLoginLock()";
+    return m_isLoginLock;
+}
+
+bool CVoyantaCtrl::get_isAlreadyLogin()
+{
+    return m_isAlreadyLogin;
+}
+
+void CVoyantaCtrl::setIsLogining(bool flag)
+{
+    m_isLogining = flag;
+    emit isLoginingChanged();
+}
+
+bool CVoyantaCtrl::getIsLogining()
+{
+    return m_isLogining;
+}
+
+bool CVoyantaCtrl::getIsLastUser()
+{
+    return m_isLastUser;
+}
+
+void CVoyantaCtrl::setIsLastUser(bool flag)
+{
+    m_isLastUser = flag;
+    emit sigIsLastUserChanged();
+}
+
+// ---- properties: Bluetooth and binding -------------------------------------------------
+
+bool CVoyantaCtrl::getIsBtConnected()
+{
+    return m_isBtConnected;
+}
+
+void CVoyantaCtrl::setIsBtConnected(bool isConnected)
+{
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::setIsBtConnected-->>" << isConnected;
+    if (m_isBtConnected == isConnected)
+        return;
+    m_isBtConnected = isConnected;
+    emit sigBTConStateChanged();
+}
+
+QString CVoyantaCtrl::getNameOfBTDevice()
+{
+    return m_nameOfBTDevice;
+}
+
+void CVoyantaCtrl::setNameOfBTDevice(QString name)
+{
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::setNameOfBTDevice-->>" << name;
+    m_nameOfBTDevice = name;
+    emit sigBTConStateChanged();
+}
+
+QString CVoyantaCtrl::getMacAddrOfBTDevice()
+{
+    return m_macAddrOfBTDevice;
+}
+
+void CVoyantaCtrl::setMacAddrOfBTDevice(QString macAddr)
+{
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::setMacAddrOfBTDevice-->>" << macAddr;
+    m_macAddrOfBTDevice = macAddr;
+    emit sigBTConStateChanged();
+}
+
+bool CVoyantaCtrl::getIsBindMac()
+{
+    return m_isBindMac;
+}
+
+void CVoyantaCtrl::setIsBindMac(bool bind)
+{
+    m_isBindMac = bind;
+    emit isBindMacChanged();
+}
+
+int CVoyantaCtrl::getCurrentIndex()
+{
+    return m_currentIndex;
+}
+
+void CVoyantaCtrl::setCurrentIndex(int index)
+{
+    // Stored only: isCurrentIndexChanged is declared for QML, never emitted.
+    m_currentIndex = index;
+}
+
+bool CVoyantaCtrl::getBindPopupDisplay()
+{
+    return m_bindPopupDisplay;
+}
+
+void CVoyantaCtrl::setBindPopupDisplay(bool isDisplay)
+{
+    m_bindPopupDisplay = isDisplay;
+    emit isBindPopupDisplayChanged();
+}
+
+int CVoyantaCtrl::getBindMacCount()
+{
+    return m_bindMacCount;
+}
+
+// ---- properties: cleaning and the shared popup flag -----------------------------------
+
+bool CVoyantaCtrl::getIsCleanCurName()
+{
+    return m_isCleanCurName;
+}
+
+void CVoyantaCtrl::setIsCleanCurName(bool isCurName)
+{
+    m_isCleanCurName = isCurName;
+    emit isCleanCurNameChanged();
+}
+
+bool CVoyantaCtrl::getIsCleanPopupDisplay()
+{
+    return m_popupDisplay;
+}
+
+void CVoyantaCtrl::setIsCleanPopupDisplay(bool isDisplay)
+{
+    m_popupDisplay = isDisplay;
+    emit isCleanPopupDisplayChanged();
+}
+
+bool CVoyantaCtrl::getIsSynchroPopupDisplay()
+{
+    return m_popupDisplay;
+}
+
+void CVoyantaCtrl::setIsSynchroPopupDisplay(bool isDisplay)
+{
+    m_popupDisplay = isDisplay;
+    emit isSynchroPopupDisplayChanged();
+}
+
+// ---- properties: conversation -------------------------------------------------------------
+
+QString CVoyantaCtrl::getCurrentDialogName()
+{
+    return m_msgManage->getCurrentUsername();
+}
+
+void CVoyantaCtrl::setCurrentDialogName(QString name)
+{
+    m_msgManage->setCurrentUsername(name);
+    emit sigCurrentDialogNameChanged();
+}
+
+QString CVoyantaCtrl::getCurrentDialogtype()
+{
+    return m_msgManage->getCurrentUsertype();
+}
+
+void CVoyantaCtrl::setCurrentDialogtype(QString type)
+{
+    m_msgManage->setCurrentUsertype(type);
+    emit sigCurrentDialogTypeChanged();
+}
+
+bool CVoyantaCtrl::getMylistpopShow()
+{
+    return m_isMylistpopShow;
+}
+
+void CVoyantaCtrl::setMylistpopShow(bool flag)
+{
+    m_isMylistpopShow = flag;
+    emit isMylistpopShowChanged();
+}
+
+// ---- properties: contacts and SMS ------------------------------------------------------------
+
+QObject* CVoyantaCtrl::voyantaPhoneBookListModel()
+{
+    return m_phoneBookListModel;
+}
+
+QString CVoyantaCtrl::getCurrentPhoneNum()
+{
+    return m_currentPhoneNum;
+}
+
+void CVoyantaCtrl::setCurrentPhoneNum(QString phone)
+{
+    m_currentPhoneNum = phone;
+    emit sigCurrentPhoneNumChanged();
+}
+
+QString CVoyantaCtrl::getCurrentPhoneName()
+{
+    return m_currentPhoneName;
+}
+
+void CVoyantaCtrl::setCurrentPhoneName(QString name)
+{
+    m_currentPhoneName = name;
+    emit sigCurrentPhoneNameChanged();
+}
+
+bool CVoyantaCtrl::getContactsChecked()
+{
+    return m_contactsChecked;
+}
+
+void CVoyantaCtrl::setContactsChecked(bool check)
+{
+    m_contactsChecked = check;
+    emit sigContactsCheckedChanged();
+}
+
+QString CVoyantaCtrl::getvoyantaselectContactsmsgname()
+{
+    return m_selectContactsMsgName;
+}
+
+void CVoyantaCtrl::setvoyantaselectContactsmsgname(QString name)
+{
+    m_selectContactsMsgName = name;
+    emit voyantaselectContactsmsgnameChanged();
+}
+
+QString CVoyantaCtrl::getvoyantaselectContactsmsgphone()
+{
+    return m_selectContactsMsgPhone;
+}
+
+void CVoyantaCtrl::setvoyantaselectContactsmsgphone(QString phone)
+{
+    // Stored only: its change signal is declared for QML, never emitted.
+    m_selectContactsMsgPhone = phone;
+}
+
+bool CVoyantaCtrl::getDiaSend()
+{
+    return m_isDiaSend;
+}
+
+void CVoyantaCtrl::setDiaSend(bool isDiaSend)
+{
+    m_isDiaSend = isDiaSend;
+    emit sigIsDiaSendChanged();
+}
+
+// ---- properties: network, notices, USB -----------------------------------------------------
+
+int CVoyantaCtrl::getNetWorkTypeValue()
+{
+    return m_netManage->getNetWorkTypeValue();
+}
+
+int CVoyantaCtrl::getDisconnectNet()
+{
+    return m_disconnectNet;
+}
+
+void CVoyantaCtrl::setDisconnectNet(int flag)
+{
+    m_disconnectNet = flag;
+    emit sigDisconnectNetChanged();
+}
+
+bool CVoyantaCtrl::getIsMsgReaded()
+{
+    return m_isMsgReaded;
+}
+
+void CVoyantaCtrl::setIsMsgReaded(bool state)
+{
+    if (m_isMsgReaded != state) {
+        m_isMsgReaded = state;
+        emit sigIsMsgReadedChanged();
+    }
+    emit newSendtoCarChanged();
+}
+
+QString CVoyantaCtrl::getTokenCode()
+{
+    return m_tokenCode;
+}
+
+void CVoyantaCtrl::setTokenCode(QString str)
+{
+    // The token is a secret: stored, never logged.
+    m_tokenCode = str;
+    emit sigIsTokenChanged();
+}
+
+bool CVoyantaCtrl::getIsUsbConnected()
+{
+    return m_voyantaLib ? m_voyantaLib->getIsUsbConnected() : false;
+}
+
+QString CVoyantaCtrl::getUsbPath()
+{
+    return m_voyantaLib ? m_voyantaLib->getCurrentPath() : QString();
+}

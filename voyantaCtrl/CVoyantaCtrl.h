@@ -1,0 +1,589 @@
+// The controller the HMI host publishes to QML. Its properties, signals and
+// invokable methods are the HMI contract: names, types and order are fixed.
+//
+// The definitions are split by subsystem: CVoyantaCtrl.cpp holds the shell
+// (entry points, construction, dispatch, properties, prompts), the other
+// CVoyantaCtrl<Area>.cpp files hold one subsystem each. Every subsystem adds
+// its declarations inside its own marked region below.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "CAppControl.h"
+#include "CMultileton.h"
+#include "app_common.h"
+#include "app_net.h"
+
+class CListModel;
+class CMessageTransfer;
+class CVoyantaLib;
+class CVoyantaLoginLib;
+class CVoyantaMsgManage;
+class CVoyantaNetManage;
+class CVoyantaSendtoMobileLib;
+class CVoyantaSettingLib;
+class CVoyantaSpeech;
+
+class CVoyantaCtrl : public CAppControl, public CMultileton<CVoyantaCtrl>
+{
+    Q_OBJECT
+
+    Q_PROPERTY(bool loginResult READ getLoginResult NOTIFY sig_user_name_pwd_change)
+    Q_PROPERTY(bool isLoginLock READ getisLoginLock NOTIFY isLockChanged)
+    Q_PROPERTY(bool isAlreadyLogin READ get_isAlreadyLogin NOTIFY isAlreadyLoginChanged)
+    Q_PROPERTY(bool isBtConnected READ getIsBtConnected NOTIFY sigBTConStateChanged)
+    Q_PROPERTY(QString nameOfBTDevice READ getNameOfBTDevice NOTIFY sigBTConStateChanged)
+    Q_PROPERTY(QString macAddrOfBTDevice READ getMacAddrOfBTDevice NOTIFY sigBTConStateChanged)
+    Q_PROPERTY(QString promptInfo READ getPromptInfo NOTIFY sigShowPromptInfo)
+    Q_PROPERTY(bool isAutoDisappear READ getIsAutoDisappear NOTIFY sigShowPromptInfo)
+    Q_PROPERTY(bool isBindMac READ getIsBindMac WRITE setIsBindMac NOTIFY isBindMacChanged)
+    Q_PROPERTY(int currentIndex READ getCurrentIndex WRITE setCurrentIndex NOTIFY isCurrentIndexChanged)
+    Q_PROPERTY(bool bindPopupDisplay READ getBindPopupDisplay WRITE setBindPopupDisplay NOTIFY isBindPopupDisplayChanged)
+    Q_PROPERTY(bool isCleanPopupDisplay READ getIsCleanPopupDisplay WRITE setIsCleanPopupDisplay NOTIFY isCleanPopupDisplayChanged)
+    Q_PROPERTY(bool isCleanCurName READ getIsCleanCurName WRITE setIsCleanCurName NOTIFY isCleanCurNameChanged)
+    Q_PROPERTY(int bindMacCount READ getBindMacCount NOTIFY isBindMacCountChanged)
+    Q_PROPERTY(bool isMsgReaded READ getIsMsgReaded NOTIFY sigIsMsgReadedChanged)
+    Q_PROPERTY(bool isLastUser READ getIsLastUser WRITE setIsLastUser NOTIFY sigIsLastUserChanged)
+    Q_PROPERTY(QString currentDialogName READ getCurrentDialogName WRITE setCurrentDialogName NOTIFY sigCurrentDialogNameChanged)
+    Q_PROPERTY(QString currentDialogType READ getCurrentDialogtype WRITE setCurrentDialogtype NOTIFY sigCurrentDialogTypeChanged)
+    Q_PROPERTY(bool isLogining READ getIsLogining WRITE setIsLogining NOTIFY isLoginingChanged)
+    Q_PROPERTY(bool isMylistpopShow READ getMylistpopShow WRITE setMylistpopShow NOTIFY isMylistpopShowChanged)
+    Q_PROPERTY(bool isUsbConnected READ getIsUsbConnected NOTIFY isUsbConnectedChanged)
+    Q_PROPERTY(QString usb_Path READ getUsbPath NOTIFY sigUsbPathChanged)
+    Q_PROPERTY(QString tokenCode READ getTokenCode WRITE setTokenCode NOTIFY sigIsTokenChanged)
+    Q_PROPERTY(QObject* voyantaPhoneBookListModel READ voyantaPhoneBookListModel NOTIFY voyantaPBListModelChanged)
+    Q_PROPERTY(QObject* getPhoneListFromDB READ getPhoneListFromDB NOTIFY getPhoneListFromDBChanged)
+    Q_PROPERTY(QString currentPhoneNum READ getCurrentPhoneNum WRITE setCurrentPhoneNum NOTIFY sigCurrentPhoneNumChanged)
+    Q_PROPERTY(QString currentPhoneName READ getCurrentPhoneName WRITE setCurrentPhoneName NOTIFY sigCurrentPhoneNameChanged)
+    Q_PROPERTY(bool contactsChecked READ getContactsChecked WRITE setContactsChecked NOTIFY sigContactsCheckedChanged)
+    Q_PROPERTY(QObject* getVoyantaAllMsgListModel READ getVoyantaAllMsgListModel NOTIFY getvoyantaAllMsgListModelChanged)
+    Q_PROPERTY(QString voyantaselectContactsmsgname READ getvoyantaselectContactsmsgname WRITE setvoyantaselectContactsmsgname NOTIFY voyantaselectContactsmsgnameChanged)
+    Q_PROPERTY(QString voyantaselectContactsmsgphone READ getvoyantaselectContactsmsgphone WRITE setvoyantaselectContactsmsgphone NOTIFY voyantaselectContactsmsgphoneChanged)
+    Q_PROPERTY(bool isSynchroPopupDisplay READ getIsSynchroPopupDisplay WRITE setIsSynchroPopupDisplay NOTIFY isSynchroPopupDisplayChanged)
+    Q_PROPERTY(bool isDiaSend READ getDiaSend WRITE setDiaSend NOTIFY sigIsDiaSendChanged)
+    Q_PROPERTY(int networkType READ getNetWorkTypeValue NOTIFY sigNetworkTypeChanged)
+    Q_PROPERTY(int disconnectNet READ getDisconnectNet WRITE setDisconnectNet NOTIFY sigDisconnectNetChanged)
+
+public:
+    // Selector of getConfValue(); registered so that QML may pass a number.
+    enum GET_CONF_VALUES {
+        CONF_TOTAL_FLOW = 0,
+        CONF_CURRENT_FLOW = 1,
+        CONF_WARNING_VALUE = 2,
+        CONF_DISCONNECT_VALUE = 3,
+        CONF_DISCONNECT_STATUS = 4,
+        CONF_MOBILE_DATA_STATUS = 5,
+    };
+    Q_ENUM(GET_CONF_VALUES)
+
+    ~CVoyantaCtrl() override;
+
+    // ---- host framework ----
+    void doAction(int action) override;
+    void startApp(CALLBACK_APP_STATUS callback) override;
+
+    // ---- shell (CVoyantaCtrl.cpp) ----
+    Q_INVOKABLE void startVoyantaApp();
+    Q_INVOKABLE void registerCallBackForNavi();
+    Q_INVOKABLE void showPromptInfo(QString promptInfo, bool isAutoDisappear);
+
+    // ---- configuration and vehicle identity (CVoyantaCtrlConfig.cpp) ----
+    Q_INVOKABLE QString getConfValue(GET_CONF_VALUES getconfvalus);
+    Q_INVOKABLE QString getVinOfMachine();
+    Q_INVOKABLE void setVinOfCar(QString vinOfCar);
+    Q_INVOKABLE void setVincodeToCfg(QString vin);
+    Q_INVOKABLE QString getVincodeFromCfg();
+    QString getVinFromDiag();
+
+    // ---- property accessors (CVoyantaCtrl.cpp) ----
+    // Listed as invokables in the HMI contract:
+    Q_INVOKABLE void setIsLogining(bool flag);
+    Q_INVOKABLE bool getIsLogining();
+    Q_INVOKABLE bool getIsBindMac();
+    Q_INVOKABLE void setIsBindMac(bool bind);
+    Q_INVOKABLE int getCurrentIndex();
+    Q_INVOKABLE void setCurrentIndex(int index);
+    Q_INVOKABLE bool getBindPopupDisplay();
+    Q_INVOKABLE void setBindPopupDisplay(bool isDisplay);
+    Q_INVOKABLE int getBindMacCount();
+    Q_INVOKABLE void setIsBtConnected(bool isConnected);
+    Q_INVOKABLE void setMacAddrOfBTDevice(QString macAddr);
+    Q_INVOKABLE void setNameOfBTDevice(QString name);
+    Q_INVOKABLE bool getIsCleanCurName();
+    Q_INVOKABLE void setIsCleanCurName(bool isCurName);
+    Q_INVOKABLE bool getIsCleanPopupDisplay();
+    Q_INVOKABLE void setIsCleanPopupDisplay(bool isDisplay);
+    Q_INVOKABLE void setCurrentDialogName(QString name);
+    Q_INVOKABLE QString getCurrentDialogName();
+    Q_INVOKABLE void setCurrentDialogtype(QString type);
+    Q_INVOKABLE QString getCurrentDialogtype();
+    Q_INVOKABLE bool getIsLastUser();
+    Q_INVOKABLE void setIsLastUser(bool flag);
+    Q_INVOKABLE bool getMylistpopShow();
+    Q_INVOKABLE void setMylistpopShow(bool flag);
+    Q_INVOKABLE QObject* voyantaPhoneBookListModel();
+    Q_INVOKABLE QObject* getPhoneListFromDB();
+    Q_INVOKABLE bool getIsSynchroPopupDisplay();
+    Q_INVOKABLE void setIsSynchroPopupDisplay(bool isDisplay);
+    Q_INVOKABLE void setContactsChecked(bool check);
+    Q_INVOKABLE void setCurrentPhoneNum(QString phone);
+    Q_INVOKABLE void setCurrentPhoneName(QString name);
+    Q_INVOKABLE QObject* getVoyantaAllMsgListModel();
+    Q_INVOKABLE void setvoyantaselectContactsmsgname(QString name);
+    Q_INVOKABLE void setvoyantaselectContactsmsgphone(QString phone);
+    Q_INVOKABLE QString getvoyantaselectContactsmsgname();
+    Q_INVOKABLE QString getvoyantaselectContactsmsgphone();
+    Q_INVOKABLE bool getDiaSend();
+    Q_INVOKABLE void setDiaSend(bool isDiaSend);
+    Q_INVOKABLE int getDisconnectNet();
+    Q_INVOKABLE void setDisconnectNet(int flag);
+    Q_INVOKABLE bool getIsMsgReaded();
+    Q_INVOKABLE void setIsMsgReaded(bool state);
+    Q_INVOKABLE QString getTokenCode();
+    Q_INVOKABLE void setTokenCode(QString str);
+    Q_INVOKABLE bool getIsUsbConnected();
+    Q_INVOKABLE QString getUsbPath();
+    // Read accessors only:
+    bool getLoginResult();
+    bool getisLoginLock();
+    bool get_isAlreadyLogin();
+    bool getIsBtConnected();
+    QString getNameOfBTDevice();
+    QString getMacAddrOfBTDevice();
+    QString getPromptInfo();
+    bool getIsAutoDisappear();
+    QString getCurrentPhoneNum();
+    QString getCurrentPhoneName();
+    bool getContactsChecked();
+    int getNetWorkTypeValue();
+
+    // ---- login (CVoyantaCtrlLogin.cpp) ----
+    // Manual login; refused while the stored failure lock lies ahead.
+    Q_INVOKABLE void get_hmi_user_name_pswd(QString str_user_name, QString str_user_pwd);
+    // Account name list ("voyanta.cfg" AccountList, name0 the latest).
+    Q_INVOKABLE void getAccountListDisplay();
+    Q_INVOKABLE QList<QObject*> getNameList();
+    Q_INVOKABLE int setNameindex(int index);
+    Q_INVOKABLE void save_user_name();
+    Q_INVOKABLE QString getUserName();
+    Q_INVOKABLE void delete_curUser_name();
+    // Failure lock (LoginFailInfo).
+    Q_INVOKABLE void loginManualFailCount3times();
+    Q_INVOKABLE void setlogfailtimesText();
+    Q_INVOKABLE void setLogfailRemainingTimeText();
+    Q_INVOKABLE void judgeRemainingTime();
+    // Automatic login with a bound phone, and the car's background login.
+    Q_INVOKABLE bool isSetAutoLoginInSetting();
+    Q_INVOKABLE void requestIsMacAddrAllowed(QString macAddr, QString vin);
+    Q_INVOKABLE void requestUsrNameList(QString macAddr, QString vin);
+    Q_INVOKABLE QList<QObject*> getUsrNameListOfAutoLogin();
+    // The HMI contract names the parameters (macAddr, vin, loginName) but
+    // passes them as (login name, phone MAC, VIN).
+    Q_INVOKABLE void requestAutoLogin(QString macAddr, QString vin, QString loginName);
+    Q_INVOKABLE bool get_hmi_autologin_setting();
+    Q_INVOKABLE int set_hmi_autologin_CloseAndOpen(int state);
+    Q_INVOKABLE void LoginWithVin();
+    // Logout and cleaning of the local user data.
+    Q_INVOKABLE void set_hmi_user_logout();
+    Q_INVOKABLE void hmi_clean_user_data();
+    // ---- end of login ----
+
+    // ---- binding (CVoyantaCtrlBinding.cpp) ----
+    Q_INVOKABLE void btConnectChange(bool bIsConnect, QString macAddr);
+    Q_INVOKABLE void set_hmi_selected_mac(QString mac);
+    Q_INVOKABLE QString get_hmi_selected_mac();
+    // Sends the account password for checking; it is never logged.
+    Q_INVOKABLE void check_hmi_user_psd(QString psd);
+    Q_INVOKABLE QList<QObject*> getMacList();
+    Q_INVOKABLE void get_hmi_mac_list();
+    Q_INVOKABLE void btConnected(QString mac);
+    // ---- end of binding ----
+
+    // ---- chat (CVoyantaCtrlChat.cpp) ----
+    Q_INVOKABLE QList<QObject*> getAutoGroupList();
+    Q_INVOKABLE void deleteAllMsg();
+    Q_INVOKABLE int getAllMsgCount();
+    Q_INVOKABLE void deleteMsgforId(int index, QString id);
+    Q_INVOKABLE void selAutoGroupListforId(QString id);
+    Q_INVOKABLE void selAutoGroupListforGroup(QString id);
+    Q_INVOKABLE QList<QObject*> getAutoGroupListforId();
+    Q_INVOKABLE int getAutoGroupListCount();
+    Q_INVOKABLE void setAutoGrpMsgIndex(QString dbIndex, int listIndex);
+    Q_INVOKABLE void getAutoGrpMsgIndex(QString& dbIndex, int& listIndex);
+    Q_INVOKABLE void deleteMsgforOne();
+    Q_INVOKABLE void setCurrentUseId(QString id);
+    Q_INVOKABLE QString getCurrentUseId();
+    Q_INVOKABLE void loadMoreMsgforId();
+    Q_INVOKABLE void loadMoreMsgforGroup();
+    Q_INVOKABLE void updateMsgTblforReaded(QString id);
+    Q_INVOKABLE void cleanMsgListOfUserId();
+    Q_INVOKABLE QDateTime getCurrentTime();
+    Q_INVOKABLE QList<QObject*> getAutoGroupListForUpdate();
+    Q_INVOKABLE void setCurrentDialogId(QString id);
+    Q_INVOKABLE void appSendMsgText_Request(QString msg);
+    Q_INVOKABLE void appSendMsgRequest_Forward(QString id, QString type);
+    Q_INVOKABLE void setForwardMsg(QString msg);
+    Q_INVOKABLE void setForwardType(QString type);
+    Q_INVOKABLE void setForwardPlayTime(QString playtime);
+    // Tells QML which chat list a push changed (after every chat push).
+    void listChangeSigEmit(QString id);
+    // The settable clock; not for QML.
+    void setCurrentYear(int year);
+    void setCurrentMonth(int month);
+    void setCurrentDay(int day);
+    void setCurrentHour(int hour);
+    void setCurrentMinute(int minute);
+    void setCurrentSecond(int second);
+    // ---- end of chat ----
+
+    // ---- directory (CVoyantaCtrlDirectory.cpp) ----
+    Q_INVOKABLE void deleteAllMylist();
+    Q_INVOKABLE void appOrganization_Request();
+    Q_INVOKABLE void appFriend_Member_Request();
+    Q_INVOKABLE QList<QObject*> getMyList();
+    Q_INVOKABLE void selMyList();
+    // ---- end of directory ----
+
+    // ---- contacts/SMS (CVoyantaCtrlContacts.cpp) ----
+    // ---- end of contacts/SMS ----
+
+    // ---- push and notification centre (CVoyantaCtrlPush.cpp) ----
+    // Notification kinds; registered so that QML may pass a number.
+    enum voyanta_msg_type {
+        VOYANTA_MSG_AUTOGROUP = 1,
+        VOYANTA_MSG_CONTACTS = 2,
+        VOYANTA_MSG_OTHER = 3,
+        VOYANTA_MSG_SOFTWARE_UPDATE = 4,
+        VOYANTA_MSG_SEND_TO_CAR = 5,
+    };
+    Q_ENUM(voyanta_msg_type)
+    Q_INVOKABLE void ignoreItem(int index);
+    Q_INVOKABLE void addItem(voyanta_msg_type type);
+    Q_INVOKABLE QList<QObject*> getNewMsgList();
+    // ---- end of push and notification centre ----
+
+    // ---- network and usage (CVoyantaCtrlNet.cpp) ----
+    Q_INVOKABLE bool getWifiConnectedValue();
+    Q_INVOKABLE void setCurrentNetworkType(int type);
+    Q_INVOKABLE bool getTboxConnectedValue();
+    Q_INVOKABLE void autoDisconnect();
+    Q_INVOKABLE void internetDisconnect();
+    Q_INVOKABLE void setFlowIcon();
+    Q_INVOKABLE void setInternetUsageValue(char* currentflowVale, char* totalflowVale);
+    Q_INVOKABLE void setMobileData(int sTatus, int mode);
+    Q_INVOKABLE void SetNetworkState(bool state);
+    Q_INVOKABLE bool GetNetworkState();
+    // Plain forwards to the network manager.
+    void setWifiConnectedValue(bool connected);
+    void setTboxConnectedValue(bool connected);
+    QString getDefaultGateway();
+    int setDefaultGateway(int which);
+    // ---- end of network and usage ----
+
+    // ---- USB (CVoyantaCtrlUsb.cpp) ----
+    Q_INVOKABLE void get_rootFolder();
+    Q_INVOKABLE void get_Folder_All(QString _folderID);
+    Q_INVOKABLE void get_Folder_Browse();
+    Q_INVOKABLE void get_Folder_Image();
+    Q_INVOKABLE QList<QObject*> getImageList();
+    Q_INVOKABLE QList<QObject*> getFolderList();
+    Q_INVOKABLE void setIndexOfImgList(int index);
+    Q_INVOKABLE void appSendMsgImage_Request();
+    Q_INVOKABLE void setUsbPath(QString path);
+    Q_INVOKABLE QString getUsbItemId();
+    Q_INVOKABLE void getFatherFolder();
+    Q_INVOKABLE void cleanListValue();
+    // Not for QML: the registration with the media index, made once at start.
+    void registerMHCallBcak();
+    // ---- end of USB ----
+
+    // ---- voice (CVoyantaCtrlVoice.cpp) ----
+    Q_INVOKABLE void startSpeech();
+    Q_INVOKABLE void stopSpeech();
+    Q_INVOKABLE void playSpeech(QString File_Path_new);
+    Q_INVOKABLE void getTimeForSpeechStart();
+    Q_INVOKABLE void getTimeForSpeechStop();
+    // Interruption request of the audio-source manager (source_specific_t,
+    // interrupt_source_action_t), on the manager's thread: reads only the
+    // audio-source handle.
+    void voyantaSource_callback(int source, int action);
+    // ---- end of voice ----
+
+public slots:
+    void processAppNetMsg(app_net_login_callback_message_id message_id,
+                          app_net_http_response_code response_code, void* appData);
+    void processNaviMsg(int iMsgType, void* pBuf, int iBufSize);
+    void processMqttMsg(app_net_mqtt_callback_message_id message_id, void* pData);
+
+    // ---- slots: login (CVoyantaCtrlLogin.cpp) ----
+    void setloginToUnlock();
+    void saveLoginFailInfo(int loginfailcount, QDateTime locktime);
+    // ---- end of slots: login ----
+
+signals:
+    void sig_user_name_pwd_change();
+    void isLockChanged();
+    void sig_loginSuccessChanged();
+    void nameListChanged();
+    void isAlreadyLoginChanged();
+    void sigToShowLoginAgain();
+    void voyantaAppReady();
+    void sig_loginFailToUnlock();
+    void sigAskIsAutoLogin();
+    void sigToShowingUerList();
+    void toShowMainPage();
+    void sigBTConStateChanged();
+    void sigShowPromptInfo();
+    void sig_cleanDataFinishChanged();
+    void sig_bindStateChangeSuccess();
+    void sig_bindStateChangeFail();
+    void sig_passwordError();
+    void sig_isLogoutSuccess();
+    void sig_isMaclistChanged();
+    void isBindMacChanged();
+    void isCurrentIndexChanged();
+    void isBindPopupDisplayChanged();
+    void isCleanCurNameChanged();
+    void isCleanPopupDisplayChanged();
+    void isBindMacCountChanged();
+    void newSendtoCarChanged();
+    void sigIsMsgReadedChanged();
+    void sigNewMsgListChanged();
+    void sigIsTokenChanged();
+    void sigAutoDisconnectChanged();
+    void sigFlowRemindedChanged();
+    void sigFlowNormalChanged();
+    void sigFlowDefaultChanged();
+    void sigNetworkOffChanged();
+    void sigSynchroFaildChanged();
+    void sigSynchroSuccessChanged();
+    void sigContactsNotuploadChanged();
+    void voyantaPBListModelChanged();
+    void getPhoneListFromDBChanged();
+    void voyantaselectmsgnameChanged();
+    void voyantaMsgDiaListModelChanged();
+    void getvoyantaAllMsgListModelChanged();
+    void voyantaselectContactsmsgnameChanged();
+    void voyantaselectContactsmsgphoneChanged();
+    void sigMsgFailedChanged();
+    void sigUpdateDBChanged();
+    void sigCurrentPhoneNumChanged();
+    void sigCurrentPhoneNameChanged();
+    void sigContactsCheckedChanged();
+    void sigSelectMsgAllListChanged();
+    void isSynchroPopupDisplayChanged();
+    void sigSelectDiaListChanged();
+    void sigIsDiaSendChanged();
+    void sigIsDiaSendOkChanged();
+    void sigAutoGroupMsgListChanged();
+    void sigAutoGrpMsgListForIdChanged();
+    void sigIsLastUserChanged();
+    void sigMyListChanged();
+    void sigCurrentDialogNameChanged();
+    void sigCurrentDialogTypeChanged();
+    void isLoginingChanged();
+    void isMylistpopShowChanged();
+    void sigimageListChanged();
+    void sig_folderListChanged();
+    void isUsbConnectedChanged();
+    void sigUsbPathChanged();
+    void sigImageFileDownLoadSuccess();
+    void sigAutoGroupMsgListReceiveUpdate();
+    void sigNetworkTypeChanged();
+    void sigWifiConnectChanged();
+    void sigTBoxConnectChanged();
+    void sigDisconnectNetChanged();
+
+private:
+    friend class CMultileton<CVoyantaCtrl>;
+    CVoyantaCtrl();
+
+    // ---- private: shell (CVoyantaCtrl.cpp) ----
+    // The prompt every account answer shows when the service is unreachable.
+    void loginCallBackUnconventionality();
+    // Failure branch of the three-way answers: code 1 shows the prompt; any
+    // other code first logs "---------<identifier>-----other error".
+    void callBackFailed(app_net_login_callback_message_id message_id,
+                        app_net_http_response_code response_code);
+    // The identifier's name as the log lines spell it ("" when unnamed).
+    static const char* callBackName(app_net_login_callback_message_id message_id);
+    // The result text at the start of most answer records ("" when absent).
+    static QString callBackResultText(const void* appData);
+    void onFriendIconDownloadResult();
+    void onPictureFileDownloadResult();
+    void onSend2CarResponseResult(void* appData);
+    // Stored network type into the network manager (constructor step).
+    void getCurrentNetworkType();
+    // The three contact list models (constructor step).
+    void vyPhoneInitial();
+    // ---- end of private: shell ----
+
+    // ---- private: login (CVoyantaCtrlLogin.cpp) ----
+    void onMacBindJudgeResult(app_net_http_response_code response_code, void* appData);
+    void onMacBindUserResult(app_net_http_response_code response_code, void* appData);
+    void onAutoLoginResult(app_net_http_response_code response_code, void* appData);
+    void onManualLoginResult(app_net_http_response_code response_code, void* appData);
+    void onBackstageLoginResult(app_net_http_response_code response_code, void* appData);
+    void onLogoutResult(app_net_http_response_code response_code, void* appData);
+    void onCreateUserResult(app_net_http_response_code response_code, void* appData);
+    // Steps of every successful user login (manual or automatic).
+    void loginCallBackSuccess();
+    void setCreateUserSuccess();
+    void logoutResultDispose(QString type);
+    // Empties the phone list after a user logout.
+    void Logout();
+    void setLogoutStatu(bool status);
+    // Seconds until the stored lock end; false when no usable lock end is stored.
+    bool readRemainingLockTime(int* remaining);
+    QDateTime m_readConfigDateTime;
+    int m_iRemainingTime = 0;
+    int m_iRemainingHour = 0;
+    int m_iRemainingMinute = 0;
+    // ---- end of private: login ----
+
+    // ---- private: binding (CVoyantaCtrlBinding.cpp) ----
+    void onBindMacListResult(app_net_http_response_code response_code, void* appData);
+    void onPasswordVerifyResult(app_net_http_response_code response_code, void* appData);
+    void onBindResult(app_net_http_response_code response_code, void* appData);
+    void onUnbindResult(app_net_http_response_code response_code, void* appData);
+    void setMacList(const QString& list, int max);
+    void bind_hmi_user_btmac();
+    void debind_hmi_user_btmac();
+    // ---- end of private: binding ----
+
+    // ---- private: chat (CVoyantaCtrlChat.cpp) ----
+    void onSendResult(app_net_login_callback_message_id message_id,
+                      app_net_http_response_code response_code, void* appData);
+    // ---- end of private: chat ----
+
+    // ---- private: directory (CVoyantaCtrlDirectory.cpp) ----
+    void onOrganizationResult(app_net_http_response_code response_code, void* appData);
+    void onFriendMemberResult(app_net_http_response_code response_code, void* appData);
+    // ---- end of private: directory ----
+
+    // ---- private: contacts/SMS (CVoyantaCtrlContacts.cpp) ----
+    void onMailListResult(app_net_http_response_code response_code, void* appData);
+    void onFriendSmsResult(app_net_http_response_code response_code, void* appData);
+    // ---- end of private: contacts/SMS ----
+
+    // ---- private: push and notification centre (CVoyantaCtrlPush.cpp) ----
+    // ---- end of private: push and notification centre ----
+
+    // ---- private: network and usage (CVoyantaCtrlNet.cpp) ----
+    void registerCoreHalCallBack();
+    void onFlowQueryResult(app_net_http_response_code response_code, void* appData);
+    // Telematics status to navigation (also after the background login's answer).
+    void SendTelematicsStatus();
+    // Usage answer fields 0 and 2 stored as display texts.
+    void storeFlowAnswer(const void* appData);
+    // The route goes and the HMI hears of it while mobile data is switched off.
+    void cutNetworkAfterMobileDataOff();
+    // ---- end of private: network and usage ----
+
+    // ---- private: USB (CVoyantaCtrlUsb.cpp) ----
+    // ---- end of private: USB ----
+
+    // ---- private: voice (CVoyantaCtrlVoice.cpp) ----
+    void voyantaRegisterSourceCallBack(int source);
+    // ---- end of private: voice ----
+
+    // ---- helper objects, in construction order ----
+    CVoyantaLoginLib* m_loginLib = nullptr;
+    CVoyantaSettingLib* m_settingLib = nullptr;
+    CVoyantaLib* m_voyantaLib = nullptr;
+    app_net_t* m_appNet = nullptr;
+    app_common_t* m_appCommon = nullptr;
+    CVoyantaSendtoMobileLib* m_sendtoMobileLib = nullptr;
+    CVoyantaSpeech* m_speech = nullptr;
+    CVoyantaMsgManage* m_msgManage = nullptr;
+    CVoyantaNetManage* m_netManage = nullptr;
+
+    // ---- state: login, lock and account list ----
+    int m_loginFailCount = 0;
+    int m_lockSeconds = 0;
+    int m_nameindex = 0;
+    QDateTime m_locktime;
+    QString m_lockTimeText;
+    bool m_loginResult = false;
+    bool m_isLoginLock = false;
+    bool m_isAlreadyLogin = false;
+    QString m_lockPromptText;
+    QList<QObject*> m_nameList;
+    float m_lockHourTime = 0.0f;
+    QString m_sUsername;
+    QList<QObject*> m_autoLoginNameList;
+
+    // ---- state: Bluetooth and binding ----
+    bool m_isBtConnected = false;
+    QString m_nameOfBTDevice;
+    QString m_macAddrOfBTDevice;
+
+    // ---- state: prompt ----
+    QString m_promptInfo;
+    bool m_isAutoDisappear = false;
+
+    // ---- state: vehicle identity, binding, cleaning ----
+    QString m_VinOfCar;
+    bool m_isBindMac = false;
+    bool m_bindPopupDisplay = false;
+    // One flag backs both the cleaning popup and the contact-sync popup.
+    bool m_popupDisplay = false;
+    QString m_selectedMac;
+    QList<QObject*> m_macList;
+    int m_currentIndex = 0;
+    bool m_isCleanCurName = false;
+    int m_bindMacCount = 0;
+
+    // ---- state: network, background login, notices ----
+    bool m_networkState = false;
+    bool m_backstageLogin = false;
+    bool m_isMsgReaded = true;
+    QList<QObject*> m_newMsgList;
+    QString m_vinPassword;
+    QString m_tokenCode;
+    bool m_isLogining = false;
+    int m_loginType = 0;
+    bool m_isLastUser = false;
+    bool m_isMylistpopShow = false;
+
+    // ---- state: contacts and SMS ----
+    CListModel* m_phoneBookListModel = nullptr;
+    CListModel* m_phoneListFromDBModel = nullptr;
+    CListModel* m_allMsgListModel = nullptr;
+    QString m_currentPhoneNum;
+    QString m_currentPhoneName;
+    int m_smsSendStatus = 0;
+    bool m_contactsChecked = false;
+    QString m_lastSmsUserId;
+    QString m_lastSmsText;
+    QString m_selectContactsMsgName;
+    QString m_selectContactsMsgPhone;
+    bool m_isDiaSend = true;
+
+    // ---- state: voice ----
+    // Atomic: the audio-source manager's thread reads it for its answers.
+    QAtomicPointer<struct app_source> m_audioSource;
+    QDateTime m_speechStartTime;
+    QDateTime m_speechStopTime;
+    int m_speechSeconds = 0;
+
+    // ---- state: data usage ----
+    int m_mobileDataMode = 0;
+    int m_disconnectNet = 0;
+};
+
+// ---- free functions: network and usage (CVoyantaCtrlNet.cpp) ----
+// Brings the TBox USB network link up.
+void setTBoxup();
+// Why the next usage answer is expected: 0 none yet, 1 after a data-usage
+// warning push, 2 after mobile data was switched off. Never reset.
+extern int flow;
+// 1 from switching mobile data off until switching it on again.
+extern int disconnectflag;
+// ---- end of free functions: network and usage ----
+
+// MD5 of the UTF-8 bytes of `text`, hex digits 8..23 (the car account's password).
+QString createMd5Code(QString text);

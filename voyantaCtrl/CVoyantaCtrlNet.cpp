@@ -1,0 +1,335 @@
+// Controller side of connectivity: the TBox link, the network type and its
+// routing, the data-usage display and automatic disconnect, and the
+// telematics status reported to navigation.
+#include "CVoyantaCtrl.h"
+
+#include <QMetaType>
+
+#include "CVoyantaConf.h"
+#include "CVoyantaNetManage.h"
+#include "VoyantaFlowText.h"
+#include "VoyantaLog.h"
+#include "VoyantaNetCommand.h"
+#include "XXXAndNaviIntercation.h"
+
+Q_DECLARE_METATYPE(char*)
+
+// Why the next usage answer is expected (1 warning push, 2 mobile data off)
+// and whether mobile data was switched off. HMI thread only.
+int flow = 0;
+int disconnectflag = 0;
+
+namespace {
+
+// Telematics status codes sent to navigation.
+enum TelematicsErrorCode {
+    TELEMATICS_ERRORCODE_OK = 0,
+    TELEMATICS_ERRORCODE_NETWORK = 1,
+    TELEMATICS_ERRORCODE_LOGIN = 2,
+};
+
+// setInternetUsageValue(char*, char*) is part of the HMI contract and is
+// called from QML with strings: a JavaScript string converts to char* through
+// this converter. The bytes live in a small per-thread ring, long enough for
+// the call that the conversion is made for.
+char* qmlStringToCharPointer(const QString& text)
+{
+    thread_local QByteArray ring[8];
+    thread_local unsigned next = 0;
+    QByteArray& slot = ring[next++ % 8];
+    slot = text.toLatin1();
+    return slot.data();
+}
+
+void registerCharPointerForQml()
+{
+    qRegisterMetaType<char*>("char*");
+    QMetaType::registerConverter<QString, char*>(&qmlStringToCharPointer);
+}
+Q_CONSTRUCTOR_FUNCTION(registerCharPointerForQml)
+
+// `text` read whole as an integer; false when it is none.
+bool readsAs(const QString& text, int expected)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok && v == expected;
+}
+
+} // namespace
+
+// ---- TBox link ---------------------------------------------------------------------------
+
+void setTBoxup()
+{
+    static const char* const kSuccess[3] = {
+        "~~~~~~~~~~~~~~~ctrl~~~~~~~~~~~~~~~~~up success~~~~~oh yeah~~~~~~~~~~~~~~~~~",
+        "~~~~~~~~~~~~~~~ctrl~~~~~~~~~~~~~~~~~ip success~~~~~oh yeah~~~~~~~~~~~~~~~~",
+        "~~~~~~~~~~~~~~~ctrl~~~~~~~~~~~~~~~~~gw success~~~~~oh yeah~~~~~~~~~~~~~~~~",
+    };
+    // A failed step is not fatal: the next ones still run.
+    for (int i = 0; i < 3; ++i) {
+        if (VoyantaNetCommand::runShell(kTBoxLinkCommands[i]) == 0)
+            qCDebug(lcNet).noquote() << kSuccess[i];
+    }
+}
+
+void CVoyantaCtrl::registerCoreHalCallBack()
+{
+    m_netManage->registerCoreHalCallBack();
+}
+
+// ---- network type -------------------------------------------------------------------------
+
+bool CVoyantaCtrl::getWifiConnectedValue()
+{
+    return m_netManage->getWifiConnectedValue();
+}
+
+bool CVoyantaCtrl::getTboxConnectedValue()
+{
+    return m_netManage->getToxConnectedValue();
+}
+
+void CVoyantaCtrl::setWifiConnectedValue(bool connected)
+{
+    m_netManage->setWifiConnectedValue(connected);
+}
+
+void CVoyantaCtrl::setTboxConnectedValue(bool connected)
+{
+    qCDebug(lcNet).noquote() << "------setTboxConnectedValue--------------" << connected;
+    m_netManage->setTboxConnectedValue(connected);
+}
+
+QString CVoyantaCtrl::getDefaultGateway()
+{
+    return m_netManage->getDefaultGateway();
+}
+
+int CVoyantaCtrl::setDefaultGateway(int which)
+{
+    return m_netManage->setDefaultGateway(which);
+}
+
+void CVoyantaCtrl::setCurrentNetworkType(int type)
+{
+    if (type == m_netManage->getNetWorkTypeValue())
+        return;
+
+    const int result = m_netManage->switchInternetSerachType(type);
+    if (result < 0) {
+        // The previous type stays in force and is not announced.
+        qCDebug(lcNet).noquote() << "-------switch internet type error------------------------";
+        return;
+    }
+    if (result == 0)
+        SetNetworkState(true);
+    else if (result == 1)
+        SetNetworkState(false);
+
+    {
+        CVoyantaConf conf(CVoyantaConf::VoyantaCfg,
+                          "---CVoyantaNetManage :: setCurrentNetworkType-----open voyanta.cfg fail-----");
+        if (!conf.isOpen())
+            return;
+        if (!conf.loadGroups("---CVoyantaNetManage :: setCurrentNetworkType-----get  configfile groupsinfo fail-----"))
+            return;
+        if (!conf.writeInt("NetWorkType", "type", type,
+                           "---CVoyantaNetManage :: setCurrentNetworkType-----set  NetWorkType type fail-----"))
+            return; // the routing has changed already; the type is not stored
+    }
+    m_netManage->setNetWorkTypeValue(type);
+}
+
+// ---- telematics status to navigation ---------------------------------------------------
+
+void CVoyantaCtrl::SetNetworkState(bool state)
+{
+    qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SetNetworkState-------------------------->>";
+    m_networkState = state;
+    // A running login reports by its own answer.
+    if (!m_isLogining)
+        SendTelematicsStatus();
+}
+
+bool CVoyantaCtrl::GetNetworkState()
+{
+    return m_networkState;
+}
+
+void CVoyantaCtrl::SendTelematicsStatus()
+{
+    int code = TELEMATICS_ERRORCODE_OK;
+    if (!m_networkState) {
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>";
+        code = TELEMATICS_ERRORCODE_NETWORK;
+        XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
+        return;
+    }
+    if (!m_backstageLogin && !m_isAlreadyLogin) {
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>";
+        code = TELEMATICS_ERRORCODE_LOGIN;
+        XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
+        LoginWithVin();
+        return;
+    }
+    if (!m_backstageLogin)
+        return; // a user is logged in: navigation keeps what it has
+    qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
+    XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
+}
+
+// ---- data usage --------------------------------------------------------------------------
+
+void CVoyantaCtrl::setFlowIcon()
+{
+    const QString total = getConfValue(CONF_TOTAL_FLOW);
+    const QString current = getConfValue(CONF_CURRENT_FLOW);
+    const QString mobileData = getConfValue(CONF_MOBILE_DATA_STATUS);
+
+    const double t = VoyantaFlowText::valueWithoutUnit(total);
+    const double c = VoyantaFlowText::valueWithoutUnit(current);
+    const double surplus = VoyantaFlowText::remainingMegabytes(total, current);
+    const double warning = 0; // megabytes remaining at which the usage counts as used up
+    qCDebug(lcNet).noquote() << "t----------------------->>t :" << t;
+    qCDebug(lcNet).noquote() << "c----------------------->>c :" << c;
+    qCDebug(lcNet).noquote() << "surplusFlowIcon----------------------->>surplusFlowIcon :" << surplus;
+    qCDebug(lcNet).noquote() << "internetWarningIcon----------------------->>internetWarningIcon:" << "0";
+
+    bool totalIsNumber = false, currentIsNumber = false;
+    const double wholeTotal = VoyantaFlowText::number(total, &totalIsNumber);
+    const double wholeCurrent = VoyantaFlowText::number(current, &currentIsNumber);
+    int notice = 0;
+    if (totalIsNumber && currentIsNumber && wholeTotal == -1 && wholeCurrent == -1) {
+        emit sigFlowDefaultChanged();
+    } else if (readsAs(mobileData, 0)) {
+        emit sigAutoDisconnectChanged();
+        autoDisconnect();
+        notice = 1;
+    } else if (surplus > warning) {
+        emit sigFlowNormalChanged();
+    } else {
+        emit sigFlowRemindedChanged();
+    }
+    app_net_set_carnet_switch_notice(m_appNet, notice);
+}
+
+void CVoyantaCtrl::setInternetUsageValue(char* currentflowVale, char* totalflowVale)
+{
+    const char* current = currentflowVale ? currentflowVale : "";
+    const char* total = totalflowVale ? totalflowVale : "";
+    CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
+    if (!conf.writeString("InternetUsage", "currentflow", current, "----------->>>>write currentflowVale faile")
+        && conf.isOpen())
+        qCDebug(lcNet).noquote() << "currentflowVale----------------------->>currentflowVale :" << current;
+    if (!conf.writeString("InternetUsage", "totalflow", total, "----------->>>>write totalflowVale faile")
+        && conf.isOpen())
+        qCDebug(lcNet).noquote() << "totalflowVale----------------------->>totalflowVale :" << total;
+}
+
+void CVoyantaCtrl::setMobileData(int sTatus, int mode)
+{
+    m_mobileDataMode = mode;
+    {
+        CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
+        if (!conf.writeInt("MobileData", "mobileDatastatus", sTatus, "----------->>>>write mobileDatastatus faile")
+            && conf.isOpen())
+            qCDebug(lcNet).noquote() << "mobileDatastatus----------------------->>mobileDatastatus :" << sTatus;
+    }
+
+    // Decided on what is stored: after a failed write the previous status counts.
+    const QString stored = getConfValue(CONF_MOBILE_DATA_STATUS);
+    if (readsAs(stored, 0)) {
+        flow = 2;
+        app_net_flow_query_request(m_appNet);
+        disconnectflag = 1; // the route goes when the usage answer arrives
+    } else if (readsAs(stored, 1)) {
+        if (m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_TBOX) {
+            setTBoxup();
+            app_net_set_carnet_switch_notice(m_appNet, 0);
+        }
+        setFlowIcon();
+        disconnectflag = 0;
+        if (!m_backstageLogin && !m_isAlreadyLogin)
+            LoginWithVin();
+    }
+}
+
+void CVoyantaCtrl::autoDisconnect()
+{
+    VoyantaNetCommand::runShell("route del default");
+    setDisconnectNet(1);
+    qCDebug(lcNet).noquote() << "disdisdisdis------------------->";
+}
+
+void CVoyantaCtrl::internetDisconnect()
+{
+    if (readsAs(getConfValue(CONF_DISCONNECT_STATUS), 1)) {
+        qCDebug(lcNet).noquote() << "setMobileData------------------->";
+        setMobileData(0, 0);
+    } else {
+        app_net_flow_query_request(m_appNet); // only refresh the usage
+    }
+}
+
+void CVoyantaCtrl::storeFlowAnswer(const void* appData)
+{
+    const app_net_result* record = static_cast<const app_net_result*>(appData);
+    const char* text = record ? record->result : nullptr;
+    const QByteArray currentField = VoyantaFlowText::answerField(text, 0);
+    const QByteArray totalField = VoyantaFlowText::answerField(text, 2);
+    QByteArray current = VoyantaFlowText::displayText(currentField);
+    QByteArray total = VoyantaFlowText::displayText(totalField);
+    qCDebug(lcNet).noquote() << "current_t----------------------->>current_t :" << QString::fromLatin1(currentField);
+    qCDebug(lcNet).noquote() << "current----------------------->>current :" << QString::fromLatin1(current);
+    qCDebug(lcNet).noquote() << "totoal_t----------------------->>totoal_t :" << QString::fromLatin1(totalField);
+    qCDebug(lcNet).noquote() << "total----------------------->>total :" << QString::fromLatin1(total);
+    setInternetUsageValue(current.data(), total.data());
+}
+
+void CVoyantaCtrl::cutNetworkAfterMobileDataOff()
+{
+    if (disconnectflag != 1)
+        return;
+    if (m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_TBOX) {
+        autoDisconnect();
+        app_net_set_carnet_switch_notice(m_appNet, 1);
+    }
+    emit sigAutoDisconnectChanged();
+    emit sigNetworkOffChanged();
+    qCDebug(lcNet).noquote() << "---------autoDisconnect-----";
+}
+
+void CVoyantaCtrl::onFlowQueryResult(app_net_http_response_code response_code, void* appData)
+{
+    const bool success = response_code == APP_NET_HTTP_RESPONSE_SUCCESS;
+    if (flow == 1) {
+        if (success) {
+            storeFlowAnswer(appData);
+            setFlowIcon();
+        }
+        return;
+    }
+    if (flow != 2)
+        return; // no usage query of ours is outstanding
+
+    if (m_mobileDataMode == 1) {
+        if (success)
+            storeFlowAnswer(appData);
+        cutNetworkAfterMobileDataOff();
+        if (success)
+            setFlowIcon();
+    } else if (m_mobileDataMode == 0) {
+        if (success) {
+            storeFlowAnswer(appData);
+            cutNetworkAfterMobileDataOff();
+            setFlowIcon();
+        } else {
+            QByteArray current = getConfValue(CONF_DISCONNECT_VALUE).toLatin1();
+            QByteArray total = getConfValue(CONF_TOTAL_FLOW).toLatin1();
+            setInternetUsageValue(current.data(), total.data());
+            cutNetworkAfterMobileDataOff();
+        }
+    }
+}

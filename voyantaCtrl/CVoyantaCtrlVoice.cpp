@@ -1,0 +1,86 @@
+// Controller side of voice clips: recording times and length, sending the
+// clip into the open conversation, playback, and the audio source whose
+// interruption requests the controller answers.
+#include "CVoyantaCtrl.h"
+
+#include "CVoyantaMsgManage.h"
+#include "CVoyantaSpeech.h"
+#include "VoyantaLog.h"
+#include "app_source.h"
+
+namespace {
+
+// The connected-car voice source, the only one whose requests are answered.
+constexpr source_specific_t kVoyantaSource = 26;
+
+// Registered by address with the source manager; runs on its thread.
+void voyantaSourceCallback(source_specific_t source, interrupt_source_action_t action)
+{
+    CMultileton<CVoyantaCtrl>::instance()->voyantaSource_callback(source, action);
+}
+
+} // namespace
+
+void CVoyantaCtrl::getTimeForSpeechStart()
+{
+    m_speechStartTime = QDateTime::currentDateTime();
+}
+
+void CVoyantaCtrl::startSpeech()
+{
+    m_speech->startSpeech();
+}
+
+void CVoyantaCtrl::getTimeForSpeechStop()
+{
+    m_speechStopTime = QDateTime::currentDateTime();
+    // Whole seconds: a recording of 2.9 s counts 2.
+    m_speechSeconds = int(m_speechStartTime.secsTo(m_speechStopTime));
+    qCDebug(lcVoice).noquote() << "CVoyantaCtrl::getTimeForSpeechStop-->>seconds:" << m_speechSeconds;
+}
+
+void CVoyantaCtrl::stopSpeech()
+{
+    // The length is the one the last getTimeForSpeechStop() measured.
+    const QString path = m_speech->stopSpeech();
+    // Without a recorded file there is no clip: nothing is sent or stored.
+    if (path.isEmpty()) {
+        qCDebug(lcVoice).noquote() << "CVoyantaCtrl::stopSpeech-->>no recorded file, nothing sent fail";
+        return;
+    }
+    m_msgManage->sendMsgforSpeechRequest(m_appNet, path, m_speechSeconds);
+}
+
+void CVoyantaCtrl::playSpeech(QString File_Path_new)
+{
+    m_speech->playSpeech(File_Path_new);
+}
+
+void CVoyantaCtrl::voyantaRegisterSourceCallBack(int source)
+{
+    Q_UNUSED(source);
+    app_source_t* handle = nullptr;
+    app_source_attach(&handle);
+    m_audioSource.storeRelease(handle);
+    if (!handle) {
+        qCDebug(lcVoice).noquote() << "CVoyantaCtrl::voyantaRegisterSourceCallBack-->>app_source_attach fail";
+        return;
+    }
+    if (app_source_register_callback_for_interrupt_source(handle, voyantaSourceCallback) != 0)
+        qCDebug(lcVoice).noquote()
+            << "CVoyantaCtrl::voyantaRegisterSourceCallBack-->>app_source_register_callback_for_interrupt_source fail";
+}
+
+void CVoyantaCtrl::voyantaSource_callback(int source, int action)
+{
+    qCDebug(lcVoice).noquote() << "CVoyantaCtrl::voyantaSource_callback-->>source:" << source << "action:" << action;
+    if (source != kVoyantaSource)
+        return;
+    // Actions 0 and 1 are mirrored back; 2 and anything else get no answer.
+    if (action != 0 && action != 1)
+        return;
+    app_source_t* handle = m_audioSource.loadAcquire();
+    if (!handle)
+        return;
+    app_source_interrupt_action_result(handle, kVoyantaSource, action, 0);
+}

@@ -1,0 +1,306 @@
+#include "CVoyantaMsgManage.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <cstring>
+#include <vector>
+
+#include "CVoyantaMsg.h"
+#include "CVoyantaMyList.h"
+#include "VoyantaLog.h"
+
+namespace {
+
+const char kDatabaseFile[] = "/var/database/voyanta.db";
+const char kDateFormat[] = "yyyyMMddhhmmss";
+
+struct TableSpec
+{
+    const char* name;
+    std::vector<const char*> columns;
+    const char* keyColumn; // nullptr: no key column
+    const char* missingLine;
+    const char* failedLine;
+};
+
+// Creation order matters: a failure stops the tables after it.
+const std::vector<TableSpec>& tableSpecs()
+{
+    static const std::vector<TableSpec> specs = {
+        {"iconListTable",
+         {"id", "name", "nick", "iconPath", "usertype", "nicksx", "isletter"},
+         "id",
+         "CVoyantaMyListManage::createMyListTable()-->>there is no iconListTable",
+         "CVoyantaMyListManage::createMyListTable()-->>creat iconListTable false"},
+        {"msgListTable",
+         {"index_msg", "id", "type", "msgdate", "content", "filepath", "flag", "unread", "fromid",
+          "fromicon", "status", "displaytime"},
+         "index_msg",
+         "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>there is no msgListTable",
+         "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>creat msgListTable false"},
+        {"contactsListTable",
+         {"id", "uid", "name", "phone", "userid", "isuser", "pinyin", "isletter"},
+         "phone",
+         "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>there is no contactsListTable",
+         "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>creat contactsListTable false"},
+        {"contactsMsgListTable",
+         {"userid", "name", "phone", "date", "content", "status"},
+         nullptr,
+         "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>there is no contactsMsgListTable",
+         "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>creat contactsMsgListTable false"},
+    };
+    return specs;
+}
+
+// Indexes for the statements that run on every push and every list read:
+// the newest message of a conversation and its unread count.
+const char* const kMsgIndexes[] = {
+    "create index if not exists msgListTable_id_msgdate on msgListTable(id, msgdate)",
+    "create index if not exists msgListTable_id_unread on msgListTable(id, unread)",
+};
+
+} // namespace
+
+CVoyantaMsgManage* CVoyantaMsgManage::s_instance = nullptr;
+
+CVoyantaMsgManage* CVoyantaMsgManage::instance()
+{
+    if (!s_instance)
+        s_instance = new CVoyantaMsgManage();
+    return s_instance;
+}
+
+void CVoyantaMsgManage::destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CVoyantaMsgManage::CVoyantaMsgManage() : QObject(nullptr)
+{
+    // The manager works with whatever tables exist; failures are logged.
+    creatMsgTableIfNoHave();
+}
+
+CVoyantaMsgManage::~CVoyantaMsgManage()
+{
+    if (mDB) {
+        qor_close_db(mDB);
+        qor_db_release(mDB);
+        mDB = nullptr;
+    }
+    qDeleteAll(m_myList);
+    m_myList.clear();
+    qDeleteAll(m_MsgListOfSelLast);
+    m_MsgListOfSelLast.clear();
+    qDeleteAll(m_MsgListOfUserId);
+    m_MsgListOfUserId.clear();
+}
+
+bool CVoyantaMsgManage::creatMsgTableIfNoHave()
+{
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-------------start>>";
+    if (!mDB) {
+        qor_db_new(&mDB, kDatabaseFile);
+        if (mDB)
+            qor_open_db(mDB);
+    }
+
+    for (const TableSpec& spec : tableSpecs()) {
+        int exists = 0;
+        qor_is_db_table_exist(mDB, 0, spec.name, &exists);
+        if (exists)
+            continue;
+        qCDebug(lcMsg).noquote() << spec.missingLine;
+        std::vector<qor_db_column_t> columns(spec.columns.size());
+        for (size_t i = 0; i < spec.columns.size(); ++i) {
+            qor_db_column_t& column = columns[i];
+            memset(&column, 0, sizeof(column));
+            qstrncpy(column.name, spec.columns[i], sizeof(column.name));
+            qstrncpy(column.type, "TEXT", sizeof(column.type));
+            column.key = (spec.keyColumn && qstrcmp(spec.keyColumn, spec.columns[i]) == 0) ? 1 : 0;
+        }
+        if (qor_create_db_table(mDB, spec.name, columns.data(), int(columns.size())) != 0) {
+            qCDebug(lcMsg).noquote() << spec.failedLine;
+            return false;
+        }
+    }
+
+    for (const char* statement : kMsgIndexes) {
+        if (dbWrite(QString::fromLatin1(statement)) != 0)
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create index false"
+                                     << statement;
+    }
+    return true;
+}
+
+// ---- statements ------------------------------------------------------------
+
+int CVoyantaMsgManage::dbRead(const QString& statement, const QVariantList& params)
+{
+    if (!mDB)
+        return -1;
+    const QByteArray text = statement.toUtf8();
+    if (params.isEmpty())
+        return qor_read_from_db(mDB, text.constData());
+
+    std::vector<QByteArray> storage;
+    std::vector<const char*> values;
+    storage.reserve(size_t(params.size()));
+    values.reserve(size_t(params.size()));
+    for (const QVariant& param : params) {
+        if (!param.isValid()) {
+            values.push_back(nullptr);
+            continue;
+        }
+        storage.push_back(param.toString().toUtf8());
+        values.push_back(storage.back().constData());
+    }
+    return qor_read_from_db_params(mDB, text.constData(), values.data(), int(values.size()));
+}
+
+int CVoyantaMsgManage::dbWrite(const QString& statement, const QVariantList& params)
+{
+    if (!mDB)
+        return -1;
+    const QByteArray text = statement.toUtf8();
+    if (params.isEmpty())
+        return qor_write_to_db(mDB, text.constData());
+
+    std::vector<QByteArray> storage;
+    std::vector<const char*> values;
+    storage.reserve(size_t(params.size()));
+    values.reserve(size_t(params.size()));
+    for (const QVariant& param : params) {
+        if (!param.isValid()) {
+            values.push_back(nullptr);
+            continue;
+        }
+        storage.push_back(param.toString().toUtf8());
+        values.push_back(storage.back().constData());
+    }
+    return qor_write_to_db_params(mDB, text.constData(), values.data(), int(values.size()));
+}
+
+int CVoyantaMsgManage::dbRows() const
+{
+    if (!mDB || !mDB->result || mDB->row < 0 || mDB->column <= 0)
+        return 0;
+    return mDB->row;
+}
+
+int CVoyantaMsgManage::dbColumns() const
+{
+    if (!mDB || !mDB->result || mDB->column < 0)
+        return 0;
+    return mDB->column;
+}
+
+QString CVoyantaMsgManage::cellText(char** result, int index)
+{
+    if (!result || index < 0)
+        return QString("");
+    const char* cell = result[index];
+    if (!cell)
+        return QString("");
+    return QString::fromUtf8(cell);
+}
+
+QString CVoyantaMsgManage::statementForLog(const QString& statement, const QVariantList& params)
+{
+    if (params.isEmpty())
+        return statement;
+    QStringList values;
+    for (const QVariant& param : params)
+        values << (param.isValid() ? QLatin1Char('\'') + param.toString() + QLatin1Char('\'')
+                                   : QStringLiteral("NULL"));
+    return statement + QStringLiteral(" <- ") + values.join(QStringLiteral(", "));
+}
+
+void CVoyantaMsgManage::releaseItems(QList<QObject*>& list)
+{
+    // QML may still hold its last copy of the list until it re-reads it.
+    for (QObject* item : qAsConst(list))
+        item->deleteLater();
+    list.clear();
+}
+
+// ---- dates -------------------------------------------------------------------
+
+bool CVoyantaMsgManage::compareDate(QString& date)
+{
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: compareDate---------------------------->>start------>>";
+    const QDateTime stored = QDateTime::fromString(date, QString::fromLatin1(kDateFormat));
+    if (!stored.isValid())
+        return false;
+    return QDateTime::currentDateTime().daysTo(stored) < 0;
+}
+
+QString CVoyantaMsgManage::timeFormatSwith(QString date, int type)
+{
+    const QDateTime stored = QDateTime::fromString(date, QString::fromLatin1(kDateFormat));
+    switch (type) {
+    case 0:
+        return stored.isValid() ? stored.toString(QStringLiteral("hh:mm")) : QString("");
+    case 1:
+        return stored.isValid() ? stored.toString(QStringLiteral("hh:mm:ss/dd.MM.yyyy")) : QString("");
+    default:
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: timeFormatSwith ----------->>type error !!!!!!!!!!!!!!!!!!!!!";
+        return QStringLiteral("00:00:00");
+    }
+}
+
+QString CVoyantaMsgManage::displayDate(QString date)
+{
+    return timeFormatSwith(date, compareDate(date) ? 1 : 0);
+}
+
+// ---- row decoders ----------------------------------------------------------------
+
+CVoyantaMsg* CVoyantaMsgManage::decodeMsgRow(char** result, int start)
+{
+    auto* msg = new CVoyantaMsg();
+    // msgdate holds digits only.
+    const char* dateCell = (result && start >= 0) ? result[start + 3] : nullptr;
+    const QString date = dateCell ? QString::fromLatin1(dateCell) : QString("");
+    msg->setFulltime(date);
+    msg->setMsg_date(displayDate(date));
+    msg->setIndex(cellText(result, start + 0));
+    msg->setUser_id(cellText(result, start + 1));
+    msg->setMsg_type(cellText(result, start + 2));
+    msg->setMsg_content(cellText(result, start + 4));
+    msg->setFile_path(cellText(result, start + 5));
+    msg->setSndOrRcv(cellText(result, start + 6));
+    msg->setUnread(cellText(result, start + 7));
+    return msg;
+}
+
+CVoyantaMsg* CVoyantaMsgManage::getMsgFromSqlResult(char** result, int start)
+{
+    CVoyantaMsg* msg = decodeMsgRow(result, start);
+    msg->setDisplaytime(cellText(result, start + 11));
+    msg->setUser_name(cellText(result, start + 12));
+    msg->setIcon_path(cellText(result, start + 13));
+    msg->setUser_Type(cellText(result, start + 14));
+    return msg;
+}
+
+CVoyantaMsg* CVoyantaMsgManage::getMsgforFriendFromSqlResult(char** result, int start)
+{
+    CVoyantaMsg* msg = decodeMsgRow(result, start);
+    msg->setSendStatus(cellText(result, start + 10));
+    msg->setDisplaytime(cellText(result, start + 11));
+    msg->setUser_name(cellText(result, start + 12));
+    msg->setIcon_path(cellText(result, start + 13));
+    return msg;
+}
+
+CVoyantaMsg* CVoyantaMsgManage::getMsgforGroupFromSqlResult(char** result, int start)
+{
+    CVoyantaMsg* msg = decodeMsgRow(result, start);
+    msg->setSendStatus(cellText(result, start + 10));
+    msg->setDisplaytime(cellText(result, start + 11));
+    msg->setUser_name(QString(""));
+    msg->setIcon_path(cellText(result, start + 9));
+    return msg;
+}

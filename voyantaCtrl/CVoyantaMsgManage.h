@@ -1,0 +1,175 @@
+// Message manager: owns the local message database and the chat, directory
+// and contacts lists that the HMI shows. One instance per process, used on
+// the HMI thread only.
+//
+// The definitions are split by area: CVoyantaMsgManage.cpp (life cycle,
+// tables, statements, row decoders, dates), CVoyantaMsgManageChat.cpp
+// (conversation lists, incoming and outgoing messages),
+// CVoyantaMsgManageDirectory.cpp (friends and groups), and
+// CVoyantaMsgManageContacts.cpp (phone contacts and SMS).
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include "app_net.h"
+#include "qor.h"
+
+class CVoyantaMsg;
+class CVoyantaMyList;
+
+// Outcome of a sent message, as its send result reports it.
+enum VOYANTA_MSG_SEND_STAUS {
+    VOYANTA_MSG_SEND_SUCCESS = 0,
+    VOYANTA_MSG_SEND_FAILED = 1,
+};
+
+class CVoyantaMsgManage : public QObject
+{
+    Q_OBJECT
+public:
+    static CVoyantaMsgManage* instance();
+    static void destroyInstance();
+
+    // ---- database, decoders and dates (CVoyantaMsgManage.cpp) ----
+    bool creatMsgTableIfNoHave();
+    bool compareDate(QString& date);
+    QString timeFormatSwith(QString date, int type);
+    CVoyantaMsg* getMsgFromSqlResult(char** result, int start);
+    CVoyantaMsg* getMsgforFriendFromSqlResult(char** result, int start);
+    CVoyantaMsg* getMsgforGroupFromSqlResult(char** result, int start);
+
+    // ---- conversation lists (CVoyantaMsgManageChat.cpp) ----
+    QList<QObject*> selMsgFromDB();
+    int selMsgFromDBforFriend(QString id);
+    int selMsgFromDBforGroup(QString id);
+    int loadMoreMsgforFriend();
+    int loadMoreMsgforGroup();
+    int cleanAllMessage();
+    int deleteMsgListForId(int index, QString id);
+    int deleteMsgListForOne(QString dbIndex, int listIndex);
+    void updateMsgTblforReaded(QString id);
+    void cleanMsgListOfUserId();
+    int getMsgListOfSelLastCount();
+    QList<QObject*> getMsgFromDBfoId();
+    int getMsgFromDBfoId_count();
+    void setMsglistOfUseridIndex(QString dbIndex, int listIndex);
+    void getMsglistOfUseridIndex(QString& dbIndex, int& listIndex);
+
+    // ---- open conversation ----
+    void setCurrentUseId(QString id);
+    QString getCurrentUserId();
+    void setCurrentUsername(QString name);
+    QString getCurrentUsername();
+    void setCurrentUsertype(QString type);
+    QString getCurrentUsertype();
+
+    // ---- incoming messages (CVoyantaMsgManageChat.cpp) ----
+    void MsgRecv(app_net_mqtt_callback_message_id id, void* data);
+    QString listUpdate(CVoyantaMsg* msg);
+    void MsgListOfSelLastUpdate(CVoyantaMsg* msg);
+    void MsgListOfUserIdUpdate(CVoyantaMsg* msg);
+    QString displayTimeUpdate(QString id, QDateTime now);
+    int datetimeCompareForDialog(QString now);
+    void setCurrentDialogId(QString id);
+    QString getCurrentDialogId();
+    QList<QObject*> getAutoGroupListForUpdate();
+    void setCurrentYear(int year);
+    void setCurrentMonth(int month);
+    void setCurrentDay(int day);
+    void setCurrentHour(int hour);
+    void setCurrentMinute(int minute);
+    void setCurrentSecond(int second);
+    QDateTime getCurrentTime();
+    // The conversation a chat push belongs to (sender or group; "" when the
+    // record has no such slot).
+    static QString chatPushConversationId(app_net_mqtt_callback_message_id id, const void* data);
+
+    // ---- outgoing messages (CVoyantaMsgManageChat.cpp) ----
+    void sendMsgforTextRequest(app_net_t* net, QString text);
+    void sendMsgforImageRequest(app_net_t* net, QString path);
+    void sendMsgforSpeechRequest(app_net_t* net, QString path, int seconds);
+    void sendMsgforRequest_Forward(app_net_t* net, QString id, QString type);
+    void updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAUS outcome);
+    void setForwardMsg(QString msg);
+    void setForwardType(QString type);
+    void setForwardPlayTime(QString playtime);
+
+    // ---- friends and groups directory (CVoyantaMsgManageDirectory.cpp) ----
+    void Appnet_Organization_Request(app_net_t* net);
+    void Appnet_Friend_Member_Request(app_net_t* net);
+    int getOrganizationList(app_net_organization_list* list);
+    int getFriendList(app_net_friend_list* list);
+    int selUserMyList();
+    CVoyantaMyList* getMyListFromSqlResult(char** results, int index);
+    QList<QObject*> getMyList();
+    QString hanzitopinyin(QString text);
+    void deleteAllMyList();
+
+    // ---- contacts and SMS (CVoyantaMsgManageContacts.cpp) ----
+    // ---- end of contacts and SMS ----
+
+signals:
+    void sigMyListChanged();
+    void sigAutoGrpMsgListForIdChanged();
+
+private:
+    CVoyantaMsgManage();
+    ~CVoyantaMsgManage() override;
+
+    // ---- statement helpers (CVoyantaMsgManage.cpp) ----
+    // Every outside value travels as a bound parameter (?1, ?2, ...); an
+    // invalid QVariant binds SQL NULL. Fixed statements go as they stand.
+    int dbRead(const QString& statement, const QVariantList& params = QVariantList());
+    int dbWrite(const QString& statement, const QVariantList& params = QVariantList());
+    // Row count and column count of the last successful read (0 after a failure).
+    int dbRows() const;
+    int dbColumns() const;
+    // Result cell as text: a null cell, a cell outside the result or a null
+    // table reads as empty; malformed UTF-8 becomes replacement characters.
+    static QString cellText(char** result, int index);
+    // Statement text with its values, for the log.
+    static QString statementForLog(const QString& statement, const QVariantList& params);
+    // New item with the cells every message row decoder sets first.
+    CVoyantaMsg* decodeMsgRow(char** result, int start);
+    // Display text of a stored "yyyyMMddhhmmss" date (today: "hh:mm").
+    QString displayDate(QString date);
+    // Frees list items that QML may still hold from its last copy.
+    static void releaseItems(QList<QObject*>& list);
+    // Builds and sends one message to the open conversation (text "1",
+    // voice "2", picture "3").
+    void sendToOpenConversation(app_net_t* net, const QString& type, const QString& text,
+                                const QString& path, int seconds);
+    int loadMoreMsg(bool friendConversation);
+    int openConversation(const QString& id, bool friendConversation);
+
+    static CVoyantaMsgManage* s_instance;
+
+    QString m_selMsgIndex;
+    int m_selMsgListIndex = 0;
+    QList<QObject*> m_MsgListOfSelLast;
+    QList<QObject*> m_MsgListOfUserId;
+    qor_db_t* mDB = nullptr;
+    QString m_currentUserId;
+    QString m_currentUserName;
+    QString m_currentUserType;
+    int m_currentYear = 0;
+    int m_currentMonth = 0;
+    int m_currentDay = 0;
+    int m_currentHour = 0;
+    int m_currentMinute = 0;
+    int m_currentSecond = 0;
+    QString m_forwardMsg;
+    QString m_forwardType;
+    QString m_currentDialogId;
+    QString m_forwardPlayTime;
+
+    // Friends-and-groups directory, owned items.
+    QList<QObject*> m_myList;
+
+    // ---- private: contacts and SMS (CVoyantaMsgManageContacts.cpp) ----
+    // ---- end of private: contacts and SMS ----
+};

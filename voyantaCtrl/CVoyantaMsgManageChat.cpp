@@ -1,0 +1,839 @@
+// Chat side of the message manager: the conversation list, the open
+// conversation, incoming messages and sending.
+#include "CVoyantaMsgManage.h"
+
+#include "CVoyantaMsg.h"
+#include "VoyantaLog.h"
+
+namespace {
+
+const char kDateFormat[] = "yyyyMMddhhmmss";
+const char kChatListDialog[] = "ChatInteraction";
+const int kDisplayTimeSeconds = 300;
+
+// Columns each decoder reads: 12 of msgListTable, then the joined ones.
+const int kSelLastColumns = 15;
+const int kFriendColumns = 14;
+const int kGroupColumns = 12;
+
+const char kInsertMsg[] =
+    "insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,"
+    "fromicon,status,displaytime) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)";
+
+// Slot n of a chat push record; a missing record or a null slot reads as "".
+QString pushSlot(const void* data, int slot)
+{
+    if (!data)
+        return QString("");
+    const char* const* texts = static_cast<const char* const*>(data);
+    const char* text = texts[slot];
+    return text ? QString::fromUtf8(text) : QString("");
+}
+
+QDateTime parseDate(const QString& text)
+{
+    return QDateTime::fromString(text, QString::fromLatin1(kDateFormat));
+}
+
+} // namespace
+
+// ---- conversation list and open conversation -----------------------------------
+
+QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
+{
+    releaseItems(m_MsgListOfSelLast);
+
+    const int rc = dbRead(QStringLiteral(
+        "select a.*, c.nick,c.iconPath,c.usertype from msgListTable a,iconListTable c inner "
+        "join(select id,max(msgdate) as max_date from msgListTable   group by id)b on a.id=b.id "
+        "and a.msgdate=b.max_date and a.id=c.id  order by a.msgdate desc"));
+    if (rc != 0)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>read msg from db false!!!";
+    const int rows = rc == 0 ? dbRows() : 0;
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selMsgFromDB-->>mDB->row = %d", rows);
+    if (rows > 0 && dbColumns() < kSelLastColumns) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>unexpected column count"
+                                 << dbColumns() << "false!!!";
+    } else {
+        const int columns = dbColumns();
+        for (int i = 1; i <= rows; ++i)
+            m_MsgListOfSelLast.append(getMsgFromSqlResult(mDB->result, i * columns));
+    }
+
+    for (QObject* object : qAsConst(m_MsgListOfSelLast)) {
+        auto* msg = static_cast<CVoyantaMsg*>(object);
+        if (dbRead(QStringLiteral("select count(*) from msgListTable where id=?1 and unread='1'"),
+                   {msg->getUser_id()})
+                != 0
+            || dbRows() < 1) {
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>select unread msg count  false!!!";
+            continue;
+        }
+        const QString count = cellText(mDB->result, dbColumns());
+        qCDebug(lcMsg).noquote() << "--------------unread number---------------" << count;
+        msg->setUnread(count != QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return m_MsgListOfSelLast;
+}
+
+int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversation)
+{
+    qCDebug(lcMsg).noquote() << (friendConversation
+                                     ? "CVoyantaMsgManage:: selMsgFromDBforId-------------------start----->>"
+                                     : "CVoyantaMsgManage:: selMsgFromDBforGroup-------------------start----->>")
+                             << id;
+    releaseItems(m_MsgListOfUserId);
+
+    // The newest five, shown oldest first; rowid keeps messages of one
+    // second in the order they were stored.
+    const QString statement = friendConversation
+        ? QStringLiteral("select * from (select a.*,c.nick,c.iconPath,a.rowid as rid from msgListTable a "
+                         "inner join iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
+                         "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc")
+        : QStringLiteral("select * from (select a.*,a.rowid as rid from msgListTable a where a.id=?1 "
+                         "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc");
+    const QVariantList params{id};
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage:: selMsgFromDBforId-----sql-----"
+                             << statementForLog(statement, params);
+    if (dbRead(statement, params) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDBforId-->>read msg from db false!!!";
+        return 1;
+    }
+    const int rows = dbRows();
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selMsgFromDBforId-->>mDB->row = %d", rows);
+    const int needed = friendConversation ? kFriendColumns : kGroupColumns;
+    if (rows > 0 && dbColumns() < needed) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDBforId-->>unexpected column count"
+                                 << dbColumns() << "false!!!";
+        return 1;
+    }
+    const int columns = dbColumns();
+    for (int i = 1; i <= rows; ++i) {
+        m_MsgListOfUserId.append(friendConversation
+                                     ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
+                                     : getMsgforGroupFromSqlResult(mDB->result, i * columns));
+    }
+    emit sigAutoGrpMsgListForIdChanged();
+    return 0;
+}
+
+int CVoyantaMsgManage::selMsgFromDBforFriend(QString id)
+{
+    return openConversation(id, true);
+}
+
+int CVoyantaMsgManage::selMsgFromDBforGroup(QString id)
+{
+    return openConversation(id, false);
+}
+
+int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
+{
+    const int loaded = m_MsgListOfUserId.count();
+    // Paging numbers are our own integers, not outside values.
+    const QString page = QStringLiteral(" limit %1 offset %2").arg(loaded + 5).arg(loaded);
+    const QString statement = friendConversation
+        ? QStringLiteral("select a.*,c.name,c.iconPath,a.rowid from msgListTable a inner join "
+                         "iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
+                         "order by a.msgdate desc,a.rowid desc")
+              + page
+        : QStringLiteral("select a.*,a.rowid from msgListTable a where a.id=?1 "
+                         "order by a.msgdate desc,a.rowid desc")
+              + page;
+    const QVariantList params{m_currentUserId};
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: loadMoreMsgforId---------cmdsql--------->>"
+                             << statementForLog(statement, params);
+    if (dbRead(statement, params) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::loadMoreMsgforId-->>read more msg from db false!!!";
+        return 1;
+    }
+    const int rows = dbRows();
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::loadMoreMsgforId-->>mDB->row = %d", rows);
+    const int needed = friendConversation ? kFriendColumns : kGroupColumns;
+    if (rows > 0 && dbColumns() < needed) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::loadMoreMsgforId-->>unexpected column count"
+                                 << dbColumns() << "false!!!";
+        return 1;
+    }
+    const int columns = dbColumns();
+    for (int i = 1; i <= rows; ++i) {
+        m_MsgListOfUserId.insert(0, friendConversation
+                                        ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
+                                        : getMsgforGroupFromSqlResult(mDB->result, i * columns));
+    }
+    emit sigAutoGrpMsgListForIdChanged();
+    return 0;
+}
+
+int CVoyantaMsgManage::loadMoreMsgforFriend()
+{
+    return loadMoreMsg(true);
+}
+
+int CVoyantaMsgManage::loadMoreMsgforGroup()
+{
+    return loadMoreMsg(false);
+}
+
+void CVoyantaMsgManage::updateMsgTblforReaded(QString id)
+{
+    const QString statement = QStringLiteral("update msgListTable set unread='0' where id=?1");
+    const QVariantList params{id};
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::updateMsgTblforReaded--------sql------------->>"
+                             << statementForLog(statement, params);
+    if (dbWrite(statement, params) != 0)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::updateMsgTblforReaded-->>update  msg from db false!!!";
+}
+
+int CVoyantaMsgManage::cleanAllMessage()
+{
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: cleanAllMessage-----------start---------------->>";
+    const QString statement = QStringLiteral(" delete from msgListTable where 1=1 ");
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: cleanAllMessage------------------delsql-------->>" << statement;
+    if (dbWrite(statement) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::cleanAllMessage-->>delete msg from db false!!!";
+        return 1;
+    }
+    return 0;
+}
+
+int CVoyantaMsgManage::deleteMsgListForId(int index, QString id)
+{
+    if (dbWrite(QStringLiteral("delete from msgListTable where id=?1"), {id}) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForId-->>delete msg from db false!!!";
+        return 1;
+    }
+    if (index >= 0 && index < m_MsgListOfSelLast.count())
+        m_MsgListOfSelLast.takeAt(index)->deleteLater();
+    return 0;
+}
+
+int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
+{
+    // Two messages of one second share a key; when the list entry is the
+    // message named, delete only the row that matches it.
+    CVoyantaMsg* shown = nullptr;
+    if (listIndex >= 0 && listIndex < m_MsgListOfUserId.count()) {
+        auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(listIndex));
+        if (msg->getIndex() == dbIndex)
+            shown = msg;
+    }
+
+    bool deleted = false;
+    if (shown) {
+        const bool text = shown->getMsg_type() == QLatin1String("1");
+        const QString statement = text
+            ? QStringLiteral("delete from msgListTable where rowid in (select rowid from msgListTable "
+                             "where index_msg=?1 and flag=?2 and ifnull(content,'')=?3 limit 1)")
+            : QStringLiteral("delete from msgListTable where rowid in (select rowid from msgListTable "
+                             "where index_msg=?1 and flag=?2 and ifnull(filepath,'')=?3 limit 1)");
+        const QVariantList params{dbIndex, shown->getSndOrRcv(),
+                                  text ? shown->getMsg_content() : shown->getFile_path()};
+        if (dbWrite(statement, params) != 0) {
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
+            return 1;
+        }
+        deleted = qor_db_changes(mDB) > 0;
+    }
+    if (!deleted && dbWrite(QStringLiteral("delete from msgListTable where index_msg=?1"), {dbIndex}) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
+        return 1;
+    }
+    if (listIndex >= 0 && listIndex < m_MsgListOfUserId.count())
+        m_MsgListOfUserId.takeAt(listIndex)->deleteLater();
+    return 0;
+}
+
+void CVoyantaMsgManage::cleanMsgListOfUserId()
+{
+    releaseItems(m_MsgListOfUserId);
+    emit sigAutoGrpMsgListForIdChanged();
+}
+
+int CVoyantaMsgManage::getMsgListOfSelLastCount()
+{
+    return m_MsgListOfSelLast.count();
+}
+
+QList<QObject*> CVoyantaMsgManage::getMsgFromDBfoId()
+{
+    return m_MsgListOfUserId;
+}
+
+int CVoyantaMsgManage::getMsgFromDBfoId_count()
+{
+    return m_MsgListOfUserId.count();
+}
+
+void CVoyantaMsgManage::setMsglistOfUseridIndex(QString dbIndex, int listIndex)
+{
+    m_selMsgIndex = dbIndex;
+    m_selMsgListIndex = listIndex;
+}
+
+void CVoyantaMsgManage::getMsglistOfUseridIndex(QString& dbIndex, int& listIndex)
+{
+    dbIndex = m_selMsgIndex;
+    listIndex = m_selMsgListIndex;
+}
+
+void CVoyantaMsgManage::setCurrentUseId(QString id)
+{
+    m_currentUserId = id;
+}
+
+QString CVoyantaMsgManage::getCurrentUserId()
+{
+    return m_currentUserId;
+}
+
+void CVoyantaMsgManage::setCurrentUsername(QString name)
+{
+    if (m_currentUserName != name)
+        m_currentUserName = name;
+}
+
+QString CVoyantaMsgManage::getCurrentUsername()
+{
+    return m_currentUserName;
+}
+
+void CVoyantaMsgManage::setCurrentUsertype(QString type)
+{
+    m_currentUserType = type;
+}
+
+QString CVoyantaMsgManage::getCurrentUsertype()
+{
+    return m_currentUserType;
+}
+
+// ---- incoming messages ------------------------------------------------------------
+
+QString CVoyantaMsgManage::chatPushConversationId(app_net_mqtt_callback_message_id id, const void* data)
+{
+    switch (id) {
+    case APP_NET_MQTT_FRIEND_TEXT:
+    case APP_NET_MQTT_FRIEND_VOICE:
+    case APP_NET_MQTT_FRIEND_PICTURE:
+        return pushSlot(data, 0);
+    case APP_NET_MQTT_GROUP_TEXT:
+        return pushSlot(data, 3);
+    case APP_NET_MQTT_GROUP_VOICE:
+    case APP_NET_MQTT_GROUP_PICTURE:
+        return pushSlot(data, 2);
+    default:
+        return QString("");
+    }
+}
+
+void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
+{
+    if (id < APP_NET_MQTT_FRIEND_TEXT || id > APP_NET_MQTT_GROUP_PICTURE) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>not a chat message" << int(id);
+        return;
+    }
+    if (!data) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>record missing, message" << int(id)
+                                 << "dropped false!!!";
+        return;
+    }
+
+    auto* msg = new CVoyantaMsg();
+    const QDateTime receipt = QDateTime::currentDateTime();
+    const QString receiptText = receipt.toString(QString::fromLatin1(kDateFormat));
+
+    const QString senderId = pushSlot(data, 0);
+    QString text;
+    QString location;
+    QString clipLength;
+    QString type;
+    QString userType;
+    QString conversationId;
+    switch (id) {
+    case APP_NET_MQTT_FRIEND_TEXT:
+        text = pushSlot(data, 1);
+        type = QStringLiteral("1");
+        userType = QStringLiteral("1");
+        conversationId = senderId;
+        qCDebug(lcMsg).noquote() << "111111111111111111111111111:" << senderId;
+        break;
+    case APP_NET_MQTT_GROUP_TEXT:
+        text = pushSlot(data, 1);
+        type = QStringLiteral("1");
+        userType = QStringLiteral("3");
+        conversationId = pushSlot(data, 3);
+        qCDebug(lcMsg).noquote() << "Text Msg from group--------------->" << conversationId;
+        qCDebug(lcMsg).noquote() << "group text sig emit";
+        break;
+    case APP_NET_MQTT_FRIEND_VOICE:
+        location = pushSlot(data, 2);
+        clipLength = pushSlot(data, 3);
+        type = QStringLiteral("2");
+        userType = QStringLiteral("1");
+        conversationId = senderId;
+        qCDebug(lcMsg).noquote() << "Music from friend--------------->" << senderId;
+        break;
+    case APP_NET_MQTT_GROUP_VOICE:
+        conversationId = pushSlot(data, 2);
+        location = pushSlot(data, 3);
+        clipLength = pushSlot(data, 4);
+        type = QStringLiteral("2");
+        userType = QStringLiteral("3");
+        qCDebug(lcMsg).noquote() << "Music from group--------------->" << conversationId;
+        break;
+    case APP_NET_MQTT_FRIEND_PICTURE:
+        location = pushSlot(data, 2);
+        type = QStringLiteral("3");
+        userType = QStringLiteral("1");
+        conversationId = senderId;
+        qCDebug(lcMsg).noquote() << "Photo from friend--------------->" << senderId;
+        break;
+    case APP_NET_MQTT_GROUP_PICTURE:
+        conversationId = pushSlot(data, 2);
+        location = pushSlot(data, 3);
+        type = QStringLiteral("3");
+        userType = QStringLiteral("3");
+        qCDebug(lcMsg).noquote() << "Photo from group--------------->" << conversationId;
+        break;
+    default:
+        break;
+    }
+
+    const QString key = receiptText + userType + conversationId;
+    // Compared with the previous message, so computed before storing.
+    const QString displayFlag = displayTimeUpdate(conversationId, receipt);
+    const QString unread = m_currentDialogId == conversationId ? QStringLiteral("0") : QStringLiteral("1");
+
+    QVariant content;
+    QVariant filepath;
+    if (type == QLatin1String("1")) {
+        content = text;
+    } else if (type == QLatin1String("2")) {
+        content = clipLength;
+        filepath = location;
+    } else {
+        filepath = location;
+    }
+    const QVariantList params{key,        conversationId,  type,   receiptText,
+                              content,    filepath,        QStringLiteral("1"), unread,
+                              senderId,   QString(""),     QStringLiteral("0"), displayFlag};
+    if (type == QLatin1String("1"))
+        qCDebug(lcMsg).noquote() << "222222222222222222222222222 tmpMsgType == 1:" << conversationId;
+    else if (type == QLatin1String("2"))
+        qCDebug(lcMsg).noquote() << "222222222222222222222222222 tmpMsgType == 2:" << conversationId;
+    else
+        qCDebug(lcMsg).noquote() << "3333333333333333333333333333333333 tmpMsgType == 3:" << conversationId;
+    if (dbWrite(QString::fromLatin1(kInsertMsg), params) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>insert msg to db false!!!"
+                                 << statementForLog(QString::fromLatin1(kInsertMsg), params);
+        delete msg;
+        return;
+    }
+
+    msg->setIndex(key);
+    msg->setUser_id(conversationId);
+    msg->setMsg_type(type);
+    msg->setMsg_date(displayDate(receiptText));
+    msg->setSndOrRcv(QStringLiteral("1"));
+    msg->setUnread(unread);
+    msg->setUser_Type(userType);
+    msg->setDisplaytime(displayFlag);
+    msg->setFulltime(receiptText);
+    if (type == QLatin1String("1"))
+        msg->setMsg_content(text);
+    else if (type == QLatin1String("2"))
+        msg->setMsg_content(clipLength);
+    if (type != QLatin1String("1"))
+        msg->setFile_path(location);
+
+    if (listUpdate(msg) != QLatin1String("1"))
+        delete msg; // never handed to QML
+}
+
+QString CVoyantaMsgManage::listUpdate(CVoyantaMsg* msg)
+{
+    qCDebug(lcMsg).noquote() << "User_id" << msg->getUser_id();
+    const QString statement = QStringLiteral("select id,nick,iconPath from iconListTable where id=?1");
+    const QVariantList params{msg->getUser_id()};
+    qCDebug(lcMsg).noquote() << statementForLog(statement, params);
+    if (dbRead(statement, params) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDBforId-->> <iconListcmdread> msg from db false!!!";
+        return QStringLiteral("2");
+    }
+    const int rows = dbRows();
+    qCDebug(lcMsg).noquote() << "mDB's row:" << rows;
+    if (rows >= 1 && dbColumns() >= 3) {
+        const int columns = dbColumns();
+        msg->setUser_name(cellText(mDB->result, columns + 1));
+        msg->setIcon_path(cellText(mDB->result, columns + 2));
+    } else {
+        msg->setIcon_path(QString(""));
+        qCDebug(lcMsg).noquote() << "listUpdateRecv Error~";
+    }
+    qCDebug(lcMsg).noquote() << "listUpdate msg->IconPath:" << msg->getIcon_path();
+    qCDebug(lcMsg).noquote() << "listUpdate msg->Msg_type:" << msg->getMsg_type();
+    qCDebug(lcMsg).noquote() << "Group(ChatInteraction) or Friend(msg->userId)---->>>>>>>>>>>>>>>>>>>>"
+                             << m_currentUserId;
+
+    if (m_currentDialogId == QLatin1String(kChatListDialog)) {
+        MsgListOfSelLastUpdate(msg);
+        return QStringLiteral("1");
+    }
+    if (m_currentDialogId == msg->getUser_id()) {
+        MsgListOfUserIdUpdate(msg);
+        return QStringLiteral("1");
+    }
+    return QStringLiteral("Free");
+}
+
+void CVoyantaMsgManage::MsgListOfSelLastUpdate(CVoyantaMsg* msg)
+{
+    qCDebug(lcMsg).noquote() << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count1:"
+                             << m_MsgListOfSelLast.count();
+    m_MsgListOfSelLast.insert(0, msg);
+    qCDebug(lcMsg).noquote() << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count2:"
+                             << m_MsgListOfSelLast.count();
+    for (int i = 1; i < m_MsgListOfSelLast.count(); ++i) {
+        auto* entry = static_cast<CVoyantaMsg*>(m_MsgListOfSelLast.at(i));
+        if (entry->getUser_id() == msg->getUser_id()) {
+            m_MsgListOfSelLast.removeAt(i);
+            entry->deleteLater(); // QML may still show the old entry
+            break;
+        }
+    }
+    qCDebug(lcMsg).noquote() << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count3:"
+                             << m_MsgListOfSelLast.count();
+    auto* first = static_cast<CVoyantaMsg*>(m_MsgListOfSelLast.first());
+    qCDebug(lcMsg).noquote() << first->getMsg_content() << first->getUser_id() << first->getMsg_type()
+                             << first->getUser_Type();
+}
+
+void CVoyantaMsgManage::MsgListOfUserIdUpdate(CVoyantaMsg* msg)
+{
+    qCDebug(lcMsg).noquote() << "Friend List Updating------------------------------------------>";
+    m_MsgListOfUserId.append(msg);
+    qCDebug(lcMsg).noquote() << "CurrrentUserId's last Msg:"
+                             << static_cast<CVoyantaMsg*>(m_MsgListOfUserId.last())->getMsg_content();
+}
+
+QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
+{
+    const int rc = dbRead(QStringLiteral("select * from msgListTable where id=?1 order by msgdate desc,rowid desc limit 1"),
+                          {id});
+    if (rc != 0)
+        qCDebug(lcMsg).noquote() << QStringLiteral("SELECT TOP 1 FROM msgListTable WHERE id = '%1' ORDER BY DESC-->>read msg from db false!!!").arg(id);
+    const int rows = rc == 0 ? dbRows() : 0;
+    qCDebug(lcMsg).noquote() << QStringLiteral("SELECT TOP 1 FROM msgListTable WHERE id = '%1' ORDER BY DESC-->>mDB->row = %2")
+                                    .arg(id)
+                                    .arg(rows);
+    if (rows >= 1 && dbColumns() >= 4) {
+        const char* cell = mDB->result[dbColumns() + 3];
+        const QDateTime previous = parseDate(cell ? QString::fromLatin1(cell) : QString());
+        qCDebug(lcMsg).noquote() << "MsgCome PrecDate---------------------------->" << previous.toString();
+        qCDebug(lcMsg).noquote() << "MsgCome CurrDate---------------------------->" << now.toString();
+        const qint64 seconds = previous.secsTo(now);
+        if (seconds > kDisplayTimeSeconds) {
+            qCDebug(lcMsg).noquote() << "TimeCompare--------------------------------->300,DisplayTime set 1";
+            return QStringLiteral("1");
+        }
+        qCDebug(lcMsg).noquote() << "TimeCompare--------------------------------->300,DisplayTime set 0";
+        return QStringLiteral("0");
+    }
+    qCDebug(lcMsg).noquote() << "TimeCompare------------------------------>there's no history message of USerId:"
+                             << id << " DisplayTime set 1";
+    return QStringLiteral("1");
+}
+
+int CVoyantaMsgManage::datetimeCompareForDialog(QString now)
+{
+    qCDebug(lcMsg).noquote() << "-------------datetimeCompareForDialog-----start-----------";
+    const QDateTime current = parseDate(now);
+    if (m_MsgListOfUserId.isEmpty()) {
+        qCDebug(lcMsg).noquote() << "----------datetimeCompareForDialog-----------------list null";
+        return 0;
+    }
+    const QDateTime last = parseDate(static_cast<CVoyantaMsg*>(m_MsgListOfUserId.last())->getFulltime());
+    qCDebug(lcMsg).noquote() << "-------------------curtime---------" << current.toString();
+    qCDebug(lcMsg).noquote() << "-------------------time------------" << last.toString();
+    if (last.secsTo(current) > kDisplayTimeSeconds) {
+        qCDebug(lcMsg).noquote() << "------------------->300--------------";
+        return 1;
+    }
+    qCDebug(lcMsg).noquote() << "-------------------<300-------------";
+    return 0;
+}
+
+void CVoyantaMsgManage::setCurrentDialogId(QString id)
+{
+    m_currentDialogId = id;
+}
+
+QString CVoyantaMsgManage::getCurrentDialogId()
+{
+    return m_currentDialogId;
+}
+
+QList<QObject*> CVoyantaMsgManage::getAutoGroupListForUpdate()
+{
+    return m_MsgListOfSelLast;
+}
+
+void CVoyantaMsgManage::setCurrentYear(int year) { m_currentYear = year; }
+void CVoyantaMsgManage::setCurrentMonth(int month) { m_currentMonth = month; }
+void CVoyantaMsgManage::setCurrentDay(int day) { m_currentDay = day; }
+void CVoyantaMsgManage::setCurrentHour(int hour) { m_currentHour = hour; }
+void CVoyantaMsgManage::setCurrentMinute(int minute) { m_currentMinute = minute; }
+void CVoyantaMsgManage::setCurrentSecond(int second) { m_currentSecond = second; }
+
+QDateTime CVoyantaMsgManage::getCurrentTime()
+{
+    const QDateTime current(QDate(m_currentYear, m_currentMonth, m_currentDay),
+                            QTime(m_currentHour, m_currentMinute, m_currentSecond, 0), Qt::LocalTime);
+    qCDebug(lcMsg).noquote() << "----------------***************currentdatetime************------------" << current.toString();
+    return current;
+}
+
+// ---- sending ------------------------------------------------------------------------
+
+namespace {
+
+// Target kind of the account client: 1 friend, 2 group, 0 refused.
+int targetKind(const QString& userType)
+{
+    if (userType == QLatin1String("1")) {
+        qCDebug(lcMsg).noquote() << "--------------USER---------------------";
+        return 1;
+    }
+    if (userType == QLatin1String("3")) {
+        qCDebug(lcMsg).noquote() << "--------------ORGANIZE---------------------";
+        return 2;
+    }
+    return 0;
+}
+
+// The conversation id as the client takes it: a 32-bit number, 0 when the
+// text is not one.
+int targetId(const QString& id)
+{
+    return id.toInt();
+}
+
+} // namespace
+
+void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& type, const QString& text,
+                                               const QString& path, int seconds)
+{
+    const char* unvalidLine = "CVoyantaMsgManage :: sendMsgforTextRequest------unvalid type";
+    const char* groupRefusal = "ORGANIZE send message request failed!!!!!!!!!";
+    const char* friendRefusal = "USER send message request failed!!!!!!!!!";
+    const char* statementLine = "CVoyantaMsgManage :: sendMsgforTextRequest--------------cmdSql---------->>";
+    const char* insertFailed = "CVoyantaMsgManage::sendMsgforTextRequest-->>insert msg from db false!!!";
+    if (type == QLatin1String("3")) {
+        unvalidLine = "CVoyantaMsgManage :: sendMsgforImageRequest------unvalid type";
+        groupRefusal = "ORGANIZE send  image message request failed!!!!!!!!!";
+        friendRefusal = "USER send  image message request failed!!!!!!!!!";
+        statementLine = "CVoyantaMsgManage :: sendMsgforImageRequest--------------cmdSql---------->>";
+        insertFailed = "CVoyantaMsgManage::sendMsgforImageRequest-->>insert msg from db false!!!";
+    } else if (type == QLatin1String("2")) {
+        unvalidLine = "CVoyantaMsgManage :: sendMsgforSpeechRequest------unvalid type";
+        statementLine = "CVoyantaMsgManage :: sendMsgforSpeechRequest--------------cmdSql---------->>";
+        insertFailed = "CVoyantaMsgManage::sendMsgforSpeechRequest-->>insert msg from db false!!!";
+    }
+
+    const QString timeText = QDateTime::currentDateTime().toString(QString::fromLatin1(kDateFormat));
+    const int displayFlag = datetimeCompareForDialog(timeText);
+    if (type == QLatin1String("2"))
+        m_forwardPlayTime = QString::number(seconds);
+    const QString key = timeText + m_currentUserType + m_currentUserId;
+    if (type == QLatin1String("2"))
+        qCDebug(lcMsg).noquote() << "--------------tmpIndex---------------------" << key;
+
+    const int kind = targetKind(m_currentUserType);
+    if (kind == 0) {
+        qCDebug(lcMsg).noquote() << unvalidLine;
+        return;
+    }
+    const int target = targetId(m_currentUserId);
+    const QByteArray keyBytes = key.toLocal8Bit();
+    int rc;
+    if (type == QLatin1String("1")) {
+        rc = app_net_send_text_message(net, kind, target, text.toLocal8Bit().constData(),
+                                       keyBytes.constData());
+    } else if (type == QLatin1String("3")) {
+        rc = app_net_send_picture_message(net, kind, target, path.toUtf8().constData(),
+                                          keyBytes.constData());
+    } else {
+        rc = app_net_send_music_message(net, kind, target, path.toLocal8Bit().constData(),
+                                        seconds, keyBytes.constData());
+    }
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << (kind == 2 ? groupRefusal : friendRefusal);
+        return;
+    }
+
+    QString content("");
+    if (type == QLatin1String("1"))
+        content = text;
+    else if (type == QLatin1String("2"))
+        content = QString::number(seconds);
+    const QVariantList params{key,
+                              m_currentUserId,
+                              type,
+                              timeText,
+                              content,
+                              type == QLatin1String("1") ? QString("") : path,
+                              QStringLiteral("0"),
+                              QStringLiteral("0"),
+                              QString(""),
+                              QString(""),
+                              QStringLiteral("1"),
+                              QString::number(displayFlag)};
+    qCDebug(lcMsg).noquote() << statementLine << statementForLog(QString::fromLatin1(kInsertMsg), params);
+    if (dbWrite(QString::fromLatin1(kInsertMsg), params) != 0) {
+        qCDebug(lcMsg).noquote() << insertFailed;
+        return;
+    }
+
+    auto* msg = new CVoyantaMsg();
+    msg->setIndex(key);
+    msg->setUser_id(m_currentUserId);
+    msg->setMsg_type(type);
+    msg->setMsg_date(timeFormatSwith(timeText, 0));
+    if (type == QLatin1String("1"))
+        msg->setMsg_content(text);
+    else if (type == QLatin1String("2"))
+        msg->setMsg_content(m_forwardPlayTime);
+    if (type != QLatin1String("1"))
+        msg->setFile_path(path);
+    msg->setSndOrRcv(QStringLiteral("0"));
+    msg->setDisplaytime(QString::number(displayFlag));
+    msg->setFulltime(timeText);
+    msg->setSendStatus(QStringLiteral("1"));
+    m_MsgListOfUserId.append(msg);
+    emit sigAutoGrpMsgListForIdChanged();
+}
+
+void CVoyantaMsgManage::sendMsgforTextRequest(app_net_t* net, QString text)
+{
+    sendToOpenConversation(net, QStringLiteral("1"), text, QString(""), 0);
+}
+
+void CVoyantaMsgManage::sendMsgforImageRequest(app_net_t* net, QString path)
+{
+    sendToOpenConversation(net, QStringLiteral("3"), QString(""), path, 0);
+}
+
+void CVoyantaMsgManage::sendMsgforSpeechRequest(app_net_t* net, QString path, int seconds)
+{
+    sendToOpenConversation(net, QStringLiteral("2"), QString(""), path, seconds);
+}
+
+void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QString type)
+{
+    const QString timeText = QDateTime::currentDateTime().toString(QString::fromLatin1(kDateFormat));
+    const QString key = timeText + type + id;
+
+    const int kind = targetKind(type);
+    if (kind == 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: sendMsgforRequest_Forward------unvalid type";
+        return;
+    }
+    const int target = targetId(id);
+    const QByteArray keyBytes = key.toLocal8Bit();
+    const QByteArray forward = m_forwardMsg.toLocal8Bit();
+    const int playTime = m_forwardPlayTime.toInt();
+    int rc = -1;
+    if (m_forwardType == QLatin1String("1"))
+        rc = app_net_send_text_message(net, kind, target, forward.constData(), keyBytes.constData());
+    else if (m_forwardType == QLatin1String("2"))
+        rc = app_net_send_music_message(net, kind, target, forward.constData(), playTime,
+                                        keyBytes.constData());
+    else if (m_forwardType == QLatin1String("3"))
+        rc = app_net_send_picture_message(net, kind, target, forward.constData(), keyBytes.constData());
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << (kind == 2 ? "ORGANIZE send message request failed!!!!!!!!!"
+                                               : "USER send message request failed!!!!!!!!!");
+        return;
+    }
+
+    QString content("");
+    QString filepath("");
+    if (m_forwardType == QLatin1String("1")) {
+        content = m_forwardMsg;
+    } else if (m_forwardType == QLatin1String("2")) {
+        content = QString::number(playTime);
+        filepath = m_forwardMsg;
+    } else {
+        filepath = m_forwardMsg;
+    }
+    const QVariantList params{key,     id,       m_forwardType,       timeText,
+                              content, filepath, QStringLiteral("0"), QStringLiteral("0"),
+                              QString(""), QString(""), QStringLiteral("1"), QStringLiteral("0")};
+    qCDebug(lcMsg).noquote() << (m_forwardType == QLatin1String("2")
+                                     ? "CVoyantaMsgManage :: sendMsgSpeechforRequest_Forward--------------cmdSql---------->>"
+                                     : "CVoyantaMsgManage :: sendMsgforRequest_Forward--------------cmdSql---------->>")
+                             << statementForLog(QString::fromLatin1(kInsertMsg), params);
+    if (dbWrite(QString::fromLatin1(kInsertMsg), params) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sendMsgforRequest_Forward-->>insert msg from db false!!!";
+        return;
+    }
+
+    if (id != m_currentUserId)
+        return;
+    auto* msg = new CVoyantaMsg();
+    msg->setIndex(key);
+    msg->setUser_id(id);
+    msg->setMsg_type(m_forwardType);
+    msg->setMsg_date(timeFormatSwith(timeText, 0));
+    msg->setMsg_content(m_forwardType == QLatin1String("2") ? m_forwardPlayTime : m_forwardMsg);
+    msg->setFile_path(m_forwardMsg);
+    msg->setSndOrRcv(QStringLiteral("0"));
+    msg->setDisplaytime(QStringLiteral("0"));
+    msg->setFulltime(timeText);
+    msg->setSendStatus(QStringLiteral("1"));
+    m_MsgListOfUserId.append(msg);
+    emit sigAutoGrpMsgListForIdChanged();
+}
+
+void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAUS outcome)
+{
+    const QString state = outcome == VOYANTA_MSG_SEND_SUCCESS ? QStringLiteral("0") : QStringLiteral("2");
+    // The key names every row sent in that second to that conversation.
+    const QString statement = QStringLiteral("update msgListTable set status=?1 where index_msg=?2");
+    const QVariantList params{state, key};
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::updateMsgTblforTextResult--------sql------------->>"
+                             << statementForLog(statement, params);
+    if (dbWrite(statement, params) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::updateMsgTblforTextResult-->>update  msg from db false!!!";
+        return;
+    }
+    const QString conversationId = key.mid(15);
+    qCDebug(lcMsg).noquote() << "----------------------------------------------------------------" << conversationId;
+    qCDebug(lcMsg).noquote() << "----------------------------------------------------------------" << m_currentUserId;
+    if (conversationId != m_currentUserId)
+        return;
+    for (int i = m_MsgListOfUserId.count() - 1; i >= 0; --i) {
+        auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(i));
+        if (msg->getIndex() == key)
+            msg->setSendStatus(state);
+    }
+    emit sigAutoGrpMsgListForIdChanged();
+}
+
+void CVoyantaMsgManage::setForwardMsg(QString msg)
+{
+    qCDebug(lcMsg).noquote() << "----------forwardMsg----111111----" << msg;
+    m_forwardMsg = msg;
+}
+
+void CVoyantaMsgManage::setForwardType(QString type)
+{
+    m_forwardType = type;
+}
+
+void CVoyantaMsgManage::setForwardPlayTime(QString playtime)
+{
+    qCDebug(lcMsg).noquote() << "----------setForwardPlayTime----111111----" << playtime;
+    m_forwardPlayTime = playtime;
+}

@@ -1,0 +1,204 @@
+// Directory side of the message manager: the friends and groups of the
+// signed-in user, stored in iconListTable and shown in sections.
+#include "CVoyantaMsgManage.h"
+
+#include <cstdlib>
+
+#include "CVoyantaMyList.h"
+#include "VoyantaLog.h"
+#include "hz2py.h"
+
+namespace {
+
+// A list longer than this is taken as a corrupt (cyclic) record.
+const int kMaxNodes = 100000;
+
+const char kInsertIcon[] =
+    "insert into iconListTable (id,name,nick,iconPath,usertype,nicksx,isletter) "
+    "values(?1,?2,?3,?4,?5,?6,?7)";
+
+// Text of a fixed-width field of a platform record: never read past the field.
+template <size_t N>
+QString fieldText(const char (&field)[N])
+{
+    return QString::fromUtf8(field, int(qstrnlen(field, N)));
+}
+
+CVoyantaMyList* headerItem(const QString& title)
+{
+    auto* item = new CVoyantaMyList();
+    item->setUser_name(title);
+    item->setUser_type(QStringLiteral("0"));
+    return item;
+}
+
+bool startsWithAsciiLetter(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QByteArray first = QString(text.at(0)).toUtf8();
+    const char c = first.isEmpty() ? '\0' : first.at(0);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+} // namespace
+
+void CVoyantaMsgManage::Appnet_Organization_Request(app_net_t* net)
+{
+    releaseItems(m_myList);
+    emit sigMyListChanged();
+    const int rc = app_net_organization_query(net);
+    if (rc != 0)
+        qCDebug(lcMsg).noquote() << "Organization_Request---------------error------>>" << rc;
+}
+
+void CVoyantaMsgManage::Appnet_Friend_Member_Request(app_net_t* net)
+{
+    const int rc = app_net_friend_member_query(net);
+    if (rc != 0)
+        qCDebug(lcMsg).noquote() << "Friend_Member_Request---------------error------>>" << rc;
+}
+
+int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)
+{
+    qCDebug(lcMsg).noquote() << "getOrganizationList---------------------------------------->>start";
+    releaseItems(m_myList);
+    if (dbWrite(QStringLiteral("delete from iconListTable where 1=1 ")) != 0)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>delete to db false";
+
+    int count = 0;
+    for (const app_net_organization_list* node = list; node; node = node->next) {
+        if (++count > kMaxNodes) {
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>list longer than"
+                                     << kMaxNodes << "nodes, rest ignored false";
+            break;
+        }
+        const QString name = fieldText(node->name);
+        const QVariantList params{QString::number(node->id), name, name, QString(""),
+                                  QStringLiteral("3"), QString(""), QString("")};
+        qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), params);
+        if (dbWrite(QString::fromLatin1(kInsertIcon), params) != 0)
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>write to db false";
+    }
+    return 0;
+}
+
+int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
+{
+    qCDebug(lcMsg).noquote() << "getFriendList----------------------->>start<<--------------------";
+    int count = 0;
+    for (const app_net_friend_list* node = list; node; node = node->next) {
+        if (++count > kMaxNodes) {
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: getFriendList-->>list longer than"
+                                     << kMaxNodes << "nodes, rest ignored false";
+            break;
+        }
+        const QString nick = fieldText(node->nick);
+        const QString pinyin = hanzitopinyin(nick);
+        const QString isletter = startsWithAsciiLetter(pinyin) ? QStringLiteral("1") : QStringLiteral("0");
+        const QVariantList params{QString::number(node->id), fieldText(node->name), nick,
+                                  fieldText(node->icon_path), QStringLiteral("1"), pinyin, isletter};
+        qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), params);
+        if (dbWrite(QString::fromLatin1(kInsertIcon), params) != 0)
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>write to db false";
+    }
+    selUserMyList();
+    qCDebug(lcMsg).noquote() << "getFriendList----------------------->>end<<--------------------";
+    return 0;
+}
+
+int CVoyantaMsgManage::selUserMyList()
+{
+    releaseItems(m_myList);
+
+    // Appends one item per row of the last read; the read's result stays
+    // valid until the next statement, so this runs right after each read.
+    auto appendRows = [this](const QString& title) {
+        const int rows = dbRows();
+        const int columns = dbColumns();
+        if (rows > 0 && columns < 6) {
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->>unexpected column count"
+                                     << columns << "false!!!";
+            return;
+        }
+        if (rows > 0)
+            m_myList.append(headerItem(title));
+        for (int r = 1; r <= rows; ++r)
+            m_myList.append(getMyListFromSqlResult(mDB->result, r * columns));
+    };
+
+    int rc = dbRead(QStringLiteral("select * from iconListTable where usertype=3"));
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->> false!!!";
+        return rc;
+    }
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selUserMyList-->>mDB->row  GROUP = %d", dbRows());
+    appendRows(QStringLiteral("Group"));
+
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        // The letter is ours, not an outside value.
+        const QString statement =
+            QStringLiteral("select * from iconListTable where usertype=1 and nicksx like '%1%' and isletter='1' ")
+                .arg(QLatin1Char(letter));
+        rc = dbRead(statement);
+        if (rc != 0) {
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->> false!!!";
+            return rc;
+        }
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->>mDB->row FRIEND = " << dbRows()
+                                 << "---------" << QString(QLatin1Char(letter));
+        appendRows(QString(QLatin1Char(letter)).toUpper());
+    }
+
+    rc = dbRead(QStringLiteral("select * from iconListTable where usertype=1  and isletter='0' "));
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->> false!!!";
+        return rc;
+    }
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selUserMyList-->>mDB->row FRIEND------teshuzifu = %d",
+                                                  dbRows());
+    appendRows(QStringLiteral("#"));
+
+    emit sigMyListChanged();
+    return 0;
+}
+
+CVoyantaMyList* CVoyantaMsgManage::getMyListFromSqlResult(char** results, int index)
+{
+    auto* item = new CVoyantaMyList();
+    item->setUser_id(cellText(results, index + 0));
+    item->setUser_name(cellText(results, index + 2));
+    item->setUser_type(cellText(results, index + 4));
+    item->setIcon_path(cellText(results, index + 3));
+    item->setNicksx(cellText(results, index + 5));
+    return item;
+}
+
+QList<QObject*> CVoyantaMsgManage::getMyList()
+{
+    return m_myList;
+}
+
+QString CVoyantaMsgManage::hanzitopinyin(QString text)
+{
+    qCDebug(lcMsg).noquote() << "--------------CVoyantaMsgManage ::hanzitopinyin-----hanzi-----" << text;
+    char** strings = nullptr;
+    const QByteArray utf8 = text.toUtf8();
+    const int count = hz2py(utf8.constData(), &strings);
+    QString result("");
+    if (count > 0 && strings && strings[0])
+        result = QString::fromUtf8(strings[0]);
+    qCDebug(lcMsg).noquote() << "----------------------------------------------------result----" << result;
+    if (strings) {
+        for (int i = 0; i < count; ++i)
+            free(strings[i]);
+        free(strings);
+    }
+    return result;
+}
+
+void CVoyantaMsgManage::deleteAllMyList()
+{
+    if (dbWrite(QStringLiteral("delete from iconListTable where 1=1  ")) != 0)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteAllMyList-->>delete table from db false!!!";
+}

@@ -1,0 +1,80 @@
+// Network manager: TBox link state, WiFi state, the current network type and
+// the default route. One instance per process, created by the controller's
+// constructor. Hardware events arrive on the hardware-event service's thread
+// and are handled there; everything else runs on the HMI thread.
+#pragma once
+
+#include <atomic>
+
+#include <QObject>
+#include <QString>
+
+#include "core_hal.h"
+
+void usb_set_hal_monitor_callback(hal_device_status_t status, void* data);
+
+class CVoyantaNetManage : public QObject
+{
+    Q_OBJECT
+public:
+    // Network types, stored in voyanta.cfg [NetWorkType] type.
+    enum NetworkType {
+        TYPE_AUTO = 0, // the TBox when attached, else WiFi when connected
+        TYPE_TBOX = 1, // always through the TBox gateway
+        TYPE_WIFI = 2, // through the WiFi gateway when WiFi is connected
+    };
+    Q_ENUM(NetworkType)
+
+    static CVoyantaNetManage* instance();
+    static void destroyInstance();
+
+    // Attaches to the hardware-event service and monitors device events.
+    void registerCoreHalCallBack();
+    // A device added or removed; runs on the service's thread.
+    void GetDeviceInformationCallBack(hal_device_status_t status, void* data);
+
+    // Each setter stores the value and always emits its signal.
+    void setTboxConnectedValue(bool connected);
+    bool getToxConnectedValue() const;
+    void setWifiConnectedValue(bool connected);
+    bool getWifiConnectedValue() const;
+    void setNetWorkTypeValue(int type);
+    int getNetWorkTypeValue() const;
+
+    // The WiFi gateway as the platform reports it now.
+    QString getDefaultGateway();
+    // Default route through the TBox (0) or the WiFi gateway (1): 0 when the
+    // route tool added it, else -1.
+    int setDefaultGateway(int which);
+    // Routing for a network type: 0 a route was set, 1 no route, negative failure.
+    int switchInternetSerachType(int type);
+
+signals:
+    void sigNetworkTypeChanged();
+    void sigWifiConnectChanged();
+    void sigTBoxConnectChanged();
+
+private:
+    CVoyantaNetManage();
+    ~CVoyantaNetManage() override;
+
+    friend void usb_set_hal_monitor_callback(hal_device_status_t status, void* data);
+
+    static CVoyantaNetManage* s_instance;
+
+    // Written on the hardware-event thread, read on the HMI thread.
+    std::atomic<bool> m_tboxConnected{false};
+    bool m_wifiConnected = false;
+    int m_networkType = 0;
+};
+
+// The commands that bring the TBox link up, in this order: the link, the head
+// unit's fixed address 192.168.225.3, the default route through the TBox
+// gateway 192.168.225.1.
+extern const char* const kTBoxLinkCommands[3];
+
+// The callback handed to the hardware-event service.
+void usb_set_hal_monitor_callback(hal_device_status_t status, void* data);
+// Brings the TBox link up again after a hardware event: the exit status of
+// the last of the three commands.
+int setTBoxup_net();

@@ -1,0 +1,27 @@
+// Running the network tools (ifconfig, route) for the TBox link and the
+// default route. Fixed command lines go through the system shell; a command
+// that carries a value read from outside is started directly with an argument
+// vector, so no shell ever interprets that value. Both wait for the tool and
+// are safe to call from any thread (the hardware-event thread runs them too).
+#pragma once
+
+#include <QByteArrayList>
+#include <QString>
+
+namespace VoyantaNetCommand {
+
+// system(command): the tool's exit status (0 on success), or -1 when the shell
+// could not be run or the tool died by a signal.
+int runShell(const char* command);
+
+// Starts `tool` from the directory named by VOYANTA_NET_TOOLS (the search path
+// when unset) with `args`, without a shell. The tool's exit status, or -1 when
+// it could not be started, was killed, or ran longer than `timeoutMs`.
+int runTool(const char* tool, const QByteArrayList& args, int timeoutMs = 10000);
+
+// True when `text` is a numeric IPv4 or IPv6 address (no names, no scope, no
+// surrounding text), the only gateway texts handed to the route tool.
+bool isIpAddress(const QString& text);
+bool isIpv6Address(const QString& text);
+
+} // namespace VoyantaNetCommand

@@ -1,0 +1,35 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CVoyantaCtrl</name>
+    <message>
+        <source>Internet abnormal</source>
+        <translation>网络异常</translation>
+    </message>
+    <message>
+        <source>Password is incorrect.</source>
+        <translation>密码错误，</translation>
+    </message>
+    <message>
+        <source>Please try again after</source>
+        <translation>请在</translation>
+    </message>
+    <message>
+        <source>hours.</source>
+        <translation>小时后重试。</translation>
+    </message>
+    <message>
+        <source>hour</source>
+        <translation>小时</translation>
+    </message>
+    <message>
+        <source>minutes</source>
+        <translation>分钟</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>秒后重试。</translation>
+    </message>
+</context>
+</TS>
