@@ -9,6 +9,9 @@
 #include "SimEnvironment.h"
 #include "SimOptions.h"
 #include "WorldBridge.h"
+// ---- gui: window and demo modes ----
+#include "gui/GuiHost.h"
+// ---- end of gui ----
 
 #include <QDir>
 #include <QFile>
@@ -42,28 +45,37 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+    // ---- gui: options of the window and demo modes ----
+    const GuiHost::Options guiOptions = GuiHost::takeOptions(&arguments);
+    if (!guiOptions.ok) {
+        std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(guiOptions.error));
+        return 2;
+    }
+    // ---- end of gui ----
     const SimOptions options = SimOptions::parse(arguments);
     if (options.helpShown) {
         std::fprintf(stdout, "%s", qPrintable(SimOptions::usage()));
+        std::fprintf(stdout, "\n%s", qPrintable(GuiHost::usage())); // gui
         return 0;
     }
     if (!options.ok) {
         std::fprintf(stderr, "voyanta-sim: %s\n\n%s", qPrintable(options.error), qPrintable(SimOptions::usage()));
         return 2;
     }
+    // ---- gui: the window (no --headless) and the demo (--demo) ----
+    const bool guiMode = options.demo || !options.headless;
     if (options.demo) {
-        std::fprintf(stderr, "voyanta-sim: the demo tour is not built yet; run a script with "
-                             "--headless --script FILE.js\n");
-        return 2;
+        // The tour renders offscreen with the software scene graph, so it
+        // needs neither a display nor OpenGL.
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
     }
-    if (!options.headless) {
-        std::fprintf(stderr, "voyanta-sim: the window mode is not built yet; run a script with "
-                             "--headless --script FILE.js\n");
-        return 2;
-    }
+    // ---- end of gui ----
 
     LogCapture::install(options.verbose);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (!guiMode && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) // gui: the window wants a display
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // Everything the plug-in and the stand-ins read from the environment is
@@ -115,6 +127,28 @@ int main(int argc, char** argv)
     WorldBridge world;
     ScriptHost script(&engine, &plugin, environment.root());
     int code = 0;
+    // ---- gui: the window and the demo tour ----
+    if (guiMode) {
+        GuiHost gui(&engine, environment.root(), options.demo);
+        const QJSValue worldObject = world.scriptObject(&engine);
+        if (!gui.createWindow(worldObject)) {
+            environment.cleanup();
+            finish(2);
+        }
+        if (options.demo) {
+            const QString shots = guiOptions.shotsDir.isEmpty()
+                                      ? QCoreApplication::applicationDirPath() + QStringLiteral("/../demo")
+                                      : guiOptions.shotsDir;
+            code = gui.runDemo(QStringLiteral(":/demo/tour.js"), shots, engine.newQObject(controller), &script,
+                               worldObject);
+        } else {
+            code = gui.runWindow();
+        }
+        plugin.unload();
+        environment.cleanup();
+        finish(code);
+    }
+    // ---- end of gui ----
     // Run inside the application's event loop, as the HMI's QML would.
     QTimer::singleShot(0, &app, [&] {
         code = script.run(options.scriptPath, engine.newQObject(controller), world.scriptObject(&engine));

@@ -14,6 +14,7 @@
 #include "CVoyantaSendtoMobileLib.h"
 #include "CVoyantaSettingLib.h"
 #include "CVoyantaSpeech.h"
+#include "VoyantaHandoff.h"
 #include "VoyantaLog.h"
 #include "XXXAndNaviIntercation.h"
 #include "app_diag.h"
@@ -211,6 +212,7 @@ void CVoyantaCtrl::registerCallBackForNavi()
 void CVoyantaCtrl::processAppNetMsg(app_net_login_callback_message_id message_id,
                                     app_net_http_response_code response_code, void* appData)
 {
+    const VoyantaHandoff::HmiSide handoff;
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::processAppNetMsg-->>";
     qCDebug(lcCtrl).noquote() << "message_id:" << int(message_id);
     qCDebug(lcCtrl).noquote() << "response_code:" << int(response_code);
@@ -357,6 +359,7 @@ void CVoyantaCtrl::onSend2CarResponseResult(void* appData)
 
 void CVoyantaCtrl::processNaviMsg(int iMsgType, void* pBuf, int iBufSize)
 {
+    const VoyantaHandoff::HmiSide handoff;
     Q_UNUSED(pBuf);
     Q_UNUSED(iBufSize);
     // Navigation has read the sent-to-car notice; every other type is ignored.

@@ -69,7 +69,9 @@ class CVoyantaCtrl : public CAppControl, public CMultileton<CVoyantaCtrl>
 
 public:
     // Selector of getConfValue(); registered so that QML may pass a number.
-    enum GET_CONF_VALUES {
+    // Its int base keeps every number QML passes (-1, 6, ...) a defined value
+    // that the reader can refuse.
+    enum GET_CONF_VALUES : int {
         CONF_TOTAL_FLOW = 0,
         CONF_CURRENT_FLOW = 1,
         CONF_WARNING_VALUE = 2,
@@ -248,11 +250,29 @@ public:
     // ---- end of directory ----
 
     // ---- contacts/SMS (CVoyantaCtrlContacts.cpp) ----
+    // Phone contacts and the letter bar.
+    Q_INVOKABLE void vYPphoneBookListModelClear();
+    Q_INVOKABLE void sLPphoneBookListModelClear();
+    Q_INVOKABLE void selectPhoneBookList();
+    Q_INVOKABLE int getVYInitialSearchIndex(QString SearchStr);
+    // SMS to contacts.
+    Q_INVOKABLE void getVoyantaMsgContactUserid(QString phoneNum);
+    Q_INVOKABLE void contactsMsgListModelClear();
+    Q_INVOKABLE void clearAllMsgList();
+    Q_INVOKABLE void deleteContactsMsgForOne(QString phoneNum);
+    Q_INVOKABLE QList<QObject*> getvoyantaContactsMsgDiaListModel();
+    Q_INVOKABLE void voyantaContactsMsgSend(QString msgContect);
+    Q_INVOKABLE void clearCurrentPhoneNum();
+    Q_INVOKABLE void clearCurrentPhoneName();
+    Q_INVOKABLE int getContactsAllMsgCount();
+    // Also run when the user data is cleaned.
+    Q_INVOKABLE void cleanContactsandMsg();
     // ---- end of contacts/SMS ----
 
     // ---- push and notification centre (CVoyantaCtrlPush.cpp) ----
-    // Notification kinds; registered so that QML may pass a number.
-    enum voyanta_msg_type {
+    // Notification kinds; registered so that QML may pass a number (the int
+    // base keeps any number a defined value).
+    enum voyanta_msg_type : int {
         VOYANTA_MSG_AUTOGROUP = 1,
         VOYANTA_MSG_CONTACTS = 2,
         VOYANTA_MSG_OTHER = 3,
@@ -467,6 +487,26 @@ private:
     // ---- private: contacts/SMS (CVoyantaCtrlContacts.cpp) ----
     void onMailListResult(app_net_http_response_code response_code, void* appData);
     void onFriendSmsResult(app_net_http_response_code response_code, void* appData);
+    void vYphoneBookListModelDataSet(app_net_mail_message* contact);
+    void selectPhoneBookListFromDB();
+    void selectAllListFromDB();
+    void insertContactsMsgListToDB();
+    int getVYInitialIndex(QString SearchStr);
+    // Initial-letter table from the section starts of the database model.
+    void fillInitialSearchIndex();
+    // Stores the outcome of the oldest SMS still waiting for its result.
+    void smsSendResult(bool sent);
+    // Letter bar: per initial ("#" 0, "A" 1 ... "Z" 26) the model row at
+    // which the list is positioned, plus 2; 0 when there is no row.
+    int m_initialSearchIndex[27] = {};
+    // SMS sent and not yet answered, oldest first: the answers come in
+    // request order, and each result is recorded with its own text.
+    struct PendingSms {
+        QString userId;
+        QString phone;
+        QString text;
+    };
+    QList<PendingSms> m_pendingSms;
     // ---- end of private: contacts/SMS ----
 
     // ---- private: push and notification centre (CVoyantaCtrlPush.cpp) ----

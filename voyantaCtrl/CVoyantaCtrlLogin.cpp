@@ -53,7 +53,7 @@ QByteArray storedAccountName(const QString& name)
 QString redactedResult(const QString& text)
 {
     if (text.startsWith(QLatin1String("success")) && text.size() > 7)
-        return text;
+        return QStringLiteral("success<token redacted>");
     return text;
 }
 
@@ -637,9 +637,6 @@ void CVoyantaCtrl::hmi_clean_user_data()
     setIsCleanPopupDisplay(false);
     deleteAllMsg();
     deleteAllMylist();
-    // Reached through the meta-object: a build without the contacts
-    // subsystem still cleans the rest and says what it skipped.
-    if (!QMetaObject::invokeMethod(this, "cleanContactsandMsg", Qt::DirectConnection))
-        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>cleanContactsandMsg missing, contacts not cleaned";
+    cleanContactsandMsg();
     emit sig_cleanDataFinishChanged();
 }

@@ -3,10 +3,13 @@
 
 #include "CVoyantaMsgManage.h"
 #include "CVoyantaNewMsgItem.h"
+#include "VoyantaHandoff.h"
 #include "VoyantaLog.h"
 
 void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, void* pData)
 {
+    // Delivery order for ThreadSanitizer builds (see VoyantaHandoff.h).
+    const VoyantaHandoff::HmiSide handoff;
     qCDebug(lcPush).noquote() << "CVoyantaCtrl::processMqttMsg-->>";
     qCDebug(lcPush).noquote() << QString::asprintf("CVoyantaCtrl::message_id-->>%d", int(message_id));
 

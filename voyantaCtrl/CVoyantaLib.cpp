@@ -1,5 +1,6 @@
 #include "CVoyantaLib.h"
 
+#include "VoyantaHandoff.h"
 #include "VoyantaLog.h"
 #include "XXXAndNaviIntercation.h"
 
@@ -79,16 +80,19 @@ void CVoyantaLib::registerCallBackForNavi()
 void CVoyantaLib::voyantaCallBack(app_net_login_callback_message_id message_id,
                                   app_net_http_response_code response_code, void* pData)
 {
+    const VoyantaHandoff::PlatformSide handoff;
     emit callBackMsg(message_id, response_code, pData);
 }
 
 void CVoyantaLib::voyantaCallBackForMqtt(app_net_mqtt_callback_message_id message_id, void* pData)
 {
+    const VoyantaHandoff::PlatformSide handoff;
     emit callBackMsgForMqtt(message_id, pData);
 }
 
 void CVoyantaLib::voyantaCallBackforNavi(int iMsgType, void* pBuf, int iBufSize)
 {
+    const VoyantaHandoff::PlatformSide handoff;
     emit callBackMsgforNavi(iMsgType, pBuf, iBufSize);
 }
 

@@ -110,6 +110,30 @@ public:
     void deleteAllMyList();
 
     // ---- contacts and SMS (CVoyantaMsgManageContacts.cpp) ----
+    // The two list models are the manager's children, made on first use.
+    // Phone contacts (contactsListTable): name and phone per item.
+    void insertContactsList(QString id, QString uid, QString name, QString phone, QString userid,
+                            QString isuser, QString pinyin);
+    // Appends the table's contacts by initial letter, "a" to "z", then the rest.
+    class CListModel* selectContactsFromDB();
+    class CListItem* getContactFromSql(char** results, int index);
+    void clearContactsList();
+    // First row of a section of the last selectContactsFromDB: initial index
+    // 0 "#", 1 "A" ... 26 "Z"; -1 when the section had no row.
+    int contactsSectionRow(int initialIndex) const;
+    // SMS records (contactsMsgListTable).
+    QString getVoyantaMsgContactUserid(QString phone);
+    void getMsgCurrentUserid(QString& userid);
+    void insertContactsMsgList(QString userid, QString phone, QString content, QString status);
+    // Conversation list: phone, name and date per item.
+    class CListModel* selectContactsMsgFromDB();
+    class CListItem* getContactMsgFromSql(char** results, int index);
+    QList<QObject*> selectContactsMsgDiaListFromDB();
+    class CVoyantaContactsDiaMsg* getContactMsgDiaFromSql(char** results, int index);
+    int getContactsMsgListOfSelLastCount();
+    void clearAllMsg();
+    void deleteContactsMsgForOne(QString& phone);
+    int cleanContactsandMsgAll();
     // ---- end of contacts and SMS ----
 
 signals:
@@ -171,5 +195,16 @@ private:
     QList<QObject*> m_myList;
 
     // ---- private: contacts and SMS (CVoyantaMsgManageContacts.cpp) ----
+    class CListModel* contactsModel();
+    class CListModel* contactsMsgModel();
+    class CListModel* m_phoneListModel = nullptr;
+    class CListModel* m_contactsMsgListModel = nullptr;
+    // First model row of each initial section ("#" at 0), -1 when empty.
+    int m_contactsSectionRow[27] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    QString m_currentPhoneNum;
+    QString m_currentContactUserId;
+    // Dialog view of the current phone number; owned items.
+    QList<QObject*> m_ContactsDiaMsgList;
     // ---- end of private: contacts and SMS ----
 };

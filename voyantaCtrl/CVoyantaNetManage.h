@@ -11,6 +11,7 @@
 
 #include "core_hal.h"
 
+// The callback handed to the hardware-event service; runs on its thread.
 void usb_set_hal_monitor_callback(hal_device_status_t status, void* data);
 
 class CVoyantaNetManage : public QObject
@@ -73,8 +74,6 @@ private:
 // gateway 192.168.225.1.
 extern const char* const kTBoxLinkCommands[3];
 
-// The callback handed to the hardware-event service.
-void usb_set_hal_monitor_callback(hal_device_status_t status, void* data);
 // Brings the TBox link up again after a hardware event: the exit status of
 // the last of the three commands.
 int setTBoxup_net();

@@ -6,6 +6,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <mutex>
 
 namespace AppNet {
 
@@ -93,9 +94,28 @@ Answer textAnswer(const Request& request, const QString& text, int code = APP_NE
     return a;
 }
 
+// Every token handed out, for the checks that none reaches a log line. Its
+// own lock: tokens are made while the service's lock is held.
+struct TokenLog {
+    std::mutex mutex;
+    QStringList tokens;
+};
+
+TokenLog& tokenLog()
+{
+    static TokenLog* log = new TokenLog; // lives for the process, like the service
+    return *log;
+}
+
 QString newToken()
 {
-    return successText() + QLatin1Char(':') + QUuid::createUuid().toString(QUuid::Id128);
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    {
+        TokenLog& log = tokenLog();
+        std::lock_guard<std::mutex> lock(log.mutex);
+        log.tokens.append(token);
+    }
+    return successText() + QLatin1Char(':') + token;
 }
 
 bool isSendResult(Call call)
@@ -332,6 +352,13 @@ QString redactedText(const Answer& answer)
         && answer.text.startsWith(successText()) && answer.text.size() > successText().size())
         return successText() + QStringLiteral(":<token>");
     return answer.text;
+}
+
+QStringList issuedTokens()
+{
+    TokenLog& log = tokenLog();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    return log.tokens;
 }
 
 } // namespace AppNet

@@ -62,5 +62,7 @@ Answer failure(const Request& request, int code, const QString& text);
 
 // A result text that is safe to log (tokens replaced).
 QString redactedText(const Answer& answer);
+// Every token the service handed out in this process, oldest first.
+QStringList issuedTokens();
 
 } // namespace AppNet

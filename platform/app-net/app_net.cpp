@@ -603,6 +603,11 @@ QVariantList requests()
     return s.requests;
 }
 
+QStringList issuedTokens()
+{
+    return AppNet::issuedTokens();
+}
+
 void clearRequests()
 {
     Service& s = service();

@@ -486,8 +486,14 @@ extern "C" int mh_item_foreach(MHChildren* children, int count, MHItemCallback c
         const int n = std::min<int>(count, int(list->entries.size()));
         for (int i = 0; i < n; ++i) {
             const Entry& e = list->entries[size_t(i)];
-            MHItemData data = {e.uri.c_str(), e.type, e.name.c_str()};
-            if (callback(reinterpret_cast<MHItem*>(e.item), e.readable ? &data : nullptr, user_data) != 0)
+            // Copies that die with the callback, so a client that keeps a
+            // pointer into the item data is caught (AddressSanitizer).
+            auto* data = new MHItemData{g_strdup(e.uri.c_str()), e.type, g_strdup(e.name.c_str())};
+            const int rc = callback(reinterpret_cast<MHItem*>(e.item), e.readable ? data : nullptr, user_data);
+            g_free(const_cast<char*>(data->uri));
+            g_free(const_cast<char*>(data->name));
+            delete data;
+            if (rc != 0)
                 break;
         }
     }

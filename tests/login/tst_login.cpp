@@ -4,6 +4,8 @@
 
 #include "CLoginName.h"
 #include "CVoyantaLib.h"
+
+#include <QTranslator>
 #include "VoyantaLogCapture.h"
 
 using namespace LoginFixture;
@@ -487,6 +489,36 @@ private slots:
         SignalLog log(ctrl());
         ctrl()->setlogfailtimesText();
         QVERIFY2(log.names.isEmpty(), qPrintable(log.text()));
+    }
+
+    // ---- the Chinese translation shipped inside the plug-in ----
+
+    void chineseTranslation()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("voyantaCtrl"),
+                                QStringLiteral("_"), QStringLiteral(":/voyanta/i18n")));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+
+        alignToSecond();
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime whole = now.addMSecs(-now.time().msec());
+        QVERIFY(writeCfg(cfg(), {}, 3, lockTimeText(whole.addSecs(3726))));
+        ctrl()->setLogfailRemainingTimeText();
+        const QString remaining = ctrl()->getPromptInfo();
+        QVERIFY(writeCfg(cfg(), {}, 2));
+        ctrl()->loginManualFailCount3times();
+        const QString lock = ctrl()->getPromptInfo();
+        VoyantaSim::Net::setOffline(true);
+        QVERIFY(writeCfg(cfg(), {}));
+        QVERIFY(manualLogin(kZhang, kZhangPassword));
+        VoyantaSim::Net::setOffline(false);
+        const QString offline = ctrl()->getPromptInfo();
+        QCoreApplication::removeTranslator(&translator);
+
+        QCOMPARE(remaining, QStringLiteral("密码错误，请在1小时2分钟5秒后重试。"));
+        QCOMPARE(offline, QStringLiteral("网络异常"));
+        QCOMPARE(lock, QStringLiteral("密码错误，请在0.5小时后重试。"));
     }
 
     // ---- last: a client that refuses requests ----

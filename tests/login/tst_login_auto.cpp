@@ -517,8 +517,6 @@ private slots:
 
     void cleanUserDataContacts()
     {
-        if (ctrl()->metaObject()->indexOfMethod("cleanContactsandMsg()") < 0)
-            QSKIP("the contacts subsystem is not in this build");
         QVERIFY(sql(m_root, "insert into contactsListTable (id,uid,name,phone,userid,isuser,pinyin,isletter) "
                             "values ('1','501','Li','13800138002','10002','1','LI','1')").isEmpty());
         QVERIFY(sql(m_root, "insert into contactsMsgListTable (userid,name,phone,date,content,status) "

@@ -110,7 +110,9 @@ class tst_Media : public QObject
 
 private:
     VoyantaTestRoot m_root;
-    VoyantaLogCapture m_log;
+    // Made in initTestCase: QtTest installs its own message handler when it starts.
+    VoyantaLogCapture* m_logCapture = nullptr;
+    VoyantaLogCapture& log() { return *m_logCapture; }
     QQmlEngine* m_engine = nullptr;
     CVoyantaCtrl* m_ctrl = nullptr;
     VoyantaTestHost::StatusRecorder m_status;
@@ -182,6 +184,7 @@ private:
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
 
     // voice
     void recordingIsSentWithWholeSeconds_data();
@@ -216,6 +219,7 @@ private slots:
 void tst_Media::initTestCase()
 {
     QVERIFY(m_root.isValid());
+    m_logCapture = new VoyantaLogCapture;
     VoyantaSim::NetTools::useStandIns(); // startVoyantaApp brings the TBox link up
     m_engine = new QQmlEngine(this);
     QObject* published = VoyantaTestHost::createController(CreateAppControl, m_engine->rootContext(),
@@ -238,6 +242,12 @@ void tst_Media::initTestCase()
     m_usb1 = m_root.filePath(QStringLiteral("/media/usb1"));
     QVERIFY(writeFile(m_usb1 + "/other.jpg", "O"));
     m_usb1 = QFileInfo(m_usb1).canonicalFilePath();
+}
+
+void tst_Media::cleanupTestCase()
+{
+    delete m_logCapture;
+    m_logCapture = nullptr;
 }
 
 // ---- voice ----------------------------------------------------------------------------------
@@ -300,12 +310,15 @@ void tst_Media::recordingWithoutFileIsNotSent()
     // No recording runs: the service gives no file.
     VoyantaSim::Net::clearRequests();
     const int before = rows("2").size();
-    const int mark = m_log.size();
+    const int mark = log().size();
     m_ctrl->stopSpeech();
     QVERIFY(requestsOf(QStringLiteral("app_net_send_music_message")).isEmpty());
     QCOMPARE(rows("2").size(), before);
-    const QStringList logged = m_log.logsSince(mark);
-    QVERIFY(logged.contains(QStringLiteral("CVoyantaSpeech ::stopSpeech-------------speech_file_name-------->> ")));
+    const QStringList logged = log().logsSince(mark);
+    const QString named = QStringLiteral("CVoyantaSpeech ::stopSpeech-------------speech_file_name-------->>");
+    const QStringList naming = logged.filter(named);
+    QCOMPARE(naming.size(), 1);
+    QCOMPARE(naming.first().mid(named.size()).trimmed(), QString()); // the empty name
     QVERIFY(logged.filter(QStringLiteral("no recorded file")).size() == 1);
 }
 
@@ -314,14 +327,14 @@ void tst_Media::playBlocksForTheClip()
     // "é" reaches the service in Latin-1.
     const QString clip = m_root.filePath(QStringLiteral("/clips/clip é.wav"));
     QVERIFY(writeFile(clip, silentClip(0.4)));
-    const int mark = m_log.size();
+    const int mark = log().size();
     QElapsedTimer timer;
     timer.start();
     m_ctrl->playSpeech(clip);
     QVERIFY2(timer.elapsed() >= 390, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(VoyantaSim::Speech::playedFiles().last(), clip);
     QVERIFY(!CVoyantaSpeech::isPlaying());
-    const QStringList logged = m_log.logsSince(mark);
+    const QStringList logged = log().logsSince(mark);
     const int on = logged.indexOf(QStringLiteral("CVoyantaSpeech::playSpeech----------------play_state=1-----------"));
     const int off = logged.indexOf(QStringLiteral("CVoyantaSpeech::playSpeech----------------play_state=0-----------"));
     QVERIFY(on >= 0 && off > on);
@@ -336,9 +349,9 @@ void tst_Media::playWhilePlayingStartsNothing()
     const int played = VoyantaSim::Speech::playedFiles().size();
     std::thread player([&longClip] { CVoyantaSpeech::instance()->playSpeech(longClip); });
     QTRY_VERIFY(VoyantaSim::Speech::isPlaying());
-    const int mark = m_log.size();
+    const int mark = log().size();
     m_ctrl->playSpeech(other);
-    QVERIFY(m_log.logsSince(mark).contains(
+    QVERIFY(log().logsSince(mark).contains(
         QStringLiteral("CVoyantaSpeech::playSpeech----------------close yuyin-----------")));
     QTRY_VERIFY(!CVoyantaSpeech::isPlaying());
     player.join();
@@ -521,13 +534,13 @@ void tst_Media::folderIdsMustBeHandedOut()
     const QStringList before = names(m_ctrl->getFolderList());
     const QString pathBefore = m_ctrl->getUsbPath();
     QSignalSpy folders(m_ctrl, SIGNAL(sig_folderListChanged()));
-    const int mark = m_log.size();
+    const int mark = log().size();
 
     m_ctrl->get_Folder_All(folderId);
 
     QCOMPARE(folders.count(), 0);
     QCOMPARE(names(m_ctrl->getFolderList()), before);
-    QCOMPARE(m_log.logsSince(mark).filter(QStringLiteral("CVoyantaLib::get_Folder_All-->>unknown _folderID")).size(), 1);
+    QCOMPARE(log().logsSince(mark).filter(QStringLiteral("CVoyantaLib::get_Folder_All-->>unknown _folderID")).size(), 1);
     // The current folder did not move.
     m_ctrl->get_Folder_Browse();
     QCOMPARE(names(m_ctrl->getFolderList()), before);
@@ -684,13 +697,13 @@ void tst_Media::failedCopyIsNotSent()
     VoyantaSim::Net::clearRequests();
     const int stored = rows("3").size();
     QSignalSpy conversation(m_ctrl, SIGNAL(sigAutoGrpMsgListForIdChanged()));
-    const int mark = m_log.size();
+    const int mark = log().size();
     m_ctrl->appSendMsgImage_Request();
 
     QVERIFY(requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
     QCOMPARE(rows("3").size(), stored);
     QCOMPARE(conversation.count(), 0);
-    const QStringList logged = m_log.logsSince(mark).filter(QStringLiteral("CVoyantaCtrl::appSendMsgImage_Request-->>"));
+    const QStringList logged = log().logsSince(mark).filter(QStringLiteral("CVoyantaCtrl::appSendMsgImage_Request-->>"));
     QCOMPARE(logged.size(), 1);
     if (failure == "gone" || failure == "folder")
         QVERIFY2(logged.first().contains(QLatin1String("fail")), qPrintable(logged.first()));
@@ -726,9 +739,9 @@ void tst_Media::detachKeepsViewsAndReleasesDevice()
 void tst_Media::parentWithoutCurrentFolderListsRoot()
 {
     QVERIFY(attach(m_usb0));
-    const int mark = m_log.size();
+    const int mark = log().size();
     m_ctrl->getFatherFolder();
-    QVERIFY(m_log.logsSince(mark).contains(QStringLiteral("---getFatherFolder-------m_currentFolder = NULL ")));
+    QVERIFY(log().logsSince(mark).contains(QStringLiteral("---getFatherFolder-------m_currentFolder = NULL ")));
     QCOMPARE(names(m_ctrl->getFolderList()).mid(0, 2), (QStringList{"DCIM", "Zoo"}));
     QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0));
 }

@@ -1,12 +1,13 @@
 // The hardware-event service stand-in: events reach the one monitor on the
 // service's own thread, in order, and never after the client detached.
-#include <QMutex>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core_hal.h"
 #include <sim/hal_sim.h>
@@ -20,16 +21,16 @@ struct Seen {
     void* data;
 };
 
-QMutex g_mutex;
-QList<Seen> g_seen;
+std::mutex g_mutex; // std::mutex: visible to ThreadSanitizer, unlike the uninstrumented QMutex
+std::vector<Seen> g_seen; // plain containers: every access is seen by ThreadSanitizer
 std::atomic<int> g_otherCalls{0};
 std::atomic<bool> g_inCallback{false};
 std::atomic<bool> g_callbackDone{false};
 
 void record(hal_device_status_t status, void* data)
 {
-    QMutexLocker lock(&g_mutex);
-    g_seen.append(Seen{status.event, status.kind, QThread::currentThreadId(), data});
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_seen.push_back(Seen{status.event, status.kind, QThread::currentThreadId(), data});
 }
 
 void otherMonitor(hal_device_status_t, void*)
@@ -50,9 +51,15 @@ void detachingMonitor(hal_device_status_t, void*)
     g_callbackDone = true;
 }
 
-QList<Seen> seen()
+int seenCount()
 {
-    QMutexLocker lock(&g_mutex);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return int(g_seen.size());
+}
+
+std::vector<Seen> seen()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
     return g_seen;
 }
 
@@ -65,7 +72,7 @@ class TstNetHal : public QObject
 private slots:
     void init()
     {
-        QMutexLocker lock(&g_mutex);
+        std::lock_guard<std::mutex> lock(g_mutex);
         g_seen.clear();
         g_otherCalls = 0;
         g_inCallback = false;
@@ -100,10 +107,10 @@ private slots:
         const quint64 before = VoyantaSim::Hal::deliveredEvents();
         for (int i = 0; i < events.size(); i += 2)
             VoyantaSim::Hal::deviceEvent(events.at(i), events.at(i + 1));
-        QTRY_COMPARE(seen().size(), events.size() / 2);
+        QTRY_COMPARE(seenCount(), int(events.size() / 2));
         QCOMPARE(VoyantaSim::Hal::deliveredEvents(), before + events.size() / 2);
-        const QList<Seen> got = seen();
-        for (int i = 0; i < got.size(); ++i) {
+        const std::vector<Seen> got = seen();
+        for (int i = 0; i < int(got.size()); ++i) {
             QCOMPARE(got.at(i).event, events.at(2 * i));
             QCOMPARE(got.at(i).kind, events.at(2 * i + 1));
             QCOMPARE(got.at(i).data, static_cast<void*>(&token));
@@ -118,7 +125,7 @@ private slots:
         hal_device_monitor(record, nullptr);
         VoyantaSim::Hal::tboxAttach();
         VoyantaSim::Hal::tboxDetach(VoyantaSim::Hal::TBoxKindAlt);
-        QTRY_COMPARE(seen().size(), 2);
+        QTRY_COMPARE(seenCount(), 2);
         QCOMPARE(seen().at(0).event, 0);
         QCOMPARE(seen().at(0).kind, 5);
         QCOMPARE(seen().at(1).event, 1);
@@ -133,7 +140,7 @@ private slots:
         hal_device_monitor(otherMonitor, nullptr);
         VoyantaSim::Hal::tboxAttach();
         QTRY_COMPARE(g_otherCalls.load(), 1);
-        QCOMPARE(seen().size(), 0);
+        QCOMPARE(seenCount(), 0);
     }
 
     void eventsWithoutMonitorAreDropped()
@@ -145,7 +152,7 @@ private slots:
         QCOMPARE(VoyantaSim::Hal::droppedEvents(), dropped + 2);
         hal_device_monitor(record, nullptr);
         QTest::qWait(50);
-        QCOMPARE(seen().size(), 0); // dropped events are not replayed later
+        QCOMPARE(seenCount(), 0); // dropped events are not replayed later
     }
 
     void detachWaitsForCallbackInFlight()
@@ -159,7 +166,7 @@ private slots:
         QVERIFY(!VoyantaSim::Hal::isMonitoring());
         VoyantaSim::Hal::tboxAttach();
         QTest::qWait(50);
-        QCOMPARE(seen().size(), 0);
+        QCOMPARE(seenCount(), 0);
     }
 
     void detachFromInsideCallback()
@@ -173,7 +180,7 @@ private slots:
         QCOMPARE(hal_attach(), 0);
         QCOMPARE(hal_device_monitor(record, nullptr), 0);
         VoyantaSim::Hal::tboxDetach();
-        QTRY_COMPARE(seen().size(), 1);
+        QTRY_COMPARE(seenCount(), 1);
     }
 };
 

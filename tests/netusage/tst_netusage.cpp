@@ -216,7 +216,7 @@ private slots:
         QTest::addColumn<QByteArray>("current");
         QTest::addColumn<QByteArray>("total");
         QTest::addColumn<QByteArray>("mobileData");
-        QTest::addColumn<QString>("signals");
+        QTest::addColumn<QString>("emitted");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<bool>("routeKept");
         const int tbox = CVoyantaNetManage::TYPE_TBOX;
@@ -252,13 +252,13 @@ private slots:
         QFETCH(QByteArray, current);
         QFETCH(QByteArray, total);
         QFETCH(QByteArray, mobileData);
-        QFETCH(QString, signals);
+        QFETCH(QString, emitted);
         QFETCH(QString, notice);
         QFETCH(bool, routeKept);
         prepare(type, current.constData(), total.constData(), mobileData.constData());
         FlowSpies spies(m_ctrl);
         m_ctrl->setFlowIcon();
-        QCOMPARE(spies.summary(), signals);
+        QCOMPARE(spies.summary(), emitted);
         QCOMPARE(NetFixture::notices(), QStringList{notice});
         QCOMPARE(VoyantaSim::NetTools::defaultRoute().isEmpty(), !routeKept);
         QCOMPARE(m_ctrl->getDisconnectNet(), routeKept ? 0 : 1);
@@ -271,7 +271,7 @@ private slots:
         QTest::addColumn<int>("answerCode"); // 2 success, else a failure
         QTest::addColumn<QString>("current"); // stored after the answer
         QTest::addColumn<QString>("total");
-        QTest::addColumn<QString>("signals");
+        QTest::addColumn<QString>("emitted");
         QTest::addColumn<QStringList>("notices");
         QTest::addColumn<bool>("routeKept");
         const int tbox = CVoyantaNetManage::TYPE_TBOX;
@@ -307,7 +307,7 @@ private slots:
         QFETCH(int, answerCode);
         QFETCH(QString, current);
         QFETCH(QString, total);
-        QFETCH(QString, signals);
+        QFETCH(QString, emitted);
         QFETCH(QStringList, notices);
         QFETCH(bool, routeKept);
         prepare(type, "300.0MB", "2.0GB", "1");
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("192.168.225.1"));
 
         QVERIFY(NetFixture::settle());
-        QCOMPARE(spies.summary(), signals);
+        QCOMPARE(spies.summary(), emitted);
         QCOMPARE(NetFixture::notices(), notices);
         QCOMPARE(VoyantaSim::NetTools::defaultRoute().isEmpty(), !routeKept);
         QCOMPARE(conf(CVoyantaCtrl::CONF_CURRENT_FLOW), current);

@@ -156,7 +156,6 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("errHas");
 
-        QTest::newRow("window mode") << QStringList{"--script", "x.js"} << 2 << "window mode is not built yet";
         QTest::newRow("headless without a script") << QStringList{"--headless"} << 2 << "--headless needs --script";
         QTest::newRow("unknown option") << QStringList{"--headless", "--bogus"} << 2 << "bogus";
         QTest::newRow("missing script") << QStringList{"--headless", "--script", "/nonexistent/x.js"} << 2

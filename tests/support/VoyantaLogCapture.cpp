@@ -2,8 +2,13 @@
 
 #include <QLoggingCategory>
 #include <QMutexLocker>
+#include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "VoyantaSecrets.h"
 
 namespace {
 
@@ -18,6 +23,22 @@ QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
 bool isVoyantaCategory(const char* name)
 {
     return name && std::strncmp(name, "voyanta.", 8) == 0;
+}
+
+// A secret in a captured line fails the test that runs, or the process when
+// no test runs any more (a capture owned by the test object).
+void reportSecrets(const QStringList& leaked)
+{
+    if (leaked.isEmpty())
+        return;
+    const QByteArray message = VoyantaSecrets::describe(leaked).toUtf8();
+    if (QTest::currentTestFunction()) {
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
+        return;
+    }
+    std::fprintf(stderr, "FAIL!  : %s\n", message.constData());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 } // namespace
 
@@ -63,6 +84,8 @@ VoyantaLogCapture::VoyantaLogCapture()
 
 VoyantaLogCapture::~VoyantaLogCapture()
 {
+    // Every capture is also the secrets check of what it saw (VoyantaSecrets.h).
+    const QStringList leaked = VoyantaSecrets::leaks(*this);
     bool last = false;
     {
         QMutexLocker lock(&s_activeMutex);
@@ -76,6 +99,7 @@ VoyantaLogCapture::~VoyantaLogCapture()
         s_previousHandler = nullptr;
         s_previousFilter = nullptr;
     }
+    reportSecrets(leaked);
 }
 
 VoyantaLogCapture* VoyantaLogCapture::current()
@@ -141,6 +165,8 @@ int VoyantaLogCapture::size() const
 
 void VoyantaLogCapture::clear()
 {
+    // The lines are checked for secrets before they go.
+    reportSecrets(VoyantaSecrets::leaks(*this));
     QMutexLocker lock(&m_mutex);
     m_lines.clear();
 }

@@ -3,6 +3,9 @@
 // categories are enabled for the capture whatever QT_LOGGING_RULES says; the
 // captured voyanta lines are printed only when VOYANTA_TEST_VERBOSE is set.
 //
+// Every line it recorded is checked for secrets (VoyantaSecrets.h) when the
+// capture is cleared or destroyed; a secret fails the running test.
+//
 // Create it from initTestCase() (or later): QtTest installs its own message
 // handler when the run starts, which would replace one installed earlier.
 // Lines the capture passes on still reach QtTest's handler.

@@ -69,6 +69,9 @@ void failNext(int callbackId, int responseCode, const QString& text = QString())
 // Passwords are recorded as "******".
 QVariantList requests();
 void clearRequests();
+// Every token the login answers handed out in this process, oldest first (the
+// part after "success:"), for checks that no token reaches a log line.
+QStringList issuedTokens();
 
 // --- timing and state ---------------------------------------------------------------
 void setLatencyMs(int ms);

@@ -1,0 +1,33 @@
+// world: login_world.json
+// Cleaning the user data with the account list [A, B] leaves [B] and empties
+// the chats and the directory; the user stays logged in.
+function settle() {
+    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
+}
+function count(table) { return Number(sim.sql("select count(*) from " + table)[0][0]); }
+
+voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
+settle();
+voyantaCtrl.get_hmi_user_name_pswd("anna.schmidt", "Anna!Berlin9");
+settle();
+sim.check(world.confValue("voyanta.cfg", "AccountList", "name0") === "anna.schmidt" &&
+          world.confValue("voyanta.cfg", "AccountList", "name1") === "zhangwei", "list [A, B]");
+voyantaCtrl.appOrganization_Request();
+settle();
+world.push(0, ["10001", "hallo"]);
+settle();
+sim.check(count("msgListTable") === 1 && count("iconListTable") > 0, "chats and directory stored");
+
+voyantaCtrl.isCleanPopupDisplay = true;
+var finished = sim.spy(voyantaCtrl, "sig_cleanDataFinishChanged");
+voyantaCtrl.hmi_clean_user_data();
+sim.check(finished.count === 1, "cleaning finished");
+sim.check(world.confValue("voyanta.cfg", "AccountList", "name0") === "zhangwei" &&
+          world.confValue("voyanta.cfg", "AccountList", "name1") === "", "list [B]");
+sim.check(voyantaCtrl.isCleanCurName === true, "isCleanCurName");
+sim.check(voyantaCtrl.isCleanPopupDisplay === false, "popup closed");
+sim.check(count("msgListTable") === 0, "chats gone");
+sim.check(count("iconListTable") === 0, "directory gone");
+sim.check(voyantaCtrl.isAlreadyLogin === true, "still logged in");
+voyantaCtrl.getAccountListDisplay();
+sim.check(voyantaCtrl.getNameList().length === 1 && voyantaCtrl.getNameList()[0].name === "zhangwei", "shown list [B]");

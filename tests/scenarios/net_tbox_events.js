@@ -1,0 +1,38 @@
+// world: net_world.json
+// TBox attach and detach events arrive on the hardware-event service's
+// thread: kinds 5 and 6 set the TBox flag and re-run the link commands,
+// other kinds change nothing.
+var link = ["ifconfig usb0 up", "ifconfig usb0 192.168.225.3", "route add default gw 192.168.225.1"];
+
+voyantaCtrl.startVoyantaApp();
+sim.check(JSON.stringify(world.netCommands()) === JSON.stringify(link), "link commands at start: " + JSON.stringify(world.netCommands()));
+sim.check(voyantaCtrl.getTboxConnectedValue() === false, "no TBox event yet");
+
+var tbox = sim.spy(voyantaCtrl, "sigTBoxConnectChanged");
+world.clearNetCommands();
+world.tboxAttach(5);
+sim.check(tbox.wait(5000), "kind 5 attach: sigTBoxConnectChanged");
+sim.check(voyantaCtrl.getTboxConnectedValue() === true, "TBox flag set");
+sim.check(JSON.stringify(world.netCommands()) === JSON.stringify(link), "link commands re-run: " + JSON.stringify(world.netCommands()));
+
+// Another kind: delivered, but nothing changes.
+world.clearNetCommands();
+var delivered = world.halEvents();
+world.tboxAttach(7);
+sim.check(sim.waitFor(function () { return world.halEvents() === delivered + 1; }, 5000), "kind 7 delivered");
+sim.sleep(50);
+sim.check(tbox.count === 1, "kind 7: no signal");
+sim.check(world.netCommands().length === 0, "kind 7: no command");
+sim.check(voyantaCtrl.getTboxConnectedValue() === true, "kind 7: flag unchanged");
+
+// Detached: the link commands run again (and fail without usb0), the flag clears.
+world.tboxDetach(5);
+sim.check(tbox.wait(5000), "detach: sigTBoxConnectChanged");
+sim.check(voyantaCtrl.getTboxConnectedValue() === false, "TBox flag cleared");
+sim.check(JSON.stringify(world.netCommands()) === JSON.stringify(link), "link commands re-run on detach");
+sim.check(world.defaultRoute() === "", "no route without usb0");
+
+// Plugged in again: usb0 is back and the route with it.
+world.tboxAttach(6);
+sim.check(tbox.wait(5000), "kind 6 attach");
+sim.check(world.defaultRoute() === "192.168.225.1", "route back: " + JSON.stringify(world.routes()));

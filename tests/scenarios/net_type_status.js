@@ -1,0 +1,46 @@
+// world: net_world.json
+// Network type and the telematics status to navigation. Nobody is logged in:
+// a type that gives a route reports 2 and starts the background VIN login,
+// whose success reports 0; WiFi without a connection deletes the default
+// route and reports 1; choosing the current type again sends nothing.
+function storedType() {
+    var m = /\[NetWorkType\]\s*\ntype=([^\n]*)/.exec(sim.readFile("etc/voyanta/voyanta.cfg"));
+    return m ? m[1] : null;
+}
+function hasDefaultRoute() {
+    return world.routes().some(function (r) { return r.indexOf("default via ") === 0; });
+}
+
+voyantaCtrl.startVoyantaApp();
+sim.check(voyantaCtrl.networkType === 2, "the stored type (2) is loaded, got " + voyantaCtrl.networkType);
+sim.check(world.defaultRoute() === "192.168.225.1", "the TBox link is up: " + JSON.stringify(world.routes()));
+world.naviClear();
+
+// The current type again: nothing at all.
+var commandsBefore = world.netCommands().length;
+voyantaCtrl.setCurrentNetworkType(2);
+sim.check(world.naviSent().length === 0, "same type: no status, got " + JSON.stringify(world.naviSent()));
+sim.check(world.netCommands().length === commandsBefore, "same type: no command");
+
+// TBox gives a route: status 2 at once, then the background login reports 0.
+var typeChanged = sim.spy(voyantaCtrl, "sigNetworkTypeChanged");
+voyantaCtrl.setCurrentNetworkType(1);
+sim.check(JSON.stringify(world.naviSent()) === "[2]", "route but nobody logged in: 2, got " + JSON.stringify(world.naviSent()));
+sim.check(typeChanged.count === 1 && voyantaCtrl.networkType === 1, "type 1 announced");
+sim.check(storedType() === "1", "type 1 stored, got " + storedType());
+sim.check(world.requests().some(function (r) { return r.call === "app_net_create_new_user"; }),
+          "the background login starts by creating the car's account");
+sim.check(sim.waitFor(function () { return world.naviSent().length === 2; }, 5000),
+          "the background login reports again: " + JSON.stringify(world.naviSent()));
+sim.check(JSON.stringify(world.naviSent()) === "[2,0]", "then 0, got " + JSON.stringify(world.naviSent()));
+sim.check(world.signedInCar() !== "", "the car's account is signed in");
+sim.check(voyantaCtrl.GetNetworkState() === true, "network state up");
+
+// WiFi without a connection: the default route goes, 1 is reported, the type is stored.
+world.naviClear();
+sim.check(voyantaCtrl.getWifiConnectedValue() === false, "WiFi not connected");
+voyantaCtrl.setCurrentNetworkType(2);
+sim.check(!hasDefaultRoute(), "no default route left: " + JSON.stringify(world.routes()));
+sim.check(JSON.stringify(world.naviSent()) === "[1]", "no network: 1, got " + JSON.stringify(world.naviSent()));
+sim.check(storedType() === "2" && voyantaCtrl.networkType === 2, "type 2 stored and announced");
+sim.check(voyantaCtrl.GetNetworkState() === false, "network state down");

@@ -1,0 +1,301 @@
+// Controller side of the phone contacts and their SMS: the synchronisation
+// with the account service, the list models QML shows, the letter bar, and
+// sending an SMS with the record of its outcome.
+#include "CVoyantaCtrl.h"
+
+#include "CListModel.h"
+#include "CVoyantaMsgManage.h"
+#include "VoyantaLog.h"
+
+namespace {
+
+// A list longer than this is taken as a corrupt (cyclic) record.
+const int kMaxContacts = 100000;
+
+// Text of a fixed-width field of a platform record, never read past the
+// field, with every double quote removed.
+template <size_t N>
+QString contactText(const char (&field)[N])
+{
+    QString text = QString::fromUtf8(field, int(qstrnlen(field, N)));
+    text.remove(QLatin1Char('"'));
+    return text;
+}
+
+void pushText(CListItem* item, const QString& text)
+{
+    item->pushData(DATA_TYPE_STRING, text.utf16(), text.size());
+}
+
+// Empties a model that has rows.
+void clearModel(CListModel* model)
+{
+    if (model && model->rowCount(QModelIndex()) != 0)
+        model->removeAll();
+}
+
+// The controller's placeholder model goes once the manager's model replaces it.
+void replaceModel(CListModel*& current, CListModel* replacement, QObject* controller)
+{
+    if (!replacement || current == replacement)
+        return;
+    if (current && current->parent() == controller)
+        current->deleteLater();
+    current = replacement;
+}
+
+} // namespace
+
+// ---- phone contacts ----------------------------------------------------------------
+
+void CVoyantaCtrl::selectPhoneBookList()
+{
+    m_msgManage->clearContactsList();
+    const int rc = app_net_mail_list_query(m_appNet);
+    qCDebug(lcMsg).noquote() << "CVoyantaCtrl::selectPhoneBookList-->>app_net_mail_list_query" << rc;
+}
+
+QObject* CVoyantaCtrl::getPhoneListFromDB()
+{
+    sLPphoneBookListModelClear();
+    selectPhoneBookListFromDB();
+    return m_phoneListFromDBModel;
+}
+
+void CVoyantaCtrl::selectPhoneBookListFromDB()
+{
+    replaceModel(m_phoneListFromDBModel, m_msgManage->selectContactsFromDB(), this);
+    fillInitialSearchIndex();
+}
+
+void CVoyantaCtrl::fillInitialSearchIndex()
+{
+    // The model holds "A" to "Z" and then "#": a letter without contacts
+    // points at the next section that has some, "#" at its own section.
+    const int hashRow = m_msgManage->contactsSectionRow(0);
+    int next = hashRow >= 0 ? hashRow + 2 : 0;
+    m_initialSearchIndex[0] = next;
+    for (int i = 26; i >= 1; --i) {
+        const int row = m_msgManage->contactsSectionRow(i);
+        if (row >= 0)
+            next = row + 2;
+        m_initialSearchIndex[i] = next;
+    }
+}
+
+void CVoyantaCtrl::vYPphoneBookListModelClear()
+{
+    clearModel(m_phoneBookListModel);
+}
+
+void CVoyantaCtrl::sLPphoneBookListModelClear()
+{
+    clearModel(m_phoneListFromDBModel);
+}
+
+int CVoyantaCtrl::getVYInitialIndex(QString SearchStr)
+{
+    if (SearchStr.size() == 1) {
+        const QChar c = SearchStr.at(0);
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            return c.unicode() - 'A' + 1;
+    }
+    // "#" and everything else.
+    return 0;
+}
+
+int CVoyantaCtrl::getVYInitialSearchIndex(QString SearchStr)
+{
+    const int entry = m_initialSearchIndex[getVYInitialIndex(SearchStr)];
+    const int row = entry > 0 ? entry - 2 : entry;
+    qCDebug(lcMsg).noquote() << "CVoyantaCtrl::getVYInitialSearchIndex-->>" << SearchStr << row;
+    return row;
+}
+
+void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, void* appData)
+{
+    qCDebug(lcMsg).noquote() << "-------------------APP_NET_MAIL_LIST_QUERY_RESULT--------------------";
+    if (response_code == APP_NET_HTTP_RESPONSE_SUCCESS) {
+        emit sigSynchroSuccessChanged();
+        auto* first = static_cast<app_net_mail_message*>(appData);
+        if (!first) {
+            emit sigContactsNotuploadChanged();
+        } else {
+            vYPphoneBookListModelClear();
+            int count = 0;
+            for (app_net_mail_message* contact = first; contact; contact = contact->next) {
+                if (++count > kMaxContacts) {
+                    qCDebug(lcMsg).noquote() << "APP_NET_MAIL_LIST_QUERY_RESULT-->>list longer than" << kMaxContacts
+                                             << "contacts, rest ignored false";
+                    break;
+                }
+                vYphoneBookListModelDataSet(contact);
+            }
+        }
+        emit sigUpdateDBChanged();
+    } else {
+        emit sigSynchroFaildChanged();
+    }
+    setIsSynchroPopupDisplay(false);
+}
+
+void CVoyantaCtrl::vYphoneBookListModelDataSet(app_net_mail_message* contact)
+{
+    auto* item = new CListItem();
+    const QString name = contactText(contact->name);
+    qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---name=" << name;
+    pushText(item, name);
+    const QString pinyin = m_msgManage->hanzitopinyin(name);
+    qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---name_pinyin=" << pinyin;
+    const QString phone = contactText(contact->phone);
+    qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---phone=" << phone;
+    pushText(item, phone);
+    m_phoneBookListModel->addItem(item);
+
+    const QString id = QString::number(contact->id);
+    const QString isuser = QString::number(contact->isuser);
+    const QString uid = QString::number(contact->uid);
+    const QString userid = QString::number(contact->userid);
+    qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---id=" << id;
+    qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---isuser=" << isuser;
+    qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---uid=" << uid;
+    qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---userid=" << userid;
+    m_msgManage->insertContactsList(id, uid, name, phone, userid, isuser, pinyin);
+}
+
+// ---- current contact -----------------------------------------------------------------
+
+void CVoyantaCtrl::clearCurrentPhoneNum()
+{
+    setCurrentPhoneNum(QString(""));
+}
+
+void CVoyantaCtrl::clearCurrentPhoneName()
+{
+    setCurrentPhoneName(QString(""));
+}
+
+void CVoyantaCtrl::getVoyantaMsgContactUserid(QString phoneNum)
+{
+    m_msgManage->getVoyantaMsgContactUserid(phoneNum);
+}
+
+// ---- SMS -------------------------------------------------------------------------------
+
+void CVoyantaCtrl::voyantaContactsMsgSend(QString msgContect)
+{
+    m_lastSmsText = msgContect;
+    m_msgManage->getMsgCurrentUserid(m_lastSmsUserId);
+    bool ok = false;
+    const int userId = m_lastSmsUserId.toInt(&ok, 10);
+    const PendingSms sms{m_lastSmsUserId, m_currentPhoneNum, msgContect};
+    // No result will come for a message that is not sent: it is recorded as
+    // failed at once (put first, so that it is the one recorded now).
+    auto failNow = [this, &sms]() {
+        m_pendingSms.prepend(sms);
+        smsSendResult(false);
+    };
+
+    // A contact without an account user id cannot be reached.
+    if (!ok || userId == 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>no user id for" << m_currentPhoneNum
+                                 << ", not sent false!!!";
+        failNow();
+        return;
+    }
+
+    const int rc = app_net_send_frind_sms(m_appNet, userId, msgContect.toUtf8().constData());
+    qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>app_net_send_frind_sms" << rc;
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>request refused false!!!";
+        failNow();
+        return;
+    }
+    m_pendingSms.append(sms);
+}
+
+void CVoyantaCtrl::onFriendSmsResult(app_net_http_response_code response_code, void* appData)
+{
+    const QString result = callBackResultText(appData);
+    qCDebug(lcMsg).noquote() << "-------------------APP_NET_SEND_FRIEND_SMS_RESULT--------------------" << result;
+    // An unreachable service has sent nothing, whatever the text says.
+    smsSendResult(result != QLatin1String("failed") && response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE);
+}
+
+void CVoyantaCtrl::smsSendResult(bool sent)
+{
+    if (!sent) {
+        qCDebug(lcMsg).noquote() << "failed ---------------->>";
+        emit sigMsgFailedChanged();
+        m_smsSendStatus = 0;
+    } else {
+        m_smsSendStatus = 1;
+    }
+    insertContactsMsgListToDB();
+    if (m_isDiaSend) {
+        emit sigIsDiaSendOkChanged();
+        // Reset without notifying: QML arms it again for the next send.
+        m_isDiaSend = false;
+    }
+    emit sigSelectMsgAllListChanged();
+}
+
+void CVoyantaCtrl::insertContactsMsgListToDB()
+{
+    // A result nobody waits for falls back on the last send and the
+    // contact shown now.
+    PendingSms sms{m_lastSmsUserId, m_currentPhoneNum, m_lastSmsText};
+    if (!m_pendingSms.isEmpty())
+        sms = m_pendingSms.takeFirst();
+    m_msgManage->insertContactsMsgList(sms.userId, sms.phone, sms.text, QString::number(m_smsSendStatus));
+}
+
+// ---- conversation list and dialog view --------------------------------------------------
+
+QObject* CVoyantaCtrl::getVoyantaAllMsgListModel()
+{
+    contactsMsgListModelClear();
+    selectAllListFromDB();
+    return m_allMsgListModel;
+}
+
+void CVoyantaCtrl::selectAllListFromDB()
+{
+    replaceModel(m_allMsgListModel, m_msgManage->selectContactsMsgFromDB(), this);
+}
+
+void CVoyantaCtrl::contactsMsgListModelClear()
+{
+    clearModel(m_allMsgListModel);
+}
+
+int CVoyantaCtrl::getContactsAllMsgCount()
+{
+    return m_msgManage->getContactsMsgListOfSelLastCount();
+}
+
+QList<QObject*> CVoyantaCtrl::getvoyantaContactsMsgDiaListModel()
+{
+    return m_msgManage->selectContactsMsgDiaListFromDB();
+}
+
+// ---- deletion --------------------------------------------------------------------------
+
+void CVoyantaCtrl::clearAllMsgList()
+{
+    m_msgManage->clearAllMsg();
+    emit sigSelectMsgAllListChanged();
+}
+
+void CVoyantaCtrl::deleteContactsMsgForOne(QString phoneNum)
+{
+    m_msgManage->deleteContactsMsgForOne(phoneNum);
+    emit sigSelectMsgAllListChanged();
+}
+
+void CVoyantaCtrl::cleanContactsandMsg()
+{
+    if (m_msgManage->cleanContactsandMsgAll() != 0)
+        qCDebug(lcMsg).noquote() << "CVoyantaCtrl :: cleanContactsandMsg----------fail--------->>";
+    emit sigUpdateDBChanged();
+}
