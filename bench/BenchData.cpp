@@ -82,7 +82,8 @@ bool fillMessages(Sqlite& db, int messages, int conversations, int unreadConvers
             k = 1 + (next++ % (conversations - 1));
         const std::string id = conversationId(k);
         const std::string date = stamp(base + std::time_t(i) * 30);
-        const bool received = i % 5 < 3;
+        // Three in five received, scattered so that every conversation has some.
+        const bool received = ((uint32_t(i) * 2654435761u) >> 16) % 5 < 3;
         const char* type = i % 20 == 7 ? "3" : (i % 25 == 11 ? "2" : "1");
         std::string content;
         std::string filepath;

@@ -21,6 +21,7 @@
 #include "CVoyantaMsg.h"
 #include "app_net.h"
 #include "sim/app_net_sim.h"
+#include "sim/nettools_sim.h"
 
 namespace Bench {
 
@@ -286,6 +287,9 @@ int measureDirectory(const Args& args)
 
 int measureStartup(const Args&)
 {
+    // Every start meets a fresh head unit's network (no route left from the
+    // previous start in this root).
+    VoyantaSim::NetTools::reset();
     Host host;
     host.prepare();
     bool ready = false;
@@ -337,6 +341,21 @@ void afterDelivery(int kind, int)
     g_deliveries.push_back(ms);
 }
 
+// Notes when the blocking delivery reaches the controller on the HMI thread.
+class DeliveryWatch : public QObject
+{
+public:
+    Clock::time_point arrived;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            arrived = Clock::now();
+        return false;
+    }
+};
+
 // Senders go round the friends that have a conversation.
 QString senderFor(int i)
 {
@@ -363,65 +382,86 @@ int measurePushes(const Args& args)
     // The conversation list is on screen and re-read on every announcement.
     ctrl->setCurrentDialogId(QStringLiteral("ChatInteraction"));
     ctrl->getAutoGroupList();
+    flushDeletes();
+    DeliveryWatch watch;
+    ctrl->installEventFilter(&watch);
     int announced = 0;
+    std::vector<double> handled; // arrival on the HMI thread to announcement
+    bool recording = false;
     QObject::connect(ctrl, &CVoyantaCtrl::sigAutoGroupMsgListReceiveUpdate, [&] {
         ctrl->getAutoGroupListForUpdate();
-        ++announced;
+        if (recording) {
+            ++announced;
+            handled.push_back(msSince(watch.arrived));
+        }
     });
     Net::setDeliveryObserver(&beforeDelivery, &afterDelivery);
 
-    const int count = args.number("count", 300);
-    const int periodUs = args.number("period_us", 2000);
+    const int warmup = 50;
+    const int count = args.number("count", 1500);
+    const int periodUs = args.number("period_us", 3000);
     const QString text = QStringLiteral("到了吗? The car is parked at gate 3");
     const std::string text8 = std8(text);
-    auto slotsFor = [&text](int i) { return QStringList{senderFor(i), text}; };
 
-    feedPushes(50, periodUs, slotsFor); // warm-up
-    {
-        std::lock_guard<std::mutex> lock(g_sampleMutex);
-        g_deliveries.clear();
-    }
-    announced = 0;
-    const std::string before = db.scalar("select count(*) from msgListTable");
-
+    // One push and one reference operation per period, in turns first, so
+    // that both meet the same state of the disk.
     std::vector<double> bare;
-    int offset = 50;
-    for (int run = 0; run < args.number("runs", 5); ++run) {
-        feedPushes(count, periodUs, [&](int i) { return slotsFor(offset + i); });
-        offset += count;
-
+    std::atomic<int> failed{0};
+    auto reference = [&](int i) {
+        const std::string id = std8(senderFor(i));
+        const std::string date = std8(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+        const std::string key = date + "1" + id;
+        const Clock::time_point start = Clock::now();
+        db.run(newest, {id.c_str()});
+        db.run(partner, {id.c_str()});
+        db.run(insert, {key.c_str(), id.c_str(), "1", date.c_str(), text8.c_str(), nullptr, "1", "1", id.c_str(),
+                        "", "0", "1"});
+        return msSince(start);
+    };
+    const std::string before = db.scalar("select count(*) from msgListTable");
+    QEventLoop loop;
+    std::thread feeder([&] {
         Clock::time_point due = Clock::now();
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < warmup + count; ++i) {
+            if (i == warmup) {
+                std::lock_guard<std::mutex> lock(g_sampleMutex);
+                g_deliveries.clear();
+                bare.clear();
+            }
             due += std::chrono::microseconds(periodUs);
             std::this_thread::sleep_until(due);
-            const std::string id = std8(senderFor(offset + i));
-            const std::string date = std8(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
-            const std::string key = date + "1" + id;
-            const Clock::time_point start = Clock::now();
-            db.run(newest, {id.c_str()});
-            const double t1 = msSince(start);
-            db.run(partner, {id.c_str()});
-            const double t2 = msSince(start);
-            db.run(insert, {key.c_str(), id.c_str(), "1", date.c_str(), text8.c_str(), nullptr, "1", "1",
-                            id.c_str(), "", "0", "1"});
-            bare.push_back(msSince(start));
-            if (getenv("BENCH_DEBUG")) fprintf(stderr, "bare %.3f %.3f %.3f\n", t1, t2, bare.back());
+            if (i % 2)
+                bare.push_back(reference(i));
+            if (!Net::pushAndWait(APP_NET_MQTT_FRIEND_TEXT, {senderFor(i), text}, 10000))
+                ++failed;
+            if (i % 2 == 0)
+                bare.push_back(reference(i));
+            if (i == warmup - 1)
+                QMetaObject::invokeMethod(&loop, [&recording] { recording = true; }, Qt::BlockingQueuedConnection);
         }
-        offset += count;
-    }
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec();
+    feeder.join();
     Net::setDeliveryObserver({}, {});
     QCoreApplication::processEvents();
+    if (failed)
+        std::fprintf(stderr, "bench: %d pushes were not delivered\n", failed.load());
 
-    const int stored = std::stoi(db.scalar("select count(*) from msgListTable")) - std::stoi(before);
     std::vector<double> plugin;
     {
         std::lock_guard<std::mutex> lock(g_sampleMutex);
         plugin = g_deliveries;
     }
+    // Rows stored since the warm-up began, less the reference inserts and
+    // the warm-up pushes.
+    const int stored = std::stoi(db.scalar("select count(*) from msgListTable")) - std::stoi(before) - 2 * warmup
+        - int(bare.size());
     result("pushes", double(plugin.size()));
     result("announced", announced);
-    result("stored", stored - int(bare.size()));
+    result("stored", stored);
     result("plugin_ms", median(plugin));
+    result("hmi_ms", median(handled));
     result("bare_ms", median(bare));
     return 0;
 }

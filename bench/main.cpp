@@ -222,6 +222,7 @@ int drive(const QStringList& arguments)
                                     "every push announced")
                 && d.check(r.value(QStringLiteral("stored")) == pushes, "every push stored");
             d.bench(QStringLiteral("push_e2e_plugin"), r.value(QStringLiteral("plugin_ms")), "ms");
+            d.bench(QStringLiteral("push_e2e_hmi"), r.value(QStringLiteral("hmi_ms")), "ms");
             d.bench(QStringLiteral("push_e2e_bare"), r.value(QStringLiteral("bare_ms")), "ms");
             d.target(QStringLiteral("push_e2e"),
                      ratio(r.value(QStringLiteral("plugin_ms")), r.value(QStringLiteral("bare_ms"))), 2.0, false, ok);

@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLocale>
+#include <QTranslator>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTimer>
@@ -123,12 +125,22 @@ int main(int argc, char** argv)
     }
     // The controller has no parent; keep the script's garbage collector off it.
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+    // The plug-in carries its translations as resources; they exist once it is loaded.
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("voyantaCtrl"), QStringLiteral("_"),
+                        QStringLiteral(":/voyanta/i18n")))
+        app.installTranslator(&translator);
 
     WorldBridge world;
     ScriptHost script(&engine, &plugin, environment.root());
     int code = 0;
     // ---- gui: the window and the demo tour ----
     if (guiMode) {
+        if (!GuiHost::chooseStandInNetTools(&error)) {
+            std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
+            environment.cleanup();
+            finish(2);
+        }
         GuiHost gui(&engine, environment.root(), options.demo);
         const QJSValue worldObject = world.scriptObject(&engine);
         if (!gui.createWindow(worldObject)) {

@@ -8,6 +8,7 @@
 #include "CVoyantaMsg.h"
 #include "CVoyantaMyList.h"
 #include "VoyantaLog.h"
+#include "VoyantaStamp.h"
 
 namespace {
 
@@ -230,7 +231,7 @@ void CVoyantaMsgManage::releaseItems(QList<QObject*>& list)
 bool CVoyantaMsgManage::compareDate(QString& date)
 {
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: compareDate---------------------------->>start------>>";
-    const QDateTime stored = QDateTime::fromString(date, QString::fromLatin1(kDateFormat));
+    const QDateTime stored = voyantaStampToDateTime(date);
     if (!stored.isValid())
         return false;
     return QDateTime::currentDateTime().daysTo(stored) < 0;
@@ -238,7 +239,7 @@ bool CVoyantaMsgManage::compareDate(QString& date)
 
 QString CVoyantaMsgManage::timeFormatSwith(QString date, int type)
 {
-    const QDateTime stored = QDateTime::fromString(date, QString::fromLatin1(kDateFormat));
+    const QDateTime stored = voyantaStampToDateTime(date);
     switch (type) {
     case 0:
         return stored.isValid() ? stored.toString(QStringLiteral("hh:mm")) : QString("");

@@ -4,6 +4,7 @@
 
 #include "CVoyantaMsg.h"
 #include "VoyantaLog.h"
+#include "VoyantaStamp.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ QString pushSlot(const void* data, int slot)
 
 QDateTime parseDate(const QString& text)
 {
-    return QDateTime::fromString(text, QString::fromLatin1(kDateFormat));
+    return voyantaStampToDateTime(text);
 }
 
 } // namespace

@@ -37,6 +37,11 @@ function sourceOf(id) {
     sim.check(index >= 0, "the world knows " + id);
     return index;
 }
+// The driver needs a moment between two messages; a message's key is made
+// of the second it was sent in.
+function pause() {
+    sim.sleep(1100);
+}
 function messageIndex(predicate) {
     for (var i = chat.messages.length - 1; i >= 0; --i)
         if (predicate(chat.messages[i]))
@@ -140,7 +145,7 @@ gui.say("Open 李娜: " + chat.messages.length + " newest messages");
 gui.shot("chat-conversation", "An open conversation: the five newest messages");
 chat.loadEarlier();
 gui.say("Earlier messages → " + chat.messages.length + " messages");
-gui.shot("chat-paging", "Earlier messages paged in, with the time stamps the display rule gives");
+gui.shot("chat-paging", "Earlier messages paged in");
 
 world.setLatencyMs(1500);
 chat.sendText("我大概十分钟后到。About ten minutes.");
@@ -150,6 +155,7 @@ settle();
 gui.say("The service accepts it → state " + sending.SendStatus + " (delivered)");
 world.setLatencyMs(3);
 
+pause();
 chat.startRecording();
 sim.sleep(2300);
 chat.stopRecording();
@@ -160,20 +166,23 @@ gui.say("Hold the voice button 2.3 s → a clip of " + clip.Msg_Content + " s is
 chat.play(chat.messages.indexOf(clip));
 gui.say("Tap it → played: " + (world.speechPlayed().indexOf(clip.File_Path) >= 0));
 
+pause();
 sim.check(panel.attachUsb(), "the USB stick is attached");
 sim.check(sim.waitFor(function () { return voyantaCtrl.isUsbConnected; }, 3000), "the USB stick is seen");
 chat.openUsbPicker();
-var dcim = chat.usb.folders.map(function (f) { return f.name; }).indexOf("DCIM");
+var rootFolders = chat.usb.folders.map(function (f) { return f.name; });
+var dcim = rootFolders.indexOf("DCIM");
 sim.check(dcim >= 0, "the stick's folders are listed: " + JSON.stringify(chat.usb.folders));
 chat.usb.openFolder(dcim);
 sim.check(chat.usb.images.length === 3, "the pictures of DCIM: " + JSON.stringify(chat.usb.images));
-gui.say("USB stick in → Picture: folders " + chat.usb.folders.map(function (f) { return f.name; }).join(", ")
+gui.say("USB stick in → Picture: folders " + rootFolders.join(", ")
         + "; in DCIM: " + chat.usb.images.map(function (i) { return i.name; }).join(", "));
 gui.shot("usb-picker", "Picture from USB: folders and the pictures of the current one");
 chat.usb.send(0);
 settle();
 gui.say("Send " + chat.messages[chat.messages.length - 1].File_Path.replace(/^.*\//, "") + " → copied to /var/voyanta/ and sent");
 
+pause();
 world.failNext(22, 3);
 chat.sendText("Stau auf der G60, etwas später.");
 settle();
@@ -181,6 +190,7 @@ var failed = chat.messages[chat.messages.length - 1];
 gui.say("The service fails the next text → state " + failed.SendStatus + " (not sent), prompt " + prompt());
 gui.shot("chat-send-state", "Text, voice clip and picture sent; a failed text marked not sent");
 
+pause();
 var received = messageIndex(function (m) { return m.SndOrRcv === "1" && m.Msg_Type === "1"; });
 chat.forward(received);
 gui.say("Forward “" + chat.messages[received].Msg_Content + "” → " + chat.forwarder.targets.length + " possible partners");
@@ -272,11 +282,10 @@ settings.confirmPassword("Zw-2024-road");
 settle();
 gui.say("Bind " + settings.phones[0].mac + " with the password → " + prompt() + ", " + voyantaCtrl.bindMacCount + " bound");
 
-world.naviClear();
 settings.setNetworkType(1);
 settle();
-gui.say("Network type TBox → statuses to navigation " + JSON.stringify(world.naviSent())
-        + ", default route " + world.defaultRoute());
+gui.say("Network type TBox → default route " + world.defaultRoute()
+        + " (a signed-in user: no status to navigation)");
 settings.setMobileData(false);
 settle();
 gui.say("Mobile data off → usage queried, route removed (" + (world.defaultRoute() || "no default route")
@@ -305,11 +314,25 @@ settings.askClean();
 gui.shot("settings-clean", "Cleaning the user data asks first");
 settings.clean();
 settle();
+login.reloadNames();
 gui.say("Clean user data → " + prompt() + "; chats left: " + voyantaCtrl.getAllMsgCount()
         + ", remembered accounts: " + (login.names.length ? login.names.join(", ") : "none"));
 
 settings.logout();
 settle();
-gui.say("zhangwei logs out → " + hu.current + " screen");
-gui.say("Requests the account client received: " + world.requests().length
-        + "; statuses sent to navigation: " + JSON.stringify(world.naviSent()));
+gui.say("zhangwei logs out → " + hu.current + " screen, remembered: " + login.names.join(", "));
+
+// ---------------------------------------------------------------------------
+part("Telematics status without a user");
+world.naviClear();
+settings.setNetworkType(2);
+settle();
+gui.say("Network type WiFi without WiFi → route " + (world.defaultRoute() || "none")
+        + ", status to navigation " + JSON.stringify(world.naviSent()) + " (1: no network)");
+settings.setNetworkType(1);
+settle();
+gui.say("Network type TBox → route " + world.defaultRoute() + ", statuses " + JSON.stringify(world.naviSent())
+        + " (2: nobody signed in; the car's own login follows when its password prefix is set)");
+gui.show("login");
+gui.shot("login-remembered", "Back at the sign-in screen, with the remembered account");
+gui.say("Requests the account client received: " + world.requests().length);

@@ -104,6 +104,31 @@ QString GuiHost::usage()
         "                                                   (default folder: demo/ beside bin/)\n");
 }
 
+bool GuiHost::chooseStandInNetTools(QString* error)
+{
+    const auto holdsTools = [](const QString& dir) {
+        return !dir.isEmpty() && QFileInfo(dir + QStringLiteral("/route")).isExecutable()
+               && QFileInfo(dir + QStringLiteral("/ifconfig")).isExecutable();
+    };
+    const QString chosen = qEnvironmentVariable("VOYANTA_NET_TOOLS");
+    if (holdsTools(chosen))
+        return true;
+    // An installed voyanta-sim: the stand-ins lie in libexec/voyanta/nettools.
+    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                              + QStringLiteral("/../libexec/voyanta/nettools"));
+    if (!holdsTools(installed)) {
+        *error = QStringLiteral("the stand-in network tools are missing (%1); not running the plug-in with "
+                                "the machine's own ifconfig and route")
+                     .arg(chosen.isEmpty() ? installed : chosen);
+        return false;
+    }
+    const QByteArray dir = QFile::encodeName(installed);
+    qputenv("VOYANTA_NET_TOOLS", dir);
+    qputenv("VOYANTA_NETTOOLS_STANDINS", dir);
+    qputenv("PATH", dir + ':' + qgetenv("PATH"));
+    return true;
+}
+
 GuiHost::GuiHost(QQmlEngine* engine, const QString& root, bool demo, QObject* parent)
     : QObject(parent), m_engine(engine), m_root(QDir::cleanPath(root)), m_demo(demo)
 {

@@ -36,6 +36,12 @@ public:
     static Options takeOptions(QStringList* arguments);
     static QString usage();
 
+    // The plug-in runs `ifconfig` and `route`; a desktop run must reach our
+    // stand-ins, never the machine's own tools. Keeps a folder that holds
+    // them, else takes the installed stand-ins beside the program; false
+    // (with the reason) when neither is there.
+    static bool chooseStandInNetTools(QString* error);
+
     GuiHost(QQmlEngine* engine, const QString& root, bool demo, QObject* parent = nullptr);
 
     // Creates the window from qrc:/gui/Main.qml with `world` in the QML

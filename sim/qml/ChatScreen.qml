@@ -36,7 +36,16 @@ Item {
     // The conversation list is on screen: received messages go to it.
     function showList() {
         voyantaCtrl.setCurrentDialogId("ChatInteraction");
-        conversations = voyantaCtrl.getAutoGroupList();
+        setConversations(voyantaCtrl.getAutoGroupList());
+    }
+    // Copies: the controller deletes its items when it rebuilds the list.
+    function setConversations(list) {
+        var out = [];
+        for (var i = 0; i < list.length; ++i)
+            out.push({ User_Id: list[i].User_Id, User_Name: list[i].User_Name, User_Type: list[i].User_Type,
+                       Icon_Path: list[i].Icon_Path, Msg_Type: list[i].Msg_Type, Msg_Content: list[i].Msg_Content,
+                       Msg_Date: list[i].Msg_Date, Unread: list[i].Unread });
+        conversations = out;
     }
     function openConversation(id, name, type) {
         openId = String(id);
@@ -52,7 +61,7 @@ Item {
             voyantaCtrl.selAutoGroupListforId(openId);
         voyantaCtrl.updateMsgTblforReaded(openId);
         reloadMessages(false);
-        conversations = voyantaCtrl.getAutoGroupList();
+        setConversations(voyantaCtrl.getAutoGroupList());
     }
     function openConversationAt(index) {
         var c = conversations[index];
@@ -141,10 +150,10 @@ Item {
     Connections {
         target: voyantaCtrl
         function onSigAutoGroupMsgListChanged() {
-            root.conversations = voyantaCtrl.getAutoGroupList();
+            root.setConversations(voyantaCtrl.getAutoGroupList());
         }
         function onSigAutoGroupMsgListReceiveUpdate() {
-            root.conversations = voyantaCtrl.getAutoGroupListForUpdate();
+            root.setConversations(voyantaCtrl.getAutoGroupListForUpdate());
             if (!root.visible)
                 voyantaCtrl.addItem(1); // "AutoGroup" in the notification centre
         }
@@ -223,44 +232,42 @@ Item {
                         group: modelData.User_Type === "3"
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    Column {
+                    Label {
+                        id: nameLabel
                         x: av.width + 16
-                        width: parent.width - x - 70
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 4
-                        Label {
-                            width: parent.width
-                            text: (modelData.User_Type === "3" ? "▣ " : "") + (modelData.User_Name || modelData.User_Id)
-                            font.pixelSize: Theme.fontNormal
-                            font.bold: modelData.Unread === "1"
-                            elide: Text.ElideRight
-                        }
-                        Label {
-                            width: parent.width
-                            text: root.summary(modelData)
-                            color: Theme.subtext
-                            font.pixelSize: Theme.fontSmall
-                            elide: Text.ElideRight
-                        }
+                        y: 8
+                        width: parent.width - x - dateLabel.width - 10
+                        text: (modelData.User_Type === "3" ? "▣ " : "") + (modelData.User_Name || modelData.User_Id)
+                        font.pixelSize: Theme.fontNormal
+                        font.bold: modelData.Unread === "1"
+                        elide: Text.ElideRight
                     }
-                    Column {
+                    Label {
+                        id: dateLabel
                         anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 8
-                        Label {
-                            anchors.right: parent.right
-                            text: modelData.Msg_Date
-                            color: Theme.subtext
-                            font.pixelSize: 14
-                        }
-                        Rectangle {
-                            anchors.right: parent.right
-                            visible: modelData.Unread === "1"
-                            width: 14
-                            height: 14
-                            radius: 7
-                            color: Theme.danger
-                        }
+                        anchors.baseline: nameLabel.baseline
+                        // The date part of "hh:mm:ss/dd.MM.yyyy" is enough here.
+                        text: modelData.Msg_Date.indexOf("/") > 0 ? modelData.Msg_Date.split("/")[1] : modelData.Msg_Date
+                        color: Theme.subtext
+                        font.pixelSize: 14
+                    }
+                    Label {
+                        x: nameLabel.x
+                        y: nameLabel.y + nameLabel.height + 4
+                        width: parent.width - x - 30
+                        text: root.summary(modelData)
+                        color: Theme.subtext
+                        font.pixelSize: Theme.fontSmall
+                        elide: Text.ElideRight
+                    }
+                    Rectangle {
+                        anchors.right: parent.right
+                        y: nameLabel.y + nameLabel.height + 8
+                        visible: modelData.Unread === "1"
+                        width: 14
+                        height: 14
+                        radius: 7
+                        color: Theme.danger
                     }
                 }
             }

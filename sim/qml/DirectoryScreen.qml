@@ -21,8 +21,14 @@ Item {
     function shown() {
         reload();
     }
+    // Copies: the controller deletes its items when it rebuilds the list.
     function reload() {
-        entries = voyantaCtrl.getMyList();
+        var list = voyantaCtrl.getMyList();
+        var out = [];
+        for (var i = 0; i < list.length; ++i)
+            out.push({ User_Id: list[i].User_Id, User_Name: list[i].User_Name, User_Type: list[i].User_Type,
+                       Icon_Path: list[i].Icon_Path, Nicksx: list[i].Nicksx });
+        entries = out;
     }
     function refresh() {
         voyantaCtrl.appOrganization_Request();

@@ -45,6 +45,9 @@ Item {
     function showScreen(name) {
         if (!screenItem(name))
             return;
+        // A passing prompt belongs to the screen it was shown on.
+        if (current !== name && !promptLine.sticky)
+            promptLine.visible = false;
         if (current === name && currentItem)
             currentItem.shown();
         current = name;
@@ -172,6 +175,7 @@ Item {
             hu.appReady = true;
         }
         function onToShowMainPage() {
+            promptLine.visible = false;
             voyantaCtrl.getAccountListDisplay();
             var names = voyantaCtrl.getNameList();
             hu.userName = names.length > 0 ? names[0].name : "";

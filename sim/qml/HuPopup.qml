@@ -18,6 +18,9 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     padding: 28
+    // A head unit shows and hides its popups at once.
+    enter: Transition {}
+    exit: Transition {}
 
     onOpened: if (hu) hu.popupCount += 1
     onClosed: if (hu) hu.popupCount = Math.max(0, hu.popupCount - 1)

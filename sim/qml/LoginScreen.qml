@@ -90,6 +90,8 @@ Item {
             picker.open();
         }
         function onSigToShowLoginAgain() {
+            // One or two failures: the controller leaves the message to the HMI.
+            voyantaCtrl.showPromptInfo("The account name or the password is not correct", true);
             passwordField.forceActiveFocus();
         }
         function onSigBTConStateChanged() {

@@ -16,6 +16,7 @@ Item {
     property bool tbox: voyantaCtrl.getTboxConnectedValue()
     property bool wifi: voyantaCtrl.getWifiConnectedValue()
     property string selectedMac: ""
+    property int boundCount: voyantaCtrl.bindMacCount
     property bool telematicsOnline: voyantaCtrl.GetNetworkState()
     readonly property int contentCount: phones.length + 4
 
@@ -31,6 +32,7 @@ Item {
         for (var i = 0; i < list.length; ++i)
             out.push({ mac: list[i].macName, bound: list[i].isBind });
         phones = out;
+        boundCount = voyantaCtrl.bindMacCount; // announces no change itself
     }
     function reloadUsage() {
         mobileData = voyantaCtrl.getConfValue(5) === "1";
@@ -130,7 +132,7 @@ Item {
             Card {
                 width: parent.width
                 title: "Bound phones"
-                subtitle: voyantaCtrl.bindMacCount + " bound to your account"
+                subtitle: root.boundCount + " bound to your account"
                           + (voyantaCtrl.isBtConnected ? " · connected: " + (voyantaCtrl.nameOfBTDevice || voyantaCtrl.macAddrOfBTDevice) : "")
                 Repeater {
                     model: root.phones

@@ -13,6 +13,8 @@ HuPopup {
 
     property var folders: []
     property var images: []
+    // Folder names from the stick's root down to the current folder.
+    property var trail: []
 
     function reload() {
         var all = voyantaCtrl.getFolderList();
@@ -34,6 +36,7 @@ HuPopup {
         }
         voyantaCtrl.getFatherFolder();
         voyantaCtrl.get_Folder_Image();
+        trail = [];
         reload();
         open();
     }
@@ -43,9 +46,11 @@ HuPopup {
             return;
         voyantaCtrl.get_Folder_All(f.id);
         voyantaCtrl.get_Folder_Image();
+        trail = trail.concat([f.name]);
         reload();
     }
     function up() {
+        trail = trail.slice(0, Math.max(0, trail.length - 1));
         voyantaCtrl.getFatherFolder();
         voyantaCtrl.get_Folder_Image();
         reload();
@@ -72,7 +77,7 @@ HuPopup {
         Button { text: "▲ Up"; onClicked: picker.up() }
         Label {
             anchors.verticalCenter: parent.verticalCenter
-            text: "/" + voyantaCtrl.usb_Path
+            text: ["USB"].concat(picker.trail).join("  ›  ")
             color: Theme.subtext
             font.pixelSize: Theme.fontNormal
         }

@@ -181,9 +181,15 @@ inline QString lockTimeText(const QDateTime& t)
 
 // Waits until the wall clock is early in its second, so that a lock end
 // written with second precision is read back with the intended distance.
+// Early in a second, but never at its very start: a lock end written with
+// second precision then lies a fraction of a second ahead of "now", so the
+// truncating secsTo() gives the wanted whole seconds.
 inline void alignToSecond()
 {
-    VoyantaTestHost::spinUntil([] { return QTime::currentTime().msec() < 200; }, 2000);
+    VoyantaTestHost::spinUntil([] {
+        const int ms = QTime::currentTime().msec();
+        return ms >= 50 && ms < 250;
+    }, 2000);
 }
 
 // ---- the message database ----

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QThread>
 #include <QUrl>
 #include <QtEndian>
@@ -14,6 +13,8 @@
 #include <glib.h>
 
 #include <unistd.h>
+
+#include <mutex>
 
 #include "VoyantaTestRoot.h"
 #include "app_source.h"
@@ -33,14 +34,16 @@ struct DeviceEvent {
     Qt::HANDLE thread;
 };
 
-QMutex g_eventsMutex;
+// std::mutex rather than QMutex: ThreadSanitizer sees it (the system's Qt is
+// not instrumented).
+std::mutex g_eventsMutex;
 QList<DeviceEvent> g_attached;
 QList<DeviceEvent> g_detached;
 MHDevDetachListener g_detachListener;
 
 void onDetach(MHDev* dev, void*)
 {
-    QMutexLocker lock(&g_eventsMutex);
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
     g_detached.append({dev, QString(), QThread::currentThreadId()});
 }
 
@@ -52,7 +55,7 @@ void onDevice(MHCore*, MHDev* dev, MHDevEvents, void*)
     mh_object_get_properties(dev, "type", &type, nullptr);
     mh_object_ref(dev);
     mh_dev_register_detach_listener(dev, &g_detachListener);
-    QMutexLocker lock(&g_eventsMutex);
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
     g_attached.append({dev, QString::fromUtf8(type), QThread::currentThreadId()});
     g_free(type);
 }
@@ -61,13 +64,13 @@ MHDevicesListener g_listener = {onDevice, nullptr};
 
 int attachedCount()
 {
-    QMutexLocker lock(&g_eventsMutex);
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
     return g_attached.size();
 }
 
 int detachedCount()
 {
-    QMutexLocker lock(&g_eventsMutex);
+    std::lock_guard<std::mutex> lock(g_eventsMutex);
     return g_detached.size();
 }
 
@@ -138,7 +141,7 @@ struct Request {
     Qt::HANDLE thread;
 };
 
-QMutex g_requestsMutex;
+std::mutex g_requestsMutex;
 QList<Request> g_requests;
 QList<Request> g_requestsSecond;
 app_source_t* g_source = nullptr;
@@ -147,7 +150,7 @@ app_source_t* g_source = nullptr;
 void onInterrupt(source_specific_t source, interrupt_source_action_t action)
 {
     {
-        QMutexLocker lock(&g_requestsMutex);
+        std::lock_guard<std::mutex> lock(g_requestsMutex);
         g_requests.append({source, action, QThread::currentThreadId()});
     }
     app_source_interrupt_action_result(g_source, source, action, 0);
@@ -155,7 +158,7 @@ void onInterrupt(source_specific_t source, interrupt_source_action_t action)
 
 void onInterruptSecond(source_specific_t source, interrupt_source_action_t action)
 {
-    QMutexLocker lock(&g_requestsMutex);
+    std::lock_guard<std::mutex> lock(g_requestsMutex);
     g_requestsSecond.append({source, action, QThread::currentThreadId()});
 }
 
@@ -296,7 +299,7 @@ void tst_MediaPlatform::devicesAttachedEarlierAreReported()
     QTRY_COMPARE(attachedCount(), 1);
     DeviceEvent event;
     {
-        QMutexLocker lock(&g_eventsMutex);
+        std::lock_guard<std::mutex> lock(g_eventsMutex);
         event = g_attached.first();
     }
     QCOMPARE(event.type, QStringLiteral("storage"));
@@ -469,7 +472,7 @@ void tst_MediaPlatform::otherDeviceTypesHaveNoFolders()
     QTRY_COMPARE(attachedCount(), 2);
     DeviceEvent phone;
     {
-        QMutexLocker lock(&g_eventsMutex);
+        std::lock_guard<std::mutex> lock(g_eventsMutex);
         phone = g_attached.last();
     }
     QCOMPARE(phone.type, QStringLiteral("phone"));
@@ -484,7 +487,7 @@ void tst_MediaPlatform::detachOnServiceThreadAndRelease()
     QTRY_COMPARE(detachedCount(), 2);
     QList<DeviceEvent> detached;
     {
-        QMutexLocker lock(&g_eventsMutex);
+        std::lock_guard<std::mutex> lock(g_eventsMutex);
         detached = g_detached;
     }
     for (const DeviceEvent& e : detached)
@@ -540,7 +543,7 @@ void tst_MediaPlatform::requestsArriveOnManagerThread()
     QTRY_COMPARE(VoyantaSim::Source::deliveredRequests(), quint64(2));
     QList<Request> seen;
     {
-        QMutexLocker lock(&g_requestsMutex);
+        std::lock_guard<std::mutex> lock(g_requestsMutex);
         seen = g_requests;
     }
     QCOMPARE(seen.size(), 2);
@@ -571,7 +574,7 @@ void tst_MediaPlatform::registeringAgainReplacesCallback()
     const quint64 before = VoyantaSim::Source::deliveredRequests();
     VoyantaSim::Source::sourceInterrupt(26, 2);
     QTRY_COMPARE(VoyantaSim::Source::deliveredRequests(), before + 1);
-    QMutexLocker lock(&g_requestsMutex);
+    std::lock_guard<std::mutex> lock(g_requestsMutex);
     QCOMPARE(g_requests.size(), 2);
     QCOMPARE(g_requestsSecond.size(), 1);
     QCOMPARE(g_requestsSecond[0].action, 2);

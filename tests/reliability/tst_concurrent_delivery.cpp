@@ -165,6 +165,8 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
     connect(&watch, &QTimer::timeout, &loop, [&] {
         if ((running.load() == 0 && Net::pendingCount() == 0) || clock.elapsed() > deadlineMs)
             loop.quit();
+        else if (running.load() == 0)
+            sender.stop(); // the HMI stops writing once the threads are done
     });
     watch.start();
     loop.exec();

@@ -1,0 +1,69 @@
+// The stamp reader must give exactly what Qt's generic parser gives for the
+// same text: the fast path for 14 digits may not change a single stored
+// message's display or time-stamp rule.
+#include <QtTest>
+
+#include "VoyantaStamp.h"
+
+class TestStamp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sameAsGenericParser_data();
+    void sameAsGenericParser();
+    void fields();
+};
+
+void TestStamp::sameAsGenericParser_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("ordinary") << "20240315143007" << true;
+    QTest::newRow("midnight") << "20240101000000" << true;
+    QTest::newRow("last second of a year") << "20231231235959" << true;
+    QTest::newRow("leap day") << "20240229120000" << true;
+    QTest::newRow("no leap day") << "20230229120000" << false;
+    QTest::newRow("month 13") << "20241301120000" << false;
+    QTest::newRow("month 0") << "20240001120000" << false;
+    QTest::newRow("day 32") << "20240132120000" << false;
+    QTest::newRow("hour 24") << "20240101240000" << false;
+    QTest::newRow("minute 60") << "20240101126000" << false;
+    QTest::newRow("second 60") << "20240101120060" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("13 digits") << "2024010112000" << false;
+    QTest::newRow("15 digits") << "202401011200001" << false;
+    QTest::newRow("letter inside") << "2024010112a000" << false;
+    QTest::newRow("space inside") << "2024 101120000" << false;
+    QTest::newRow("sign") << "+2024010112000" << false;
+    QTest::newRow("full-width digits") << QString::fromUtf8("２０２４０１０１１２００００") << false;
+    QTest::newRow("sql") << "' or 1=1 --   " << false;
+}
+
+void TestStamp::sameAsGenericParser()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    const QDateTime generic = QDateTime::fromString(text, QStringLiteral("yyyyMMddhhmmss"));
+    const QDateTime stamp = voyantaStampToDateTime(text);
+    QCOMPARE(generic.isValid(), valid);
+    QCOMPARE(stamp.isValid(), valid);
+    QCOMPARE(stamp, generic);
+    QCOMPARE(stamp.timeSpec(), generic.timeSpec());
+    if (valid) {
+        QVERIFY(stamp.isValid());
+        QCOMPARE(stamp.toString(QStringLiteral("yyyyMMddhhmmss")), text);
+        QCOMPARE(stamp.toMSecsSinceEpoch(), generic.toMSecsSinceEpoch());
+    }
+}
+
+void TestStamp::fields()
+{
+    const QDateTime stamp = voyantaStampToDateTime(QStringLiteral("20240315143007"));
+    QCOMPARE(stamp.date(), QDate(2024, 3, 15));
+    QCOMPARE(stamp.time(), QTime(14, 30, 7));
+    QCOMPARE(stamp.timeSpec(), Qt::LocalTime);
+}
+
+QTEST_GUILESS_MAIN(TestStamp)
+#include "tst_stamp.moc"
