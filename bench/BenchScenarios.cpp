@@ -61,9 +61,9 @@ std::string std8(const QString& text)
     return text.toUtf8().toStdString();
 }
 
-bool openReference(Sqlite& db)
+bool openReference(Sqlite& db, const QString& path = databasePath())
 {
-    return db.open(QFile::encodeName(databasePath()).toStdString());
+    return db.open(QFile::encodeName(path).toStdString());
 }
 
 // The directory's 28 reads and the contacts model's 27, with the letter put
@@ -366,12 +366,22 @@ QString senderFor(int i)
 
 int measurePushes(const Args& args)
 {
+    // The reference writes to a copy of the database (same settings, same
+    // disk): two writers on one file would empty each other's page cache on
+    // every commit, which neither meets on the head unit.
+    const QString copy = databasePath() + QStringLiteral(".reference");
+    QFile::remove(copy);
+    if (!QFile::copy(databasePath(), copy)) {
+        std::fprintf(stderr, "bench: cannot copy the database\n");
+        return 1;
+    }
     Host host;
     if (!host.start())
         return 1;
     CVoyantaCtrl* ctrl = host.ctrl();
     Sqlite db;
-    if (!openReference(db))
+    Sqlite stored; // the plug-in's file, for counting its rows
+    if (!openReference(db, copy) || !openReference(stored))
         return 1;
     sqlite3_stmt* newest = db.prepare(kNewestOfConversation);
     sqlite3_stmt* partner = db.prepare(kPartner);
@@ -418,7 +428,7 @@ int measurePushes(const Args& args)
                         "", "0", "1"});
         return msSince(start);
     };
-    const std::string before = db.scalar("select count(*) from msgListTable");
+    const std::string before = stored.scalar("select count(*) from msgListTable");
     QEventLoop loop;
     std::thread feeder([&] {
         Clock::time_point due = Clock::now();
@@ -453,13 +463,12 @@ int measurePushes(const Args& args)
         std::lock_guard<std::mutex> lock(g_sampleMutex);
         plugin = g_deliveries;
     }
-    // Rows stored since the warm-up began, less the reference inserts and
-    // the warm-up pushes.
-    const int stored = std::stoi(db.scalar("select count(*) from msgListTable")) - std::stoi(before) - 2 * warmup
-        - int(bare.size());
+    // Rows the plug-in stored since the warm-up began, less the warm-up's.
+    const int storedPushes =
+        std::stoi(stored.scalar("select count(*) from msgListTable")) - std::stoi(before) - warmup;
     result("pushes", double(plugin.size()));
     result("announced", announced);
-    result("stored", stored);
+    result("stored", storedPushes);
     result("plugin_ms", median(plugin));
     result("hmi_ms", median(handled));
     result("bare_ms", median(bare));

@@ -13,7 +13,6 @@
 namespace {
 
 const char kDatabaseFile[] = "/var/database/voyanta.db";
-const char kDateFormat[] = "yyyyMMddhhmmss";
 
 struct TableSpec
 {
@@ -234,7 +233,7 @@ bool CVoyantaMsgManage::compareDate(QString& date)
     const QDateTime stored = voyantaStampToDateTime(date);
     if (!stored.isValid())
         return false;
-    return QDateTime::currentDateTime().daysTo(stored) < 0;
+    return voyantaCurrentLocalDate().daysTo(stored.date()) < 0;
 }
 
 QString CVoyantaMsgManage::timeFormatSwith(QString date, int type)

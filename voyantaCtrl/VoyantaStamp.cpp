@@ -4,6 +4,7 @@ namespace {
 
 const char kStampFormat[] = "yyyyMMddhhmmss";
 const int kStampLength = 14;
+const qint64 kCurrentDateReuseMs = 1000;
 
 } // namespace
 
@@ -32,4 +33,17 @@ QDateTime voyantaStampToDateTime(const QString& text)
     }
     // Anything else gets the generic parser's answer.
     return QDateTime::fromString(text, QString::fromLatin1(kStampFormat));
+}
+
+QDate voyantaCurrentLocalDate()
+{
+    // Used on the HMI thread only.
+    static qint64 readAt = 0;
+    static QDate today;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!today.isValid() || now < readAt || now - readAt >= kCurrentDateReuseMs) {
+        today = QDate::currentDate();
+        readAt = now;
+    }
+    return today;
 }

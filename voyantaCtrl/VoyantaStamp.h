@@ -11,3 +11,8 @@
 // time-zone look-ups per call, and every list row and every push parses
 // stamps.
 QDateTime voyantaStampToDateTime(const QString& text);
+
+// Today's local date. Reading the local time costs time-zone look-ups and a
+// list read asks once per row, so the answer is reused for up to a second
+// (never across a clock step backwards).
+QDate voyantaCurrentLocalDate();

@@ -333,7 +333,7 @@ Rectangle {
         id: traffic
         y: parent.height - height
         width: parent.width
-        height: 250
+        height: 210
         color: "#0B1015"
         border.color: Theme.line
         Label {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -44,12 +45,16 @@ const char kVoyantaCfgTemplate[] =
 
 // Runs `work` on a thread of its own, as a platform thread would, spinning
 // the HMI event loop until it is done (the blocking delivery needs it).
+// A std::thread and its join, so that ThreadSanitizer sees the hand-over.
 bool runOnPlatformThread(const std::function<void()>& work, int timeoutMs = 5000)
 {
-    std::unique_ptr<QThread> thread(QThread::create(work));
-    thread->start();
-    const bool done = spinUntil([&] { return thread->isFinished(); }, timeoutMs);
-    thread->wait();
+    std::atomic<bool> finished{false};
+    std::thread thread([&] {
+        work();
+        finished = true;
+    });
+    const bool done = spinUntil([&] { return finished.load(); }, timeoutMs);
+    thread.join();
     return done;
 }
 
@@ -529,11 +534,17 @@ void tst_Shell::appReadyAfterAsyncStart()
     VoyantaSim::Qor::setStartFails(QStringLiteral("app-net"), startFails);
     const int starts = VoyantaSim::Qor::startCount(QStringLiteral("app-net"));
 
-    QThread* emittedOn = nullptr;
+    std::atomic<QThread*> emittedOn{nullptr};
     QMetaObject::Connection direct = connect(m_ctrl, &CVoyantaCtrl::voyantaAppReady, m_ctrl,
                                              [&] { emittedOn = QThread::currentThread(); },
                                              Qt::DirectConnection);
-    QSignalSpy spy(m_ctrl, SIGNAL(voyantaAppReady()));
+    // The spy hears the signal on this thread, as QML does (QSignalSpy itself
+    // is not made for a signal emitted on another thread).
+    QObject relay;
+    QSignalSpy spy(&relay, &QObject::objectNameChanged);
+    QMetaObject::Connection queued = connect(m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
+                                             [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('x')); },
+                                             Qt::QueuedConnection);
     const int mark = m_log->size();
     m_ctrl->startVoyantaApp();
     QCOMPARE(spy.count(), 0);
@@ -542,9 +553,10 @@ void tst_Shell::appReadyAfterAsyncStart()
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.count(), 1);
     // Emitted on the supervisor's thread, not the HMI thread.
-    QVERIFY(emittedOn);
-    QVERIFY(emittedOn != QThread::currentThread());
+    QVERIFY(emittedOn.load());
+    QVERIFY(emittedOn.load() != QThread::currentThread());
     disconnect(direct);
+    disconnect(queued);
 
     VoyantaSim::Qor::setStartFails(QStringLiteral("app-net"), false);
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);

@@ -12,6 +12,7 @@ private slots:
     void sameAsGenericParser_data();
     void sameAsGenericParser();
     void fields();
+    void currentLocalDate();
 };
 
 void TestStamp::sameAsGenericParser_data()
@@ -63,6 +64,19 @@ void TestStamp::fields()
     QCOMPARE(stamp.date(), QDate(2024, 3, 15));
     QCOMPARE(stamp.time(), QTime(14, 30, 7));
     QCOMPARE(stamp.timeSpec(), Qt::LocalTime);
+}
+
+void TestStamp::currentLocalDate()
+{
+    // Reused for at most a second: right after midnight it may still be the
+    // day before, never any other day.
+    const QDate before = QDate::currentDate();
+    const QDate first = voyantaCurrentLocalDate();
+    const QDate second = voyantaCurrentLocalDate();
+    const QDate after = QDate::currentDate();
+    QVERIFY(first.isValid());
+    QCOMPARE(second, first);
+    QVERIFY2(first == after || (first == before && before.daysTo(after) == 1), qPrintable(first.toString()));
 }
 
 QTEST_GUILESS_MAIN(TestStamp)

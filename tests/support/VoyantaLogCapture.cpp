@@ -1,7 +1,6 @@
 #include "VoyantaLogCapture.h"
 
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <QTest>
 
 #include <cstdio>
@@ -15,7 +14,7 @@ namespace {
 // Captures may nest (a suite-wide one and a local one in a test): every
 // active capture records every line; the handler and the filter are
 // installed by the first and removed with the last.
-QMutex s_activeMutex;
+std::mutex s_activeMutex;
 QList<VoyantaLogCapture*> s_active;
 QtMessageHandler s_previousHandler = nullptr;
 QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
@@ -56,7 +55,7 @@ struct VoyantaLogCaptureHooks
     {
         QtMessageHandler previous = nullptr;
         {
-            QMutexLocker lock(&s_activeMutex);
+            std::lock_guard<std::mutex> lock(s_activeMutex);
             for (VoyantaLogCapture* capture : qAsConst(s_active))
                 capture->record(type, context.category, message);
             previous = s_previousHandler;
@@ -71,7 +70,7 @@ VoyantaLogCapture::VoyantaLogCapture()
 {
     bool first = false;
     {
-        QMutexLocker lock(&s_activeMutex);
+        std::lock_guard<std::mutex> lock(s_activeMutex);
         first = s_active.isEmpty();
         s_active.append(this);
         if (first)
@@ -88,13 +87,13 @@ VoyantaLogCapture::~VoyantaLogCapture()
     const QStringList leaked = VoyantaSecrets::leaks(*this);
     bool last = false;
     {
-        QMutexLocker lock(&s_activeMutex);
+        std::lock_guard<std::mutex> lock(s_activeMutex);
         s_active.removeAll(this);
         last = s_active.isEmpty();
     }
     if (last) {
         QLoggingCategory::installFilter(s_previousFilter);
-        QMutexLocker lock(&s_activeMutex);
+        std::lock_guard<std::mutex> lock(s_activeMutex);
         qInstallMessageHandler(s_previousHandler);
         s_previousHandler = nullptr;
         s_previousFilter = nullptr;
@@ -104,26 +103,26 @@ VoyantaLogCapture::~VoyantaLogCapture()
 
 VoyantaLogCapture* VoyantaLogCapture::current()
 {
-    QMutexLocker lock(&s_activeMutex);
+    std::lock_guard<std::mutex> lock(s_activeMutex);
     return s_active.isEmpty() ? nullptr : s_active.last();
 }
 
 void VoyantaLogCapture::record(QtMsgType type, const char* category, const QString& message)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.append({type, QString::fromLatin1(category ? category : "default"), message,
                     QThread::currentThread()});
 }
 
 QList<VoyantaLogLine> VoyantaLogCapture::lines() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_lines;
 }
 
 QStringList VoyantaLogCapture::logs(const QString& categoryPrefix) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QStringList out;
     for (const VoyantaLogLine& line : m_lines) {
         if (categoryPrefix.isEmpty() || line.category.startsWith(categoryPrefix))
@@ -134,7 +133,7 @@ QStringList VoyantaLogCapture::logs(const QString& categoryPrefix) const
 
 QStringList VoyantaLogCapture::logsSince(int mark) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     QStringList out;
     for (int i = qMax(0, mark); i < m_lines.size(); ++i)
         out.append(m_lines.at(i).message);
@@ -148,7 +147,7 @@ bool VoyantaLogCapture::contains(const QString& text) const
 
 int VoyantaLogCapture::count(const QString& text) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int n = 0;
     for (const VoyantaLogLine& line : m_lines) {
         if (line.message.contains(text))
@@ -159,7 +158,7 @@ int VoyantaLogCapture::count(const QString& text) const
 
 int VoyantaLogCapture::size() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_lines.size();
 }
 
@@ -167,6 +166,6 @@ void VoyantaLogCapture::clear()
 {
     // The lines are checked for secrets before they go.
     reportSecrets(VoyantaSecrets::leaks(*this));
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
 }

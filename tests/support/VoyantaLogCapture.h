@@ -12,10 +12,11 @@
 #pragma once
 
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
+
+#include <mutex>
 
 struct VoyantaLogLine
 {
@@ -53,6 +54,8 @@ private:
     friend struct VoyantaLogCaptureHooks;
     void record(QtMsgType type, const char* category, const QString& message);
 
-    mutable QMutex m_mutex;
+    // A std::mutex rather than a QMutex: ThreadSanitizer sees it (the
+    // system's Qt is not built for it), so the suites stay clean under it.
+    mutable std::mutex m_mutex;
     QList<VoyantaLogLine> m_lines;
 };

@@ -1,0 +1,607 @@
+// Hostile input: one table of texts (quotes, SQL, LIKE wildcards, NUL
+// cut-offs, invalid UTF-8, emoji and right-to-left text, a megabyte, "../"
+// and "/" in names, shell and printf syntax) fed through every field that
+// reaches SQL, a configuration file, a command or a path. Each text is
+// stored as the platform or the HMI handed it over (a C string ends at its
+// NUL; invalid UTF-8 becomes U+FFFD) or cut to the field's documented bound,
+// the tables stay intact, no file appears outside the root's own folders and
+// no command runs with it.
+#include <QtTest>
+
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QUuid>
+
+#include <glib.h>
+
+#include <memory>
+#include <thread>
+
+#include "CVoyantaCtrl.h"
+#include "CVoyantaImage.h"
+#include "CVoyantaLib.h"
+#include "SqliteReader.h"
+#include "VoyantaLogCapture.h"
+#include "VoyantaSecrets.h"
+#include "VoyantaTestHost.h"
+#include "VoyantaTestRoot.h"
+#include "sim/app_net_sim.h"
+#include "sim/media_sim.h"
+#include "sim/nettools_sim.h"
+#include "sim/qor_sim.h"
+
+namespace Net = VoyantaSim::Net;
+using VoyantaTestHost::spinUntil;
+
+namespace {
+
+const char kFriend[] = "10002";
+// Value buffers of the configuration: 19 bytes and the terminator.
+const int kConfigValueBytes = 19;
+
+// The text as a platform C string carries it: up to its first NUL, UTF-8
+// decoded (invalid sequences become U+FFFD).
+QString platformText(const QByteArray& raw)
+{
+    return QString::fromUtf8(raw.constData(), int(qstrnlen(raw.constData(), uint(raw.size()))));
+}
+
+// The text as QML hands it over: every byte, a NUL included.
+QString hmiText(const QByteArray& raw)
+{
+    return QString::fromUtf8(raw.constData(), raw.size());
+}
+
+// At most `bytes` bytes of the UTF-8 of `text`, cut at a character boundary.
+QString fitted(const QString& text, int bytes)
+{
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.size() <= bytes)
+        return text;
+    int n = bytes;
+    while (n > 0 && (uchar(utf8.at(n)) & 0xC0) == 0x80)
+        --n;
+    return QString::fromUtf8(utf8.left(n));
+}
+
+bool idle()
+{
+    return spinUntil([] { return Net::pendingCount() == 0; }, 20000);
+}
+
+} // namespace
+
+class tst_Hostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    // SQL
+    void chatPushes_data() { rows(); }
+    void chatPushes();
+    void sentMessages_data() { rows(); }
+    void sentMessages();
+    void forwardedMessages_data() { rows(); }
+    void forwardedMessages();
+    void conversationQueries_data() { rows(); }
+    void conversationQueries();
+    void directoryRecords_data() { rows(); }
+    void directoryRecords();
+    void contactsAndSms_data() { rows(); }
+    void contactsAndSms();
+    // configuration files
+    void accountNames_data() { rows(); }
+    void accountNames();
+    void usageTexts_data() { rows(); }
+    void usageTexts();
+    // commands
+    void gatewayTexts_data() { rows(); }
+    void gatewayTexts();
+    // paths
+    void usbEntryNames_data() { rows(); }
+    void usbEntryNames();
+
+private:
+    void rows();
+    QByteArray canaryCommand() const;
+    QString dbPath() const { return m_root.filePath(QStringLiteral("/var/database/voyanta.db")); }
+    QString cfgPath() const { return m_root.configFile(QStringLiteral("voyanta.cfg")); }
+    void verifyTablesIntact();
+    QVector<QStringList> query(const QString& sql, const QStringList& params = QStringList());
+
+    VoyantaTestRoot m_root;
+    std::unique_ptr<VoyantaLogCapture> m_log;
+    QQmlEngine* m_engine = nullptr;
+    VoyantaTestHost::StatusRecorder m_status;
+    CVoyantaCtrl* m_ctrl = nullptr;
+    // In every name that could be taken for a path: found anywhere but in
+    // the picture folder, it escaped.
+    const QString m_token = QStringLiteral("escape-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString m_canary;
+    QByteArrayList m_texts; // the table, for the world records
+    QString m_usbDir;
+    bool m_directoryLoaded = false;
+    bool m_contactsLoaded = false;
+    int m_inputs = 0;
+};
+
+void tst_Hostile::rows()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("raw");
+    for (int i = 0; i < m_texts.size(); ++i) {
+        static const char* const names[] = {
+            "double quotes",   "apostrophes",     "sql injection", "sql union",      "like wildcards",
+            "nul cut-off",     "invalid utf-8",   "emoji",         "right-to-left",  "one megabyte",
+            "parent folders",  "absolute path",   "shell syntax",  "printf formats", "control chars",
+            "group header",    "empty",
+        };
+        QTest::newRow(names[i]) << i << m_texts.at(i);
+    }
+}
+
+QByteArray tst_Hostile::canaryCommand() const
+{
+    const QByteArray canary = QFile::encodeName(m_canary);
+    return "$(touch " + canary + ")`touch " + canary + "`;touch " + canary + "|touch " + canary + "&&x";
+}
+
+void tst_Hostile::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    m_canary = m_root.path() + QStringLiteral("/pwned-") + m_token;
+    const QByteArray token = m_token.toUtf8();
+    QByteArray megabyte;
+    megabyte.reserve(1 << 20);
+    while (megabyte.size() < (1 << 20))
+        megabyte += "数据-data-'\"-";
+    megabyte.truncate(1 << 20);
+    m_texts = {
+        "He said \"hello\" and \"\"bye\"\"",
+        "O'Brien's car isn''t ' here",
+        "x'); DROP TABLE msgListTable; --",
+        "1' OR '1'='1' UNION SELECT * FROM iconListTable --",
+        "100% _off_ %% \\% [a-z]*",
+        QByteArray("before\0after", 12),
+        "bad \xff\xfe \xc3\x28 \xed\xa0\x80 \xf0\x28\x8c\x28 end",
+        "\xf0\x9f\x98\x80\xf0\x9f\x9a\x97\xf0\x9f\x92\xa8 \xe2\x9d\xa4\xef\xb8\x8f",
+        "\xe2\x80\xae" "abc\xe2\x80\xac \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+        megabyte,
+        "../../../../../../" + token + ".jpg",
+        "/tmp/" + token + ".jpg",
+        QByteArray(), // filled below: needs the canary
+        "%s%s%n%x%d%1%2%%",
+        "line1\nline2\r\n\ttab\x1b[31mred\x07",
+        "x\n[LoginFailInfo]\nfailcount=99\nlocktime=29991231000000",
+        "",
+    };
+    m_texts[12] = canaryCommand();
+
+    m_log.reset(new VoyantaLogCapture);
+    VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
+
+    // A world whose directory and contacts carry the table: friend and
+    // group i, contact i.
+    QJsonObject world = Net::world();
+    QJsonArray accounts = world.value(QStringLiteral("accounts")).toArray();
+    QJsonObject zhang = accounts.at(0).toObject();
+    QJsonArray friends = zhang.value(QStringLiteral("friends")).toArray();
+    QJsonArray groups;
+    QJsonArray contacts;
+    for (int i = 0; i < m_texts.size(); ++i) {
+        const QString text = hmiText(m_texts.at(i));
+        friends.append(QJsonObject{{"id", 40000 + i}, {"name", text}, {"nick", text}, {"icon", text}});
+        groups.append(QJsonObject{{"id", 50000 + i}, {"name", text}});
+        contacts.append(QJsonObject{{"id", 60000 + i}, {"uid", 70000 + i}, {"name", text},
+                                    {"phone", QStringLiteral("1390000%1-").arg(i, 4, 10, QLatin1Char('0')) + text},
+                                    {"userid", 10003}, {"isuser", 1}});
+    }
+    zhang.insert(QStringLiteral("friends"), friends);
+    zhang.insert(QStringLiteral("groups"), groups);
+    zhang.insert(QStringLiteral("contacts"), contacts);
+    accounts.replace(0, zhang);
+    world.insert(QStringLiteral("accounts"), accounts);
+    QString error;
+    QVERIFY2(Net::loadWorld(QJsonDocument(world).toJson(), &error), qPrintable(error));
+
+    m_engine = new QQmlEngine(this);
+    m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
+        &CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"), &m_status));
+    QVERIFY(m_ctrl);
+    QVERIFY(Net::signIn(QStringLiteral("zhangwei")));
+    Net::setLatencyMs(0);
+
+    // A sentinel conversation that no hostile statement may touch.
+    Net::push(APP_NET_MQTT_FRIEND_TEXT, {QStringLiteral("77777"), QStringLiteral("sentinel one")});
+    Net::push(APP_NET_MQTT_FRIEND_TEXT, {QStringLiteral("77777"), QStringLiteral("sentinel two")});
+    QVERIFY(idle());
+    QCOMPARE(query(QStringLiteral("select count(*) from msgListTable where id='77777' and unread='1'")).value(0).value(0),
+             QStringLiteral("2"));
+
+    // A USB stick with one picture.
+    m_usbDir = m_root.filePath(QStringLiteral("/usb"));
+    QVERIFY(QDir().mkpath(m_usbDir));
+    QFile picture(m_usbDir + QStringLiteral("/p.jpg"));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.write("not really a jpeg");
+    picture.close();
+    m_ctrl->startVoyantaApp(); // registers with the media index, among others
+    QVERIFY(idle());
+    QSignalSpy connected(m_ctrl, SIGNAL(isUsbConnectedChanged()));
+    QVERIFY(VoyantaSim::Media::usbAttach(m_usbDir));
+    QVERIFY(connected.wait());
+    QVERIFY(m_ctrl->getIsUsbConnected());
+}
+
+void tst_Hostile::init()
+{
+    QVERIFY(idle());
+    m_ctrl->setCurrentDialogId(QString());
+    ++m_inputs;
+}
+
+QVector<QStringList> tst_Hostile::query(const QString& sql, const QStringList& params)
+{
+    SqliteReader db(dbPath());
+    QVector<QStringList> rows;
+    if (!db.query(sql, params, &rows))
+        qWarning("query failed: %s", qPrintable(db.error()));
+    return rows;
+}
+
+void tst_Hostile::verifyTablesIntact()
+{
+    SqliteReader db(dbPath());
+    QVERIFY2(db.isOpen(), qPrintable(db.error()));
+    QCOMPARE(db.value(QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    const QVector<QPair<QString, int>> tables{{QStringLiteral("iconListTable"), 7},
+                                              {QStringLiteral("msgListTable"), 12},
+                                              {QStringLiteral("contactsListTable"), 8},
+                                              {QStringLiteral("contactsMsgListTable"), 6}};
+    for (const auto& table : tables) {
+        QCOMPARE(db.value(QStringLiteral("select count(*) from pragma_table_info(?1)"), {table.first}),
+                 QString::number(table.second));
+    }
+    QCOMPARE(db.value(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringLiteral("4"));
+    // The sentinel conversation: both rows, both unread.
+    QCOMPARE(db.value(QStringLiteral("select count(*) from msgListTable where id='77777' and unread='1'")),
+             QStringLiteral("2"));
+}
+
+// ---- SQL -------------------------------------------------------------------------------
+
+void tst_Hostile::chatPushes()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, raw);
+    const QString expected = platformText(raw);
+    // Sender id and text of a friend text; group id and location of a group
+    // picture: every slot the plug-in stores, straight from the record.
+    const QByteArray sender = "s" + QByteArray::number(row) + raw;
+    const QByteArray group = "g" + QByteArray::number(row) + raw;
+    const char* text[] = {sender.constData(), raw.constData(), "", "", "", nullptr};
+    const char* picture[] = {"10003", "", group.constData(), raw.constData(), "", nullptr};
+    std::thread platform([&] {
+        // From a platform thread, through the trampoline, as the client calls it.
+        hmiVoyantaCallBackForMqtt(APP_NET_MQTT_FRIEND_TEXT, text);
+        hmiVoyantaCallBackForMqtt(APP_NET_MQTT_GROUP_PICTURE, picture);
+    });
+    QVERIFY(spinUntil([&] { return query(QStringLiteral("select count(*) from msgListTable where fromid='10003' and type='3' and id=?1"),
+                                         {platformText(group)}).value(0).value(0) == QLatin1String("1"); }));
+    platform.join();
+
+    const QString senderId = platformText(sender);
+    const QVector<QStringList> stored =
+        query(QStringLiteral("select content, fromid, substr(index_msg, 16) from msgListTable where id=?1"), {senderId});
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).at(0), expected);
+    QCOMPARE(stored.at(0).at(1), senderId);
+    QCOMPARE(stored.at(0).at(2), senderId); // the key ends with the conversation id
+    QCOMPARE(query(QStringLiteral("select filepath from msgListTable where id=?1"), {platformText(group)}).value(0).value(0),
+             expected);
+    verifyTablesIntact();
+}
+
+void tst_Hostile::sentMessages()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, raw);
+    const QString text = hmiText(raw);
+    // The open conversation's id comes from QML as well.
+    const QString conversation = QStringLiteral("c%1").arg(row) + text;
+    m_ctrl->setCurrentUseId(conversation);
+    m_ctrl->setCurrentDialogtype(QStringLiteral("1"));
+    Net::clearRequests();
+    m_ctrl->appSendMsgText_Request(text);
+    QVERIFY(idle());
+    const QVector<QStringList> stored = query(
+        QStringLiteral("select content, flag, count(*) from msgListTable where id=?1"), {platformText(conversation.toUtf8())});
+    QCOMPARE(stored.value(0).value(2), QStringLiteral("1"));
+    QCOMPARE(stored.value(0).value(0), platformText(raw));
+    QCOMPARE(stored.value(0).value(1), QStringLiteral("0"));
+    // The request carries the same text.
+    const QVariantList requests = Net::requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).toMap().value(QStringLiteral("args")).toStringList().value(2), platformText(raw));
+    verifyTablesIntact();
+}
+
+void tst_Hostile::forwardedMessages()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, raw);
+    const QString text = hmiText(raw);
+    const QString target = QStringLiteral("f%1").arg(row) + text;
+    m_ctrl->setCurrentUseId(QString::fromLatin1(kFriend));
+    for (const QString& type : {QStringLiteral("1"), QStringLiteral("3")}) {
+        m_ctrl->setForwardMsg(text);
+        m_ctrl->setForwardType(type);
+        m_ctrl->appSendMsgRequest_Forward(target, QStringLiteral("1"));
+    }
+    QVERIFY(idle());
+    const QVector<QStringList> stored =
+        query(QStringLiteral("select type, content, filepath from msgListTable where id=?1 order by type"),
+              {platformText(target.toUtf8())});
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0), (QStringList{QStringLiteral("1"), platformText(raw), QString("")}));
+    QCOMPARE(stored.at(1), (QStringList{QStringLiteral("3"), QString(""), platformText(raw)}));
+    verifyTablesIntact();
+}
+
+void tst_Hostile::conversationQueries()
+{
+    QFETCH(QByteArray, raw);
+    const QString id = hmiText(raw);
+    const QString before = query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0);
+    // Every operation that selects, updates or deletes by a conversation id.
+    m_ctrl->setCurrentUseId(id);
+    m_ctrl->selAutoGroupListforId(id);
+    m_ctrl->selAutoGroupListforGroup(id);
+    m_ctrl->loadMoreMsgforId();
+    m_ctrl->loadMoreMsgforGroup();
+    m_ctrl->updateMsgTblforReaded(id);
+    m_ctrl->setAutoGrpMsgIndex(id, 0);
+    m_ctrl->deleteMsgforOne();
+    m_ctrl->deleteMsgforId(-1, id);
+    m_ctrl->getAutoGroupList();
+    QVERIFY(idle());
+    // Only rows of exactly that id could have gone; none of the table's ids
+    // exists, so nothing did.
+    QCOMPARE(query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0), before);
+    verifyTablesIntact();
+}
+
+void tst_Hostile::directoryRecords()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, raw);
+    if (!m_directoryLoaded) {
+        QSignalSpy changed(m_ctrl, SIGNAL(sigMyListChanged()));
+        m_ctrl->appOrganization_Request();
+        QVERIFY(idle());
+        m_directoryLoaded = true;
+    }
+    const QString text = platformText(hmiText(raw).toUtf8());
+    // The fixed-width fields of the records bound what arrives.
+    const QVector<QStringList> group =
+        query(QStringLiteral("select name, nick from iconListTable where id=?1"), {QString::number(50000 + row)});
+    QCOMPARE(group.size(), 1);
+    QCOMPARE(group.at(0).at(0), fitted(text, 147));
+    QCOMPARE(group.at(0).at(1), fitted(text, 147));
+    const QVector<QStringList> person = query(
+        QStringLiteral("select name, nick, iconPath, usertype from iconListTable where id=?1"), {QString::number(40000 + row)});
+    QCOMPARE(person.size(), 1);
+    QCOMPARE(person.at(0), (QStringList{fitted(text, 67), fitted(text, 163), fitted(text, 255), QStringLiteral("1")}));
+    verifyTablesIntact();
+}
+
+void tst_Hostile::contactsAndSms()
+{
+    QFETCH(int, row);
+    QFETCH(QByteArray, raw);
+    if (!m_contactsLoaded) {
+        m_ctrl->setIsSynchroPopupDisplay(true);
+        m_ctrl->selectPhoneBookList();
+        QVERIFY(idle());
+        m_contactsLoaded = true;
+    }
+    const QString text = platformText(hmiText(raw).toUtf8());
+    const QString phone = fitted(QStringLiteral("1390000%1-").arg(row, 4, 10, QLatin1Char('0')) + text, 63);
+    const QVector<QStringList> contact =
+        query(QStringLiteral("select name, uid from contactsListTable where phone=?1"), {phone});
+    QCOMPARE(contact.size(), 1);
+    QCOMPARE(contact.at(0), (QStringList{fitted(text, 63), QString::number(70000 + row)}));
+
+    // An SMS to that contact: its text and the phone are stored with the result.
+    m_ctrl->setCurrentPhoneNum(phone);
+    m_ctrl->getVoyantaMsgContactUserid(phone);
+    m_ctrl->voyantaContactsMsgSend(hmiText(raw));
+    QVERIFY(idle());
+    const QVector<QStringList> sms =
+        query(QStringLiteral("select content, name from contactsMsgListTable where phone=?1"), {phone});
+    QCOMPARE(sms.size(), 1);
+    QCOMPARE(sms.at(0), (QStringList{platformText(raw), fitted(text, 63)}));
+    verifyTablesIntact();
+}
+
+// ---- configuration files -----------------------------------------------------------------
+
+namespace {
+
+// Every group and key of the file, "group/key=value"; empty when it does not parse.
+QStringList configEntries(const QString& path)
+{
+    QStringList entries;
+    GKeyFile* file = g_key_file_new();
+    if (g_key_file_load_from_file(file, QFile::encodeName(path).constData(), G_KEY_FILE_NONE, nullptr)) {
+        gsize groupCount = 0;
+        gchar** groups = g_key_file_get_groups(file, &groupCount);
+        for (gsize g = 0; g < groupCount; ++g) {
+            gsize keyCount = 0;
+            gchar** keys = g_key_file_get_keys(file, groups[g], &keyCount, nullptr);
+            for (gsize k = 0; k < keyCount; ++k) {
+                gchar* value = g_key_file_get_string(file, groups[g], keys[k], nullptr);
+                entries.append(QString::fromUtf8(groups[g]) + QLatin1Char('/') + QString::fromUtf8(keys[k])
+                               + QLatin1Char('=') + QString::fromUtf8(value ? value : ""));
+                g_free(value);
+            }
+            g_strfreev(keys);
+        }
+        g_strfreev(groups);
+    }
+    g_key_file_free(file);
+    return entries;
+}
+
+QStringList keysOf(const QStringList& entries)
+{
+    QStringList keys;
+    for (const QString& entry : entries)
+        keys.append(entry.section(QLatin1Char('='), 0, 0));
+    return keys;
+}
+
+QString valueOf(const QStringList& entries, const QString& key)
+{
+    for (const QString& entry : entries) {
+        if (entry.startsWith(key + QLatin1Char('=')))
+            return entry.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+void tst_Hostile::accountNames()
+{
+    QFETCH(QByteArray, raw);
+    const QStringList before = configEntries(cfgPath());
+    QVERIFY(!before.isEmpty());
+    // A manual login stores the name QML typed; the wrong password keeps the
+    // failure counting out of the way (the lock is reset below).
+    m_ctrl->get_hmi_user_name_pswd(hmiText(raw), QStringLiteral("not-the-password"));
+    QVERIFY(idle());
+    m_ctrl->save_user_name();
+    m_ctrl->saveLoginFailInfo(0, QDateTime::currentDateTime().addDays(-1));
+    const QStringList after = configEntries(cfgPath());
+    // Same groups and keys: no text made a section or a key of its own.
+    QCOMPARE(keysOf(after), keysOf(before));
+    QCOMPARE(valueOf(after, QStringLiteral("LoginFailInfo/failcount")), QStringLiteral("0"));
+    // The name, cut to the value buffer at a character boundary.
+    const QString expected = fitted(platformText(hmiText(raw).toLocal8Bit()), kConfigValueBytes);
+    QCOMPARE(valueOf(after, QStringLiteral("AccountList/name0")), expected);
+    m_ctrl->getAccountListDisplay();
+    const QList<QObject*> names = m_ctrl->getNameList();
+    if (!expected.isEmpty())
+        QCOMPARE(m_ctrl->getUserName(), expected);
+    QVERIFY(names.size() <= 10);
+}
+
+void tst_Hostile::usageTexts()
+{
+    QFETCH(QByteArray, raw);
+    const QStringList before = configEntries(cfgPath());
+    QByteArray current = raw;
+    QByteArray total = raw;
+    m_ctrl->setInternetUsageValue(current.data(), total.data());
+    const QStringList after = configEntries(cfgPath());
+    QCOMPARE(keysOf(after), keysOf(before));
+    const QString expected = fitted(platformText(raw), kConfigValueBytes);
+    QCOMPARE(m_ctrl->getConfValue(CVoyantaCtrl::CONF_CURRENT_FLOW).toLatin1(), expected.toUtf8());
+    QCOMPARE(valueOf(after, QStringLiteral("InternetUsage/totalflow")), expected);
+    m_ctrl->setFlowIcon(); // reads them back as numbers
+}
+
+// ---- commands ----------------------------------------------------------------------------
+
+void tst_Hostile::gatewayTexts()
+{
+    QFETCH(QByteArray, raw);
+    const QString gateway = hmiText(raw);
+    VoyantaSim::NetTools::clearCommands();
+    VoyantaSim::NetTools::setWifi(true, gateway);
+    m_ctrl->setCurrentNetworkType(1);
+    m_ctrl->setCurrentNetworkType(2); // routes through the WiFi gateway
+    m_ctrl->setDefaultGateway(1);
+    const QString seen = m_ctrl->getDefaultGateway();
+    QVERIFY(seen.size() <= 1023);
+    for (const QString& command : VoyantaSim::NetTools::commands()) {
+        // Only well-formed addresses reach the route tool.
+        QVERIFY2(!command.contains(QLatin1String("pwned")) && !command.contains(m_token),
+                 qPrintable(command.left(200)));
+        if (!platformText(raw).isEmpty() && platformText(raw).size() > 3)
+            QVERIFY2(!command.contains(platformText(raw)), qPrintable(command.left(200)));
+    }
+    QVERIFY(!QFileInfo::exists(m_canary));
+    VoyantaSim::NetTools::setWifi(false, QString());
+}
+
+// ---- paths -------------------------------------------------------------------------------
+
+void tst_Hostile::usbEntryNames()
+{
+    QFETCH(QByteArray, raw);
+    const QString picture = m_usbDir + QStringLiteral("/p.jpg");
+    VoyantaSim::Media::usbSetEntryName(picture, hmiText(raw) + QStringLiteral(".jpg"));
+    m_ctrl->setCurrentUseId(QString::fromLatin1(kFriend));
+    m_ctrl->setCurrentDialogtype(QStringLiteral("1"));
+    m_ctrl->get_rootFolder();
+    const QList<QObject*> images = m_ctrl->getImageList();
+    QCOMPARE(images.size(), 1);
+    const QString outbox = m_root.filePath(QStringLiteral("/var/voyanta"));
+    const int sentBefore = query(QStringLiteral("select count(*) from msgListTable where type='3' and flag='0'"))
+                               .value(0).value(0).toInt();
+    m_ctrl->setIndexOfImgList(0);
+    m_ctrl->appSendMsgImage_Request();
+    QVERIFY(idle());
+    // The copy, if one was made, lies in the picture folder itself.
+    const QVector<QStringList> sent =
+        query(QStringLiteral("select filepath from msgListTable where type='3' and flag='0' order by rowid desc limit 1"));
+    const int sentAfter = query(QStringLiteral("select count(*) from msgListTable where type='3' and flag='0'"))
+                              .value(0).value(0).toInt();
+    QCOMPARE(sentAfter, sentBefore + 1); // a usable name always remains: the file's own
+    const QFileInfo copy(sent.value(0).value(0));
+    QCOMPARE(copy.absolutePath(), outbox);
+    QVERIFY(copy.exists());
+    VoyantaSim::Media::usbSetEntryName(picture, QString());
+}
+
+// ---- the whole run -----------------------------------------------------------------------
+
+void tst_Hostile::cleanupTestCase()
+{
+    verifyTablesIntact();
+    QVERIFY2(!QFileInfo::exists(m_canary), "a shell ran a text of the table");
+    // Files carrying the token exist only in the picture folder.
+    const QString outbox = m_root.filePath(QStringLiteral("/var/voyanta"));
+    QDirIterator inRoot(m_root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (inRoot.hasNext()) {
+        const QString path = inRoot.next();
+        if (path.contains(m_token))
+            QVERIFY2(QFileInfo(path).absolutePath() == outbox, qPrintable(path));
+    }
+    // ... and nowhere above the root or in the temporary folder.
+    for (QDir dir(m_root.path()); dir.cdUp();) {
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+            QVERIFY2(!name.contains(m_token), qPrintable(dir.filePath(name)));
+        if (dir.isRoot())
+            break;
+    }
+    for (const QString& name : QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        QVERIFY2(!name.contains(m_token), qPrintable(name));
+    for (const QString& name : QDir::current().entryList(QDir::AllEntries | QDir::Hidden | QDir::System))
+        QVERIFY2(!name.contains(m_token), qPrintable(name));
+    qInfo("%d hostile inputs tried (%d texts through each field)", m_inputs, int(m_texts.size()));
+    m_log.reset(); // the secrets check of everything logged
+}
+
+QTEST_MAIN(tst_Hostile)
+#include "tst_hostile.moc"
