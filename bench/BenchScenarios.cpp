@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -34,7 +33,7 @@ namespace Net = VoyantaSim::Net;
 const char kConversationList[] =
     "select a.*, c.nick,c.iconPath,c.usertype from msgListTable a,iconListTable c inner "
     "join(select id,max(msgdate) as max_date from msgListTable   group by id)b on a.id=b.id "
-    "and a.msgdate=b.max_date and a.id=c.id  order by a.msgdate desc";
+    "and a.msgdate=b.max_date and a.id=c.id  order by a.msgdate desc, a.rowid desc";
 const char kUnreadCount[] = "select count(*) from msgListTable where id=?1 and unread='1'";
 const char kOpenFriend[] =
     "select * from (select a.*,c.nick,c.iconPath,a.rowid as rid from msgListTable a "
@@ -192,7 +191,7 @@ int measureOpenConversation(const Args& args)
 
     std::vector<double> opened, paged, bareOpened, barePaged;
     int shown = 0;
-    for (int run = -1; run < args.number("runs", 15); ++run) {
+    for (int run = -1; run < args.number("runs", 21); ++run) {
         Clock::time_point start = Clock::now();
         ctrl->selAutoGroupListforId(id);
         flushDeletes();
@@ -304,10 +303,13 @@ int measureStartup(const Args&)
         ready = true;
     });
     host.ctrl()->startVoyantaApp();
-    QEventLoop loop;
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    while (!ready && msSince(start) < 10000)
-        loop.processEvents(QEventLoop::WaitForMoreEvents, 10);
+    // With the account client running the signal comes within the call;
+    // otherwise it follows the supervisor's completion.
+    while (!ready && msSince(start) < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (!ready) {
         std::fprintf(stderr, "bench: voyantaAppReady did not come\n");
         return 1;

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sched.h>
+
 #include <cstdio>
 #include <functional>
 
@@ -252,26 +254,39 @@ int drive(const QStringList& arguments)
     }
 
     if (wanted("open_conv") || wanted("load_more")) {
-        Results small, large;
-        if (d.child(QStringLiteral("openconv"), QStringLiteral("m10k"), {}, &small)
-            && d.child(QStringLiteral("openconv"), QStringLiteral("m1m"), {}, &large)) {
-            const bool ok = d.check(small.value(QStringLiteral("shown")) == 35
-                                        && large.value(QStringLiteral("shown")) == 35,
-                                    "five newest and two pages (35 messages) shown");
-            d.bench(QStringLiteral("open_conv_10k"), small.value(QStringLiteral("open_ms")), "ms");
-            d.bench(QStringLiteral("open_conv_1m"), large.value(QStringLiteral("open_ms")), "ms");
-            d.bench(QStringLiteral("open_conv_1m_bare"), large.value(QStringLiteral("bare_open_ms")), "ms");
-            d.bench(QStringLiteral("load_more_10k"), small.value(QStringLiteral("pages_ms")), "ms");
-            d.bench(QStringLiteral("load_more_1m"), large.value(QStringLiteral("pages_ms")), "ms");
-            d.bench(QStringLiteral("load_more_1m_bare"), large.value(QStringLiteral("bare_pages_ms")), "ms");
+        // Small and large history in turns, each a fresh process on the same
+        // processor, so that neither a busy phase of the machine nor a
+        // crowded processor falls on one size only.
+        QMap<QString, std::vector<double>> small, large;
+        const QStringList pin{QStringLiteral("cpu=%1").arg(qMax(0, sched_getcpu()))};
+        bool ran = true;
+        bool ok = true;
+        for (int pair = 0; pair < 9 && ran; ++pair) {
+            Results a, b;
+            ran = d.child(QStringLiteral("openconv"), QStringLiteral("m10k"), pin, &a)
+                && d.child(QStringLiteral("openconv"), QStringLiteral("m1m"), pin, &b);
+            ok = ok && a.value(QStringLiteral("shown")) == 35 && b.value(QStringLiteral("shown")) == 35;
+            for (const QString& key : a.keys())
+                small[key].push_back(a.value(key));
+            for (const QString& key : b.keys())
+                large[key].push_back(b.value(key));
+        }
+        if (ran) {
+            ok = d.check(ok, "five newest and two pages (35 messages) shown");
+            auto m = [](const QMap<QString, std::vector<double>>& r, const char* key) {
+                return median(r.value(QString::fromLatin1(key)));
+            };
+            d.bench(QStringLiteral("open_conv_10k"), m(small, "open_ms"), "ms");
+            d.bench(QStringLiteral("open_conv_1m"), m(large, "open_ms"), "ms");
+            d.bench(QStringLiteral("open_conv_1m_bare"), m(large, "bare_open_ms"), "ms");
+            d.bench(QStringLiteral("load_more_10k"), m(small, "pages_ms"), "ms");
+            d.bench(QStringLiteral("load_more_1m"), m(large, "pages_ms"), "ms");
+            d.bench(QStringLiteral("load_more_1m_bare"), m(large, "bare_pages_ms"), "ms");
             if (wanted("open_conv"))
-                d.target(QStringLiteral("open_conv"),
-                         ratio(large.value(QStringLiteral("open_ms")), small.value(QStringLiteral("open_ms"))), 2.0,
-                         false, ok);
+                d.target(QStringLiteral("open_conv"), ratio(m(large, "open_ms"), m(small, "open_ms")), 2.0, false, ok);
             if (wanted("load_more"))
-                d.target(QStringLiteral("load_more"),
-                         ratio(large.value(QStringLiteral("pages_ms")), small.value(QStringLiteral("pages_ms"))), 2.0,
-                         false, ok);
+                d.target(QStringLiteral("load_more"), ratio(m(large, "pages_ms"), m(small, "pages_ms")), 2.0, false,
+                         ok);
         }
     }
 
@@ -332,6 +347,15 @@ int drive(const QStringList& arguments)
 int runChild(const QString& scenario, const QStringList& arguments)
 {
     const Args args(arguments);
+    // Pinned before any thread starts, so that every thread stays there.
+    const int cpu = args.number(QStringLiteral("cpu"), -1);
+    if (cpu >= 0) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        if (sched_setaffinity(0, sizeof set, &set) != 0)
+            std::fprintf(stderr, "bench: cannot pin to cpu %d\n", cpu);
+    }
     static const QMap<QString, std::function<int(const Args&)>> children{
         {QStringLiteral("build"), &buildDatabase},
         {QStringLiteral("convlist"), &measureConversationList},

@@ -87,7 +87,7 @@ QList<QObject*> CVoyantaCtrl::getMacList()
 
 void CVoyantaCtrl::btConnectChange(bool bIsConnect, QString macAddr)
 {
-    qCDebug(lcLogin).noquote() << "[CVoyantaCtrl::btConnectChange]-->>[begin]";
+    qCDebug(lcLogin).noquote() << "[CVoyantaCtrl::btConnectChange]-->[begin]";
     if (!m_isAlreadyLogin)
         return;
     if (bIsConnect) {

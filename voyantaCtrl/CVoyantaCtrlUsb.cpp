@@ -42,6 +42,11 @@ QString plainFileName(const QString& name)
         if (ext.toUtf8().size() > 16)
             ext.clear();
         QString stem = dot > 0 && !ext.isEmpty() ? cleaned.left(dot) : cleaned;
+        // (reliability) A name that fits holds at most 255 UTF-16 units: cut
+        // there first, so that a megabyte-long name from a stick costs no
+        // more than a short one in the loop below.
+        if (stem.size() > kMaxFileNameBytes)
+            stem.truncate(kMaxFileNameBytes);
         while (!stem.isEmpty() && (stem + ext).toUtf8().size() > kMaxFileNameBytes) {
             stem.chop(1);
             if (!stem.isEmpty() && stem.at(stem.size() - 1).isHighSurrogate())

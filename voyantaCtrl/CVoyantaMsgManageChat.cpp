@@ -6,6 +6,8 @@
 #include "VoyantaLog.h"
 #include "VoyantaStamp.h"
 
+#include <QSet>
+
 namespace {
 
 const char kDateFormat[] = "yyyyMMddhhmmss";
@@ -47,7 +49,7 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
     const int rc = dbRead(QStringLiteral(
         "select a.*, c.nick,c.iconPath,c.usertype from msgListTable a,iconListTable c inner "
         "join(select id,max(msgdate) as max_date from msgListTable   group by id)b on a.id=b.id "
-        "and a.msgdate=b.max_date and a.id=c.id  order by a.msgdate desc"));
+        "and a.msgdate=b.max_date and a.id=c.id  order by a.msgdate desc, a.rowid desc"));
     if (rc != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>read msg from db false!!!";
     const int rows = rc == 0 ? dbRows() : 0;
@@ -56,9 +58,17 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>unexpected column count"
                                  << dbColumns() << "false!!!";
     } else {
+        // Two messages of one conversation may share the newest second; the
+        // list shows each conversation once, with the one stored last.
         const int columns = dbColumns();
-        for (int i = 1; i <= rows; ++i)
+        QSet<QString> listed;
+        for (int i = 1; i <= rows; ++i) {
+            const QString id = cellText(mDB->result, i * columns + 1);
+            if (listed.contains(id))
+                continue;
+            listed.insert(id);
             m_MsgListOfSelLast.append(getMsgFromSqlResult(mDB->result, i * columns));
+        }
     }
 
     for (QObject* object : qAsConst(m_MsgListOfSelLast)) {

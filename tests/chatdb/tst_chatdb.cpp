@@ -312,13 +312,14 @@ void TestChatDb::conversationList()
     QVERIFY(m_db->insertMsg("99999", "1", base.addSecs(180), "stranger"));
     QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("5"));
 
+    // Each conversation once: of two messages in its newest second, the one stored last.
     QList<QObject*> list = m_manage->selMsgFromDB();
-    QCOMPARE(list.size(), 3);
-    QCOMPARE(m_manage->getMsgListOfSelLastCount(), 3);
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(m_manage->getMsgListOfSelLastCount(), 2);
     QCOMPARE(msgAt(list, 0)->getUser_id(), QString("20001"));
-    QCOMPARE(msgAt(list, 1)->getUser_id(), QString("20001"));
+    QCOMPARE(msgAt(list, 0)->getMsg_content(), QString("second of two"));
     QCOMPARE(msgAt(list, 0)->getUser_Type(), QString("3"));
-    CVoyantaMsg* friendEntry = msgAt(list, 2);
+    CVoyantaMsg* friendEntry = msgAt(list, 1);
     QCOMPARE(friendEntry->getUser_id(), QString("10002"));
     QCOMPARE(friendEntry->getMsg_content(), QString("new read"));
     QCOMPARE(friendEntry->getUser_name(), QString("nick Li"));
@@ -329,7 +330,7 @@ void TestChatDb::conversationList()
     m_manage->updateMsgTblforReaded("10002");
     QCOMPARE(friendEntry->getUnread(), QString("1")); // memory unchanged until re-read
     list = m_manage->selMsgFromDB();
-    QCOMPARE(msgAt(list, 2)->getUnread(), QString("0"));
+    QCOMPARE(msgAt(list, 1)->getUnread(), QString("0"));
     QCOMPARE(m_manage->getAutoGroupListForUpdate(), list);
 }
 

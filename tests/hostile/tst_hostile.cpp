@@ -226,10 +226,11 @@ void tst_Hostile::initTestCase()
     QCOMPARE(query(QStringLiteral("select count(*) from msgListTable where id='77777' and unread='1'")).value(0).value(0),
              QStringLiteral("2"));
 
-    // A USB stick with one picture.
+    // A USB stick with one folder holding one picture (listing the root
+    // lists the pictures of its folders).
     m_usbDir = m_root.filePath(QStringLiteral("/usb"));
-    QVERIFY(QDir().mkpath(m_usbDir));
-    QFile picture(m_usbDir + QStringLiteral("/p.jpg"));
+    QVERIFY(QDir().mkpath(m_usbDir + QStringLiteral("/send")));
+    QFile picture(m_usbDir + QStringLiteral("/send/p.jpg"));
     QVERIFY(picture.open(QIODevice::WriteOnly));
     picture.write("not really a jpeg");
     picture.close();
@@ -413,12 +414,15 @@ void tst_Hostile::contactsAndSms()
         QVERIFY(idle());
         m_contactsLoaded = true;
     }
+    // Contact names and numbers are stored without their double quotes.
     const QString text = platformText(hmiText(raw).toUtf8());
-    const QString phone = fitted(QStringLiteral("1390000%1-").arg(row, 4, 10, QLatin1Char('0')) + text, 63);
+    const QString name = fitted(text, 63).remove(QLatin1Char('"'));
+    const QString phone =
+        fitted(QStringLiteral("1390000%1-").arg(row, 4, 10, QLatin1Char('0')) + text, 63).remove(QLatin1Char('"'));
     const QVector<QStringList> contact =
         query(QStringLiteral("select name, uid from contactsListTable where phone=?1"), {phone});
     QCOMPARE(contact.size(), 1);
-    QCOMPARE(contact.at(0), (QStringList{fitted(text, 63), QString::number(70000 + row)}));
+    QCOMPARE(contact.at(0), (QStringList{name, QString::number(70000 + row)}));
 
     // An SMS to that contact: its text and the phone are stored with the result.
     m_ctrl->setCurrentPhoneNum(phone);
@@ -428,7 +432,7 @@ void tst_Hostile::contactsAndSms()
     const QVector<QStringList> sms =
         query(QStringLiteral("select content, name from contactsMsgListTable where phone=?1"), {phone});
     QCOMPARE(sms.size(), 1);
-    QCOMPARE(sms.at(0), (QStringList{platformText(raw), fitted(text, 63)}));
+    QCOMPARE(sms.at(0), (QStringList{platformText(raw), name}));
     verifyTablesIntact();
 }
 
@@ -509,15 +513,17 @@ void tst_Hostile::usageTexts()
 {
     QFETCH(QByteArray, raw);
     const QStringList before = configEntries(cfgPath());
-    QByteArray current = raw;
-    QByteArray total = raw;
-    m_ctrl->setInternetUsageValue(current.data(), total.data());
+    // The usage answer's text comes from the service; after a warning push
+    // the plug-in asks for it and stores its fields as display texts.
+    Net::failNext(APP_NET_FLOW_QUERY_RESULT, APP_NET_HTTP_RESPONSE_SUCCESS, hmiText(raw));
+    Net::push(APP_NET_MQTT_FLOW_WARNING, {QString()});
+    QVERIFY(idle());
     const QStringList after = configEntries(cfgPath());
     QCOMPARE(keysOf(after), keysOf(before));
-    const QString expected = fitted(platformText(raw), kConfigValueBytes);
-    QCOMPARE(m_ctrl->getConfValue(CVoyantaCtrl::CONF_CURRENT_FLOW).toLatin1(), expected.toUtf8());
-    QCOMPARE(valueOf(after, QStringLiteral("InternetUsage/totalflow")), expected);
-    m_ctrl->setFlowIcon(); // reads them back as numbers
+    // None of the texts is a number: each counts as 0.
+    QCOMPARE(m_ctrl->getConfValue(CVoyantaCtrl::CONF_CURRENT_FLOW), QStringLiteral("0.0KB"));
+    QCOMPARE(m_ctrl->getConfValue(CVoyantaCtrl::CONF_TOTAL_FLOW), QStringLiteral("0.0KB"));
+    QCOMPARE(valueOf(after, QStringLiteral("InternetUsage/totalflow")), QStringLiteral("0.0KB"));
 }
 
 // ---- commands ----------------------------------------------------------------------------
@@ -549,7 +555,7 @@ void tst_Hostile::gatewayTexts()
 void tst_Hostile::usbEntryNames()
 {
     QFETCH(QByteArray, raw);
-    const QString picture = m_usbDir + QStringLiteral("/p.jpg");
+    const QString picture = m_usbDir + QStringLiteral("/send/p.jpg");
     VoyantaSim::Media::usbSetEntryName(picture, hmiText(raw) + QStringLiteral(".jpg"));
     m_ctrl->setCurrentUseId(QString::fromLatin1(kFriend));
     m_ctrl->setCurrentDialogtype(QStringLiteral("1"));

@@ -89,11 +89,13 @@ private slots:
     void notLoggedIn()
     {
         QSignalSpy changed(ctrl(), &CVoyantaCtrl::sig_isMaclistChanged);
+        VoyantaLogCapture capture;
         ctrl()->btConnectChange(true, kZhangPhone);
         ctrl()->btConnected(QStringLiteral("A4-C3-F0-85-1E-27"));
         ctrl()->btConnectChange(false, kZhangPhone);
         QCOMPARE(changed.count(), 0);
         QVERIFY(ctrl()->getMacList().isEmpty());
+        QVERIFY(capture.contains(QStringLiteral("[CVoyantaCtrl::btConnectChange]-->[begin]")));
     }
 
     // After login the list holds the account's bound phones.

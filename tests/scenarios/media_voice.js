@@ -6,11 +6,25 @@ voyantaCtrl.setCurrentDialogtype("1");
 voyantaCtrl.startVoyantaApp();
 world.clearRequests();
 
-voyantaCtrl.getTimeForSpeechStart();
-voyantaCtrl.startSpeech();
-sim.sleep(2900);
-voyantaCtrl.getTimeForSpeechStop();
-voyantaCtrl.stopSpeech();
+// A loaded machine may stretch the 2.9 s wait past 3 s; such an attempt
+// proves nothing about whole seconds and is cleared and repeated.
+var elapsedMs = 0;
+for (var attempt = 0; attempt < 3; ++attempt) {
+    var began = Date.now();
+    voyantaCtrl.getTimeForSpeechStart();
+    voyantaCtrl.startSpeech();
+    // Waited out in small steps: one long timer may fire early.
+    sim.waitFor(function () { return Date.now() - began >= 2900; }, 5000);
+    voyantaCtrl.getTimeForSpeechStop();
+    elapsedMs = Date.now() - began;
+    voyantaCtrl.stopSpeech();
+    if (elapsedMs < 3000)
+        break;
+    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "retry: client idle");
+    voyantaCtrl.deleteMsgforId(-1, "10002");
+    world.clearRequests();
+}
+sim.check(elapsedMs >= 2900 && elapsedMs < 3000, "a recording of 2.9 s could be placed: " + elapsedMs + " ms");
 
 var clip = world.speechLastRecording();
 sim.check(clip !== "" && sim.fileExists(clip), "the speech service wrote a clip: " + clip);

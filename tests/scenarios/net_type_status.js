@@ -44,3 +44,16 @@ sim.check(!hasDefaultRoute(), "no default route left: " + JSON.stringify(world.r
 sim.check(JSON.stringify(world.naviSent()) === "[1]", "no network: 1, got " + JSON.stringify(world.naviSent()));
 sim.check(storedType() === "2" && voyantaCtrl.networkType === 2, "type 2 stored and announced");
 sim.check(voyantaCtrl.GetNetworkState() === false, "network state down");
+
+// WiFi comes up in the world (gateway read and wlan0), but the controller's
+// WiFi flag changes only through its own setter: TYPE_AUTO without a TBox
+// event and without that flag changes no route, reports 1 and stores 0.
+world.setWifi(true, "192.168.1.1");
+sim.check(voyantaCtrl.getWifiConnectedValue() === false, "the world alone does not set the WiFi flag");
+world.naviClear();
+var commandsBeforeAuto = world.netCommands().length;
+voyantaCtrl.setCurrentNetworkType(0);
+sim.check(world.netCommands().length === commandsBeforeAuto, "no route command: " + JSON.stringify(world.netCommands()));
+sim.check(!hasDefaultRoute(), "still no default route: " + JSON.stringify(world.routes()));
+sim.check(JSON.stringify(world.naviSent()) === "[1]", "no network: 1, got " + JSON.stringify(world.naviSent()));
+sim.check(storedType() === "0" && voyantaCtrl.networkType === 0, "type 0 stored and announced");
