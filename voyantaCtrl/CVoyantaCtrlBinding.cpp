@@ -5,6 +5,7 @@
 
 #include "CSettingMac.h"
 #include "CVoyantaSettingLib.h"
+#include "VoyantaItems.h"
 #include "VoyantaLog.h"
 
 namespace {
@@ -54,8 +55,7 @@ void CVoyantaCtrl::onBindMacListResult(app_net_http_response_code response_code,
 void CVoyantaCtrl::setMacList(const QString& list, int max)
 {
     const bool connected = m_isBtConnected;
-    qDeleteAll(m_macList);
-    m_macList.clear();
+    releaseListItems(m_macList);
     m_bindMacCount = 0;
 
     QString current;

@@ -11,6 +11,7 @@
 #include "CVoyantaLoginLib.h"
 #include "CVoyantaSendtoMobileLib.h"
 #include "CVoyantaSettingLib.h"
+#include "VoyantaItems.h"
 #include "VoyantaLog.h"
 #include "VoyantaSettings.h"
 
@@ -147,8 +148,7 @@ void CVoyantaCtrl::loginCallBackSuccess()
 
 void CVoyantaCtrl::getAccountListDisplay()
 {
-    qDeleteAll(m_nameList);
-    m_nameList.clear();
+    releaseListItems(m_nameList);
 
     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
     if (!conf.isOpen())
@@ -447,8 +447,7 @@ void CVoyantaCtrl::onMacBindUserResult(app_net_http_response_code response_code,
         callBackFailed(APP_NET_LOGIN_MAC_BIND_USER, response_code);
         return;
     }
-    qDeleteAll(m_autoLoginNameList);
-    m_autoLoginNameList.clear();
+    releaseListItems(m_autoLoginNameList);
     const QStringList fields = text.split(QLatin1Char(','));
     for (int i = 0; i < kMaxAutoLoginNames && i < fields.size(); ++i) {
         const QString& field = fields.at(i);
@@ -618,8 +617,7 @@ void CVoyantaCtrl::logoutResultDispose(QString type)
 
 void CVoyantaCtrl::Logout()
 {
-    qDeleteAll(m_macList);
-    m_macList.clear();
+    releaseListItems(m_macList);
     m_bindMacCount = 0;
 }
 

@@ -14,6 +14,7 @@
 #include <glib.h>
 
 #include "CVoyantaImage.h"
+#include "VoyantaItems.h"
 #include "VoyantaLog.h"
 
 namespace {
@@ -178,14 +179,12 @@ void CVoyantaLib::listFolder(MHItem* folder, MHItemCallback callback)
 
 void CVoyantaLib::clearImageList()
 {
-    qDeleteAll(m_imageList);
-    m_imageList.clear();
+    releaseListItems(m_imageList);
 }
 
 void CVoyantaLib::clearFolderList()
 {
-    qDeleteAll(m_folderList);
-    m_folderList.clear();
+    releaseListItems(m_folderList);
     m_folderViewHandles.clear();
 }
 

@@ -217,14 +217,6 @@ QString CVoyantaMsgManage::statementForLog(const QString& statement, const QVari
     return statement + QStringLiteral(" <- ") + values.join(QStringLiteral(", "));
 }
 
-void CVoyantaMsgManage::releaseItems(QList<QObject*>& list)
-{
-    // QML may still hold its last copy of the list until it re-reads it.
-    for (QObject* item : qAsConst(list))
-        item->deleteLater();
-    list.clear();
-}
-
 // ---- dates -------------------------------------------------------------------
 
 bool CVoyantaMsgManage::compareDate(QString& date)

@@ -162,7 +162,6 @@ private:
     // Display text of a stored "yyyyMMddhhmmss" date (today: "hh:mm").
     QString displayDate(QString date);
     // Frees list items that QML may still hold from its last copy.
-    static void releaseItems(QList<QObject*>& list);
     // Builds and sends one message to the open conversation (text "1",
     // voice "2", picture "3").
     void sendToOpenConversation(app_net_t* net, const QString& type, const QString& text,

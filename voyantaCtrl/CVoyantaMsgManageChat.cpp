@@ -3,6 +3,7 @@
 #include "CVoyantaMsgManage.h"
 
 #include "CVoyantaMsg.h"
+#include "VoyantaItems.h"
 #include "VoyantaLog.h"
 #include "VoyantaStamp.h"
 
@@ -44,7 +45,7 @@ QDateTime parseDate(const QString& text)
 
 QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
 {
-    releaseItems(m_MsgListOfSelLast);
+    releaseListItems(m_MsgListOfSelLast);
 
     const int rc = dbRead(QStringLiteral(
         "select a.*, c.nick,c.iconPath,c.usertype from msgListTable a,iconListTable c inner "
@@ -93,7 +94,7 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
                                      ? "CVoyantaMsgManage:: selMsgFromDBforId-------------------start----->>"
                                      : "CVoyantaMsgManage:: selMsgFromDBforGroup-------------------start----->>")
                              << id;
-    releaseItems(m_MsgListOfUserId);
+    releaseListItems(m_MsgListOfUserId);
 
     // The newest five, shown oldest first; rowid keeps messages of one
     // second in the order they were stored.
@@ -257,7 +258,7 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
 
 void CVoyantaMsgManage::cleanMsgListOfUserId()
 {
-    releaseItems(m_MsgListOfUserId);
+    releaseListItems(m_MsgListOfUserId);
     emit sigAutoGrpMsgListForIdChanged();
 }
 

@@ -7,6 +7,7 @@
 
 #include "CListModel.h"
 #include "CVoyantaContactsDiaMsg.h"
+#include "VoyantaItems.h"
 #include "VoyantaLog.h"
 
 namespace {
@@ -228,7 +229,7 @@ CListItem* CVoyantaMsgManage::getContactMsgFromSql(char** results, int index)
 
 QList<QObject*> CVoyantaMsgManage::selectContactsMsgDiaListFromDB()
 {
-    releaseItems(m_ContactsDiaMsgList);
+    releaseListItems(m_ContactsDiaMsgList);
     if (dbRead(QString::fromLatin1(kDialogList), {m_currentPhoneNum}) != 0) {
         qCDebug(lcMsg).noquote()
             << "CVoyantaMsgManage::selectContactsMsgDiaListFromDB-->>read contactsMsgListTable from db false!!!";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "CVoyantaMyList.h"
+#include "VoyantaItems.h"
 #include "VoyantaLog.h"
 #include "hz2py.h"
 
@@ -45,7 +46,7 @@ bool startsWithAsciiLetter(const QString& text)
 
 void CVoyantaMsgManage::Appnet_Organization_Request(app_net_t* net)
 {
-    releaseItems(m_myList);
+    releaseListItems(m_myList);
     emit sigMyListChanged();
     const int rc = app_net_organization_query(net);
     if (rc != 0)
@@ -62,7 +63,7 @@ void CVoyantaMsgManage::Appnet_Friend_Member_Request(app_net_t* net)
 int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)
 {
     qCDebug(lcMsg).noquote() << "getOrganizationList---------------------------------------->>start";
-    releaseItems(m_myList);
+    releaseListItems(m_myList);
     if (dbWrite(QStringLiteral("delete from iconListTable where 1=1 ")) != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>delete to db false";
 
@@ -109,7 +110,7 @@ int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
 
 int CVoyantaMsgManage::selUserMyList()
 {
-    releaseItems(m_myList);
+    releaseListItems(m_myList);
 
     // Appends one item per row of the last read; the read's result stays
     // valid until the next statement, so this runs right after each read.

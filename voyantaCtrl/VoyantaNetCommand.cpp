@@ -58,9 +58,37 @@ int waitFor(pid_t pid, int timeoutMs)
 
 } // namespace
 
-int runShell(const char* command)
+int runShell(const char* command, int timeoutMs)
 {
-    return exitStatusOf(std::system(command));
+    const QString dir = VoyantaSettings::netToolsDir();
+    if (dir.isEmpty())
+        return exitStatusOf(std::system(command));
+
+    // The tools the setting names must be the ones the shell finds, or a
+    // command line would reach the machine's own ifconfig and route.
+    QByteArray path = "PATH=" + QFile::encodeName(dir);
+    std::vector<QByteArray> env;
+    for (char** e = environ; e && *e; ++e) {
+        const QByteArray entry(*e);
+        if (entry.startsWith("PATH="))
+            path += ':' + entry.mid(5);
+        else
+            env.push_back(entry);
+    }
+    env.push_back(path);
+    std::vector<char*> envp;
+    for (QByteArray& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    QByteArray sh("sh"), dashC("-c"), line(command ? command : "");
+    char* argv[] = {sh.data(), dashC.data(), line.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, envp.data()) != 0) {
+        qCDebug(lcNet).noquote() << "VoyantaNetCommand::runShell-->>cannot start /bin/sh fail";
+        return -1;
+    }
+    return waitFor(pid, timeoutMs);
 }
 
 int runTool(const char* tool, const QByteArrayList& args, int timeoutMs)

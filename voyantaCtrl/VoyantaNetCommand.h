@@ -11,8 +11,10 @@
 namespace VoyantaNetCommand {
 
 // system(command): the tool's exit status (0 on success), or -1 when the shell
-// could not be run or the tool died by a signal.
-int runShell(const char* command);
+// could not be run or the tool died by a signal. With VOYANTA_NET_TOOLS set,
+// the shell runs with that directory first on its search path (and is killed
+// after `timeoutMs`), so the command line reaches the tools the setting names.
+int runShell(const char* command, int timeoutMs = 10000);
 
 // Starts `tool` from the directory named by VOYANTA_NET_TOOLS (the search path
 // when unset) with `args`, without a shell. The tool's exit status, or -1 when

@@ -54,7 +54,9 @@ typedef enum app_net_login_callback_message_id {
     APP_NET_LOGIN_RESERVED_28 = 28,
     APP_NET_LOGIN_RESERVED_29 = 29,
     APP_NET_SEND2CAR_RESPONSE_RESULT = 30,
-    // The client may send any identifier; the range keeps every int value defined.
+    // The client may send any identifier: the two ends of the range keep
+    // every int value, negative ones included, a defined value of the type.
+    APP_NET_LOGIN_CALLBACK_ID_MIN = -0x7FFFFFFF - 1,
     APP_NET_LOGIN_CALLBACK_ID_MAX = 0x7FFFFFFF,
 } app_net_login_callback_message_id;
 
@@ -63,6 +65,7 @@ typedef enum app_net_http_response_code {
     APP_NET_HTTP_RESPONSE_UNREACHABLE = 1,
     APP_NET_HTTP_RESPONSE_SUCCESS = 2,
     APP_NET_HTTP_RESPONSE_ERROR = 3,
+    APP_NET_HTTP_RESPONSE_MIN = -0x7FFFFFFF - 1,
     APP_NET_HTTP_RESPONSE_MAX = 0x7FFFFFFF,
 } app_net_http_response_code;
 
@@ -82,6 +85,7 @@ typedef enum app_net_mqtt_callback_message_id {
     APP_NET_MQTT_SEND2CAR = 12,
     APP_NET_MQTT_FLOW_WARNING = 13,
     APP_NET_MQTT_FLOW_LIMIT = 14,
+    APP_NET_MQTT_CALLBACK_ID_MIN = -0x7FFFFFFF - 1,
     APP_NET_MQTT_CALLBACK_ID_MAX = 0x7FFFFFFF,
 } app_net_mqtt_callback_message_id;
 

@@ -440,6 +440,7 @@ void tst_Media::storageStateReachesHmiThread()
         flagAtEmit = link->getIsUsbConnected();
     }, Qt::DirectConnection);
     QSignalSpy changed(m_ctrl, SIGNAL(isUsbConnectedChanged()));
+    const quint64 before = VoyantaSim::Media::deliveredEvents();
     QVERIFY(VoyantaSim::Media::usbAttach(m_usb0));
     QVERIFY(changed.wait());
     disconnect(c);
@@ -448,6 +449,15 @@ void tst_Media::storageStateReachesHmiThread()
     QVERIFY(flagAtEmit);
     QVERIFY(m_ctrl->getIsUsbConnected());
     QCOMPARE(m_ctrl->getUsbItemId(), QString(""));
+
+    // A later start keeps the one registration with the media index: the
+    // attached stick is not reported (and referenced) a second time.
+    // (The service counts an event once its listener has returned.)
+    QTRY_COMPARE(VoyantaSim::Media::deliveredEvents(), before + 1);
+    m_ctrl->startVoyantaApp();
+    QTest::qWait(100);
+    QCOMPARE(VoyantaSim::Media::deliveredEvents(), before + 1);
+    QCOMPARE(changed.count(), 1);
 }
 
 void tst_Media::rootListingAndNavigation()

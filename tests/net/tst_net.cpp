@@ -1,6 +1,7 @@
 // TBox link, hardware events and the routing of the three network types, as
 // the stand-in network tools see them.
 #include <QDir>
+#include <QTemporaryDir>
 #include <memory>
 #include <QQmlExpression>
 #include <QThread>
@@ -309,6 +310,33 @@ private slots:
         QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QString());
         QCOMPARE(VoyantaSim::NetTools::commands(),
                  (QStringList{kDel, QStringLiteral("route add default gw 10.20.30.1"), kDel, kAddTBox, kDel}));
+    }
+
+    // The command lines reach the tools VOYANTA_NET_TOOLS names, also when
+    // other programs of those names come first on the search path.
+    void shellCommandsUseTheNamedTools()
+    {
+        QTemporaryDir decoys;
+        QVERIFY(decoys.isValid());
+        const QString marker = decoys.filePath(QStringLiteral("ran"));
+        for (const char* tool : {"ifconfig", "route"}) {
+            QFile f(decoys.filePath(QLatin1String(tool)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho \"$0 $*\" >> '" + QFile::encodeName(marker) + "'\n");
+            f.close();
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(decoys.path()) + ':' + path);
+        VoyantaSim::NetTools::reset();
+        VoyantaSim::NetTools::clearCommands();
+        setTBoxup();
+        m_ctrl->autoDisconnect();
+        qputenv("PATH", path);
+        QFile ran(marker);
+        QVERIFY2(!ran.exists(), ran.open(QIODevice::ReadOnly) ? ran.readAll().constData() : "");
+        QCOMPARE(VoyantaSim::NetTools::commands(), linkCommands() + QStringList{kDel});
+        QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QString());
     }
 
     void fromQml()
