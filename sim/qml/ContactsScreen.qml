@@ -165,7 +165,8 @@ Item {
     Column {
         anchors.right: parent.right
         anchors.rightMargin: 20
-        y: header.height
+        // Starts a little into the header so that "#" keeps clear of the screen's bottom edge.
+        y: header.height - 10
         Repeater {
             model: root.letters
             delegate: Text {

@@ -199,11 +199,11 @@ Rectangle {
         font.pixelSize: 15
         font.bold: true
         color: Theme.accent
-        topPadding: 8
+        topPadding: 4
     }
     component SmallButton: Button {
         font.pixelSize: 14
-        implicitHeight: 40
+        implicitHeight: 36
         padding: 8
     }
 
@@ -333,7 +333,8 @@ Rectangle {
         id: traffic
         y: parent.height - height
         width: parent.width
-        height: 210
+        // Leaves the controls above room to show every row without scrolling.
+        height: 176
         color: "#0B1015"
         border.color: Theme.line
         Label {

@@ -13,7 +13,8 @@ Rectangle {
 
     visible: false
     anchors.horizontalCenter: parent.horizontalCenter
-    y: parent.height - height - 28
+    // Above the 84 px input rows of the chat and SMS screens, so that it never hides them.
+    y: parent.height - height - 96
     width: Math.min(parent.width - 2 * Theme.railWidth, label.implicitWidth + (sticky ? 170 : 64))
     height: 60
     radius: 30

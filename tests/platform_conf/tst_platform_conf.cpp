@@ -85,6 +85,7 @@ private slots:
     void groupsInFileOrder();
     void readOnlyAccessLeavesFileUntouched();
     void changedValueSurvivesReopenAndKeepsLayout();
+    void changingSaveReplacesFileWhole();
     void newKeysAndGroupsAreAppended();
     void stringValuesRoundTrip_data();
     void stringValuesRoundTrip();
@@ -224,6 +225,31 @@ void TestPlatformConf::changedValueSurvivesReopenAndKeepsLayout()
     QCOMPARE(qor_conf_get_value_integer(handle, "AutoLoginSet", "state", &number), 0);
     QCOMPARE(number, 1);
     QCOMPARE(qor_conf_save_and_close(handle), 0);
+}
+
+void TestPlatformConf::changingSaveReplacesFileWhole()
+{
+    qor_conf_t* handle = openVoyanta();
+    QVERIFY(handle);
+    QCOMPARE(qor_conf_save_and_close(handle), 0);
+    const ino_t before = inodeOf(cfgPath());
+    // A reader that opened the file before the save.
+    QFile reader(cfgPath());
+    QVERIFY(reader.open(QIODevice::ReadOnly));
+
+    handle = openVoyanta();
+    QVERIFY(handle);
+    QCOMPARE(qor_conf_set_value_integer(handle, "LoginFailInfo", "failcount", 2), 0);
+    QCOMPARE(qor_conf_save_and_close(handle), 0);
+
+    // The new text went into a new file that took the name at once: the
+    // earlier reader still sees the whole old text, never a half-written one.
+    QVERIFY(inodeOf(cfgPath()) != before);
+    QCOMPARE(reader.readAll(), QByteArray(kVoyantaTemplate));
+    QVERIFY(readFile(cfgPath()).contains("failcount=2\n"));
+    // Nothing is left beside it.
+    QCOMPARE(QDir(QFileInfo(cfgPath()).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({"voyanta.cfg"}));
 }
 
 void TestPlatformConf::newKeysAndGroupsAreAppended()

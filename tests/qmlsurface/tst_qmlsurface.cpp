@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <dlfcn.h>
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -18,6 +20,8 @@ class tst_QmlSurface : public QObject
 private slots:
     void initTestCase();
     void published();
+    void exportedSymbols_data();
+    void exportedSymbols();
     void javascript_data();
     void javascript();
     void signalsReachQml();
@@ -60,6 +64,42 @@ void tst_QmlSurface::published()
 {
     QCOMPARE(QString::fromLatin1(m_ctrl->metaObject()->className()), QStringLiteral("CVoyantaCtrl"));
     QCOMPARE(evaluate(QStringLiteral("typeof voyantaCtrl")).toString(), QStringLiteral("object"));
+}
+
+void tst_QmlSurface::exportedSymbols_data()
+{
+    QTest::addColumn<QByteArray>("symbol");
+    QTest::addColumn<bool>("exported");
+
+    // The host looks the entry points up by their plain names.
+    QTest::newRow("CreateAppControl") << QByteArray("CreateAppControl") << true;
+    QTest::newRow("DestroyAppControl") << QByteArray("DestroyAppControl") << true;
+    // The platform finds its callbacks under their C++ names (Itanium ABI),
+    // never under bare ones.
+    QTest::newRow("hmiVoyantaCallBack")
+        << QByteArray("_Z18hmiVoyantaCallBack33app_net_login_callback_message_id26app_net_http_response_codePv")
+        << true;
+    QTest::newRow("hmiVoyantaCallBackForMqtt")
+        << QByteArray("_Z25hmiVoyantaCallBackForMqtt32app_net_mqtt_callback_message_idPv") << true;
+    QTest::newRow("hmiNaviCallBack") << QByteArray("_Z15hmiNaviCallBackiPvi") << true;
+    QTest::newRow("usb_set_hal_monitor_callback")
+        << QByteArray("_Z28usb_set_hal_monitor_callback17hal_device_statusPv") << true;
+    QTest::newRow("ConnectCallbackforVY")
+        << QByteArray("_Z20ConnectCallbackforVYP6MHCoreP5MHDev11MHDevEventsPv") << true;
+    QTest::newRow("bare hmiVoyantaCallBack") << QByteArray("hmiVoyantaCallBack") << false;
+    QTest::newRow("bare hmiNaviCallBack") << QByteArray("hmiNaviCallBack") << false;
+}
+
+void tst_QmlSurface::exportedSymbols()
+{
+    QFETCH(QByteArray, symbol);
+    QFETCH(bool, exported);
+    // The plug-in is loaded already; this only takes another reference to it.
+    void* handle = dlopen(qgetenv("VOYANTA_PLUGIN").constData(), RTLD_NOW | RTLD_NOLOAD);
+    QVERIFY2(handle, dlerror());
+    const bool found = dlsym(handle, symbol.constData()) != nullptr;
+    dlclose(handle);
+    QCOMPARE(found, exported);
 }
 
 void tst_QmlSurface::javascript_data()

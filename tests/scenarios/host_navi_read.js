@@ -17,6 +17,10 @@ sim.check(sim.waitFor(function () {
         return r.call === "app_net_send2car_response" && r.args[0] === "Send to car: 北京首都国际机场 T3";
     });
 }, 3000), "the notice is acknowledged to the service: " + JSON.stringify(world.requests()));
+// The service's answer to the acknowledgement (30) is only logged, with its result text.
+sim.check(sim.waitFor(function () {
+    return sim.logs().indexOf("-------------------APP_NET_SEND2CAR_RESPONSE_RESULT-------------------- success") >= 0;
+}, 3000), "the answer to the acknowledgement is logged with its text");
 
 world.naviRead();
 sim.check(readChanged.wait(3000), "the read notice from navigation changes isMsgReaded");

@@ -3,6 +3,22 @@
 sim.check(voyantaCtrl !== null && typeof voyantaCtrl === "object", "voyantaCtrl is in the QML context");
 sim.check(JSON.stringify(sim.statuses) === "[1]", "the host got status 1 once: " + JSON.stringify(sim.statuses));
 
+// The constructor builds the platform link (account client attached, both
+// navigation types registered, 32 first) before the message manager opens the
+// database, then reads the network type; CreateAppControl logs its name and
+// then starts the app, which connects the host's message transfer.
+var startup = sim.logs();
+var steps = ["app-net: attached", "registered type 32 mode 4", "registered type 29 mode 4",
+             "CVoyantaMsgManage::creatMsgTableIfNoHave()-------------start>>",
+             "---CVoyantaNetManage :: getCurrentNetworkType-----start----------------",
+             "--------CreateAppControl()-->>objName:voyantaCtrl"];
+var at = steps.map(function (line) { return startup.indexOf(line); });
+for (var s = 0; s < steps.length; ++s)
+    sim.check(at[s] >= 0 && (s === 0 || at[s] > at[s - 1]), "start-up step in order: " + steps[s] + " " + JSON.stringify(at));
+sim.check(startup.slice(at[steps.length - 1]).some(function (l) {
+    return l.indexOf("CMessageTransfer::connectionVoyantaCtrl-->>") === 0;
+}), "startApp connects the message transfer after the name is logged");
+
 // app-net is not running yet: the supervisor starts it and the ready signal
 // comes from its completion, later.
 sim.check(world.procState("app-net") !== 0, "app-net is not running before the start");

@@ -107,6 +107,7 @@ private slots:
     void propertySurface_data();
     void propertySurface();
     void signalsInOrder();
+    void invokableSurface();
 
     void plainSettersEmitEveryTime_data();
     void plainSettersEmitEveryTime();
@@ -340,6 +341,68 @@ void tst_Shell::signalsInOrder()
         declared << QString::fromLatin1(method.name());
     }
     QCOMPARE(declared, expected);
+}
+
+void tst_Shell::invokableSurface()
+{
+    // Everything QML may call: the invokable methods and the public slots.
+    const QStringList expected = {
+        "startVoyantaApp", "processAppNetMsg", "processNaviMsg", "registerCallBackForNavi", "showPromptInfo",
+        "getConfValue", "getVinOfMachine", "setVinOfCar", "setVincodeToCfg", "getVincodeFromCfg",
+        "get_hmi_user_name_pswd", "setIsLogining", "getIsLogining", "getAccountListDisplay", "getNameList",
+        "setNameindex", "save_user_name", "getUserName", "delete_curUser_name", "setloginToUnlock",
+        "saveLoginFailInfo", "loginManualFailCount3times", "setlogfailtimesText",
+        "setLogfailRemainingTimeText", "judgeRemainingTime", "isSetAutoLoginInSetting",
+        "requestIsMacAddrAllowed", "requestUsrNameList", "getUsrNameListOfAutoLogin", "requestAutoLogin",
+        "get_hmi_autologin_setting", "set_hmi_autologin_CloseAndOpen", "LoginWithVin", "btConnectChange",
+        "setIsBtConnected", "setMacAddrOfBTDevice", "setNameOfBTDevice", "set_hmi_selected_mac",
+        "get_hmi_selected_mac", "check_hmi_user_psd", "getMacList", "get_hmi_mac_list", "getIsBindMac",
+        "setIsBindMac", "getCurrentIndex", "setCurrentIndex", "btConnected", "getBindPopupDisplay",
+        "setBindPopupDisplay", "getBindMacCount", "set_hmi_user_logout", "hmi_clean_user_data",
+        "getIsCleanCurName", "setIsCleanCurName", "getIsCleanPopupDisplay", "setIsCleanPopupDisplay",
+        "getAutoGroupList", "deleteAllMsg", "getAllMsgCount", "deleteMsgforId", "selAutoGroupListforId",
+        "selAutoGroupListforGroup", "getAutoGroupListforId", "getAutoGroupListCount", "setAutoGrpMsgIndex",
+        "getAutoGrpMsgIndex", "deleteMsgforOne", "setCurrentUseId", "getCurrentUseId", "setCurrentDialogName",
+        "getCurrentDialogName", "setCurrentDialogtype", "getCurrentDialogtype", "loadMoreMsgforId",
+        "loadMoreMsgforGroup", "getIsLastUser", "setIsLastUser", "updateMsgTblforReaded",
+        "cleanMsgListOfUserId", "getCurrentTime", "getAutoGroupListForUpdate", "setCurrentDialogId",
+        "appSendMsgText_Request", "appSendMsgRequest_Forward", "setForwardMsg", "setForwardType",
+        "setForwardPlayTime", "deleteAllMylist", "appOrganization_Request", "appFriend_Member_Request",
+        "getMyList", "selMyList", "getMylistpopShow", "setMylistpopShow", "vYPphoneBookListModelClear",
+        "sLPphoneBookListModelClear", "selectPhoneBookList", "getVYInitialSearchIndex",
+        "voyantaPhoneBookListModel", "getPhoneListFromDB", "getIsSynchroPopupDisplay",
+        "setIsSynchroPopupDisplay", "getVoyantaMsgContactUserid", "setContactsChecked", "setCurrentPhoneNum",
+        "setCurrentPhoneName", "getVoyantaAllMsgListModel", "contactsMsgListModelClear", "clearAllMsgList",
+        "deleteContactsMsgForOne", "setvoyantaselectContactsmsgname", "setvoyantaselectContactsmsgphone",
+        "getvoyantaselectContactsmsgname", "getvoyantaselectContactsmsgphone",
+        "getvoyantaContactsMsgDiaListModel", "voyantaContactsMsgSend", "clearCurrentPhoneNum",
+        "clearCurrentPhoneName", "getDiaSend", "setDiaSend", "getContactsAllMsgCount", "cleanContactsandMsg",
+        "getWifiConnectedValue", "setCurrentNetworkType", "getTboxConnectedValue", "autoDisconnect",
+        "internetDisconnect", "setFlowIcon", "setInternetUsageValue", "setMobileData", "getDisconnectNet",
+        "setDisconnectNet", "SetNetworkState", "GetNetworkState", "processMqttMsg", "getIsMsgReaded",
+        "setIsMsgReaded", "ignoreItem", "addItem", "getNewMsgList", "getTokenCode", "setTokenCode",
+        "get_rootFolder", "get_Folder_All", "get_Folder_Browse", "get_Folder_Image", "getImageList",
+        "getFolderList", "getIsUsbConnected", "setIndexOfImgList", "appSendMsgImage_Request", "getUsbPath",
+        "setUsbPath", "getUsbItemId", "getFatherFolder", "cleanListValue", "startSpeech", "stopSpeech",
+        "playSpeech", "getTimeForSpeechStart", "getTimeForSpeechStop"
+    };
+    QCOMPARE(expected.size(), 161);
+
+    const QMetaObject& mo = CVoyantaCtrl::staticMetaObject;
+    QStringList callable;
+    for (int i = mo.methodOffset(); i < mo.methodCount(); ++i) {
+        const QMetaMethod method = mo.method(i);
+        if (method.methodType() == QMetaMethod::Signal || method.access() != QMetaMethod::Public)
+            continue;
+        const QString name = QString::fromLatin1(method.name());
+        // A default argument adds an overload under the same name.
+        if (!callable.contains(name))
+            callable << name;
+    }
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    callable.sort();
+    QCOMPARE(callable, sortedExpected);
 }
 
 // ---- setters ---------------------------------------------------------------------------
@@ -754,29 +817,42 @@ void tst_Shell::unhandledIdentifiers()
 
 void tst_Shell::threeWayFailure_data()
 {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("otherError");
-    QTest::newRow("1: unreachable") << 1 << false;
-    QTest::newRow("7: other") << 7 << true;
+    QTest::newRow("8, 1: unreachable") << 8 << "APP_NET_LOGIN_USER_BIND_MAC" << 1 << false;
+    // Every identifier with the three-way pattern names itself in the other-error line.
+    const QList<QPair<int, const char*>> threeWay{
+        {0, "APP_NET_LOGIN_MAC_BIND_JUDGE"},       {1, "APP_NET_LOGIN_MAC_BIND_USER"},
+        {2, "APP_NET_LOGIN_AUTO_STATUS_RESULT"},   {3, "APP_NET_LOGIN_MANUAL_STATUS_RESULT"},
+        {7, "APP_NET_LOGIN_LOGON_RESULT_RETURN"},  {8, "APP_NET_LOGIN_USER_BIND_MAC"},
+        {9, "APP_NET_LOGIN_PASSWORD_VERIFY_RESULT"}, {10, "APP_NET_LOGIN_BIND_RSULT_RETURN"},
+        {11, "APP_NET_LOGIN_UNBIND_RSULT_RETURN"}};
+    for (const auto& entry : threeWay)
+        QTest::newRow(qPrintable(QStringLiteral("%1, 7: other").arg(entry.first)))
+            << entry.first << QString::fromLatin1(entry.second) << 7 << true;
 }
 
 void tst_Shell::threeWayFailure()
 {
+    QFETCH(int, id);
+    QFETCH(QString, name);
     QFETCH(int, code);
     QFETCH(bool, otherError);
     m_ctrl->showPromptInfo(QStringLiteral("before"), false);
     QSignalSpy prompt(m_ctrl, SIGNAL(sigShowPromptInfo()));
     const int mark = m_log->size();
-    QVERIFY(runOnPlatformThread([code] {
-        hmiVoyantaCallBack(APP_NET_LOGIN_USER_BIND_MAC, static_cast<app_net_http_response_code>(code),
-                           &g_failedRecord);
+    QVERIFY(runOnPlatformThread([id, code] {
+        hmiVoyantaCallBack(static_cast<app_net_login_callback_message_id>(id),
+                           static_cast<app_net_http_response_code>(code), &g_failedRecord);
     }));
     QCOMPARE(prompt.count(), 1);
     QCOMPARE(m_ctrl->property("promptInfo").toString(), QStringLiteral("Internet abnormal"));
     QCOMPARE(m_ctrl->property("isAutoDisappear").toBool(), true);
 
     const QStringList lines = m_log->logsSince(mark);
-    const QString otherLine = QStringLiteral("---------APP_NET_LOGIN_USER_BIND_MAC-----other error");
+    const QString otherLine = QStringLiteral("---------%1-----other error").arg(name);
     QCOMPARE(lines.contains(otherLine), otherError);
     if (otherError) // logged before the prompt
         QVERIFY(lines.indexOf(otherLine)
