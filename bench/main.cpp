@@ -89,18 +89,18 @@ public:
     }
 
     // Builds several databases at once (separate files).
-    bool build(const QList<QPair<QString, QStringList>>& specs)
+    bool build(const QList<QPair<QString, QStringList>>& databases)
     {
         QList<QProcess*> running;
-        for (const auto& spec : specs) {
-            QDir().mkpath(m_work + QLatin1Char('/') + spec.first);
+        for (const auto& database : databases) {
+            QDir().mkpath(m_work + QLatin1Char('/') + database.first);
             auto* process = new QProcess;
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("VOYANTA_ROOT"), m_work + QLatin1Char('/') + spec.first);
+            env.insert(QStringLiteral("VOYANTA_ROOT"), m_work + QLatin1Char('/') + database.first);
             process->setProcessEnvironment(env);
             process->start(QCoreApplication::applicationFilePath(),
-                           QStringList{QStringLiteral("--child"), QStringLiteral("build")} + spec.second);
+                           QStringList{QStringLiteral("--child"), QStringLiteral("build")} + database.second);
             running << process;
         }
         bool ok = true;
@@ -108,7 +108,7 @@ public:
             QProcess* process = running[i];
             Results built;
             if (!process->waitForFinished(30 * 60 * 1000) || process->exitCode() != 0) {
-                std::printf("# building %s failed\n", qPrintable(specs[i].first));
+                std::printf("# building %s failed\n", qPrintable(databases[i].first));
                 ok = false;
             } else {
                 for (const QByteArray& line : process->readAllStandardOutput().split('\n')) {
@@ -116,7 +116,7 @@ public:
                     if (parts.size() == 3 && parts[0] == "RESULT")
                         built.insert(QString::fromLatin1(parts[1]), parts[2].toDouble());
                 }
-                std::printf("# database %s: %.0f messages, built in %.0f ms\n", qPrintable(specs[i].first),
+                std::printf("# database %s: %.0f messages, built in %.0f ms\n", qPrintable(databases[i].first),
                             built.value(QStringLiteral("build_rows")), built.value(QStringLiteral("build_ms")));
             }
             delete process;
@@ -196,24 +196,24 @@ int drive(const QStringList& arguments)
     std::fflush(stdout);
     Driver d(work.path());
 
-    QList<QPair<QString, QStringList>> specs;
+    QList<QPair<QString, QStringList>> databases;
     if (wanted("startup"))
-        specs << qMakePair(QStringLiteral("empty"), messageDb(0));
+        databases << qMakePair(QStringLiteral("empty"), messageDb(0));
     if (wanted("conv_list") || wanted("open_conv") || wanted("load_more"))
-        specs << qMakePair(QStringLiteral("m10k"), messageDb(10000));
+        databases << qMakePair(QStringLiteral("m10k"), messageDb(10000));
     if (wanted("conv_list"))
-        specs << qMakePair(QStringLiteral("m100k"), messageDb(100000));
+        databases << qMakePair(QStringLiteral("m100k"), messageDb(100000));
     if (wanted("conv_list") || wanted("open_conv") || wanted("load_more") || wanted("startup"))
-        specs << qMakePair(QStringLiteral("m1m"), messageDb(1000000));
+        databases << qMakePair(QStringLiteral("m1m"), messageDb(1000000));
     if (wanted("dir_build") || wanted("contacts_model"))
-        specs << qMakePair(QStringLiteral("dir"), QStringList{QStringLiteral("friends=5000"),
+        databases << qMakePair(QStringLiteral("dir"), QStringList{QStringLiteral("friends=5000"),
                                                               QStringLiteral("groups=50"),
                                                               QStringLiteral("contacts=5000")});
     if (wanted("push_e2e"))
-        specs << qMakePair(QStringLiteral("push"), messageDb(100000));
+        databases << qMakePair(QStringLiteral("push"), messageDb(100000));
     if (wanted("memory"))
-        specs << qMakePair(QStringLiteral("memory"), messageDb(10000));
-    if (!d.build(specs))
+        databases << qMakePair(QStringLiteral("memory"), messageDb(10000));
+    if (!d.build(databases))
         return 1;
 
     if (wanted("push_e2e")) {

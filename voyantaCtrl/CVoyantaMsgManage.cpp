@@ -14,7 +14,7 @@ namespace {
 
 const char kDatabaseFile[] = "/var/database/voyanta.db";
 
-struct TableSpec
+struct TableLayout
 {
     const char* name;
     std::vector<const char*> columns;
@@ -24,9 +24,9 @@ struct TableSpec
 };
 
 // Creation order matters: a failure stops the tables after it.
-const std::vector<TableSpec>& tableSpecs()
+const std::vector<TableLayout>& tableLayouts()
 {
-    static const std::vector<TableSpec> specs = {
+    static const std::vector<TableLayout> layouts = {
         {"iconListTable",
          {"id", "name", "nick", "iconPath", "usertype", "nicksx", "isletter"},
          "id",
@@ -49,7 +49,7 @@ const std::vector<TableSpec>& tableSpecs()
          "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>there is no contactsMsgListTable",
          "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>creat contactsMsgListTable false"},
     };
-    return specs;
+    return layouts;
 }
 
 // Indexes for the statements that run on every push and every list read:
@@ -106,22 +106,22 @@ bool CVoyantaMsgManage::creatMsgTableIfNoHave()
             qor_open_db(mDB);
     }
 
-    for (const TableSpec& spec : tableSpecs()) {
+    for (const TableLayout& table : tableLayouts()) {
         int exists = 0;
-        qor_is_db_table_exist(mDB, 0, spec.name, &exists);
+        qor_is_db_table_exist(mDB, 0, table.name, &exists);
         if (exists)
             continue;
-        qCDebug(lcMsg).noquote() << spec.missingLine;
-        std::vector<qor_db_column_t> columns(spec.columns.size());
-        for (size_t i = 0; i < spec.columns.size(); ++i) {
+        qCDebug(lcMsg).noquote() << table.missingLine;
+        std::vector<qor_db_column_t> columns(table.columns.size());
+        for (size_t i = 0; i < table.columns.size(); ++i) {
             qor_db_column_t& column = columns[i];
             memset(&column, 0, sizeof(column));
-            qstrncpy(column.name, spec.columns[i], sizeof(column.name));
+            qstrncpy(column.name, table.columns[i], sizeof(column.name));
             qstrncpy(column.type, "TEXT", sizeof(column.type));
-            column.key = (spec.keyColumn && qstrcmp(spec.keyColumn, spec.columns[i]) == 0) ? 1 : 0;
+            column.key = (table.keyColumn && qstrcmp(table.keyColumn, table.columns[i]) == 0) ? 1 : 0;
         }
-        if (qor_create_db_table(mDB, spec.name, columns.data(), int(columns.size())) != 0) {
-            qCDebug(lcMsg).noquote() << spec.failedLine;
+        if (qor_create_db_table(mDB, table.name, columns.data(), int(columns.size())) != 0) {
+            qCDebug(lcMsg).noquote() << table.failedLine;
             return false;
         }
     }

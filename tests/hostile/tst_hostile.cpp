@@ -102,6 +102,8 @@ private slots:
     void accountNames();
     void usageTexts_data() { rows(); }
     void usageTexts();
+    void vehicleIdentity_data() { rows(); }
+    void vehicleIdentity();
     // commands
     void gatewayTexts_data() { rows(); }
     void gatewayTexts();
@@ -524,6 +526,16 @@ void tst_Hostile::usageTexts()
     QCOMPARE(m_ctrl->getConfValue(CVoyantaCtrl::CONF_CURRENT_FLOW), QStringLiteral("0.0KB"));
     QCOMPARE(m_ctrl->getConfValue(CVoyantaCtrl::CONF_TOTAL_FLOW), QStringLiteral("0.0KB"));
     QCOMPARE(valueOf(after, QStringLiteral("InternetUsage/totalflow")), QStringLiteral("0.0KB"));
+}
+
+void tst_Hostile::vehicleIdentity()
+{
+    QFETCH(QByteArray, raw);
+    // QML may store an identifier; the diagnostics service keeps it in its
+    // own file, and reading it back is bounded by the 20-byte buffer.
+    m_ctrl->setVincodeToCfg(hmiText(raw));
+    QCOMPARE(m_ctrl->getVincodeFromCfg(), fitted(platformText(hmiText(raw).toUtf8()), kConfigValueBytes));
+    m_ctrl->setVincodeToCfg(QStringLiteral("LSVAU2180N2183749"));
 }
 
 // ---- commands ----------------------------------------------------------------------------

@@ -87,7 +87,9 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
     const int threadCount = setting("VOYANTA_CONCURRENT_THREADS", 8);
     const int perThread = setting("VOYANTA_CONCURRENT_PUSHES", 10000);
     const int clientPushes = perThread / 10; // from the stand-in's own thread
-    const qint64 maxStallMs = 100;
+    // Sanitizer builds run several times slower: their test environment
+    // scales the bound (VOYANTA_TEST_TIME_SCALE); a plain build holds 100 ms.
+    const qint64 maxStallMs = 100 * setting("VOYANTA_TEST_TIME_SCALE", 1);
 
     // The conversation list is on screen: every push also updates it.
     m_ctrl->setCurrentDialogId(QString::fromLatin1(kChatListDialog));

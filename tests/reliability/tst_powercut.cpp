@@ -183,8 +183,10 @@ private slots:
     void lostWithoutSyncs();
 
 private:
-    // Empty when the root holds every acknowledged push once and its files are sound.
-    QString verify(const QString& root, const QSet<QString>& acked);
+    // Empty when the root holds every acknowledged push once and its files
+    // are sound. "vincode.cfg" is written first by the car's background login,
+    // so it may be missing until `vincodeSeen` (then it must stay).
+    QString verify(const QString& root, const QSet<QString>& acked, bool* vincodeSeen = nullptr);
 
     quint32 m_seed = 0;
 };
@@ -196,7 +198,7 @@ void tst_PowerCut::initTestCase()
     QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/voyanta_powercut_child")));
 }
 
-QString tst_PowerCut::verify(const QString& root, const QSet<QString>& acked)
+QString tst_PowerCut::verify(const QString& root, const QSet<QString>& acked, bool* vincodeSeen)
 {
     SqliteReader db(root + QStringLiteral("/var/database/voyanta.db"));
     if (!db.isOpen())
@@ -226,9 +228,15 @@ QString tst_PowerCut::verify(const QString& root, const QSet<QString>& acked)
     if (missing || doubled)
         return QStringLiteral("%1 acknowledged pushes missing, %2 stored twice (e.g. %3)").arg(missing).arg(doubled).arg(example);
     for (const Template& t : templates()) {
-        const QString problem = checkConfig(root + QStringLiteral("/etc/voyanta/") + QLatin1String(t.file), t);
+        const QString path = root + QStringLiteral("/etc/voyanta/") + QLatin1String(t.file);
+        const bool vincode = QLatin1String(t.file) == QLatin1String("vincode.cfg");
+        if (vincode && vincodeSeen && !*vincodeSeen && !QFileInfo::exists(path))
+            continue;
+        const QString problem = checkConfig(path, t);
         if (!problem.isEmpty())
             return problem;
+        if (vincode && vincodeSeen)
+            *vincodeSeen = true;
     }
     return QString();
 }
@@ -244,6 +252,7 @@ void tst_PowerCut::killedUnderLoad()
     const QString dataDir = root + QStringLiteral("/var/database");
 
     QSet<QString> acked;
+    bool vincodeSeen = false;
     int cuts = 0;
     int earlyKills = 0;
     int undone = 0;
@@ -263,7 +272,7 @@ void tst_PowerCut::killedUnderLoad()
                                                             .arg(child.other.join(QLatin1Char('|')))));
             // The restarted plug-in reads its files: a status is there.
             QVERIFY2(!child.readyLine.endsWith(QLatin1Char(' ')), qPrintable(child.readyLine));
-            const QString problem = verify(root, acked);
+            const QString problem = verify(root, acked, &vincodeSeen);
             QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after restart %1: %2").arg(round).arg(problem)));
             if (last) {
                 child.kill();
@@ -290,6 +299,7 @@ void tst_PowerCut::killedUnderLoad()
           "checked after every restart",
           rounds, cuts, undone, earlyKills, int(acked.size()));
     QVERIFY(acked.size() > rounds * 10);
+    QVERIFY(vincodeSeen);
 }
 
 void tst_PowerCut::lostWithoutSyncs()

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,8 @@ namespace {
 std::mutex s_activeMutex;
 QList<VoyantaLogCapture*> s_active;
 QtMessageHandler s_previousHandler = nullptr;
-QLoggingCategory::CategoryFilter s_previousFilter = nullptr;
+// Read by the filter on whatever thread creates a category.
+std::atomic<QLoggingCategory::CategoryFilter> s_previousFilter{nullptr};
 
 bool isVoyantaCategory(const char* name)
 {
@@ -45,8 +47,8 @@ struct VoyantaLogCaptureHooks
 {
     static void filter(QLoggingCategory* category)
     {
-        if (s_previousFilter)
-            s_previousFilter(category);
+        if (const QLoggingCategory::CategoryFilter previous = s_previousFilter.load())
+            previous(category);
         if (isVoyantaCategory(category->categoryName()))
             category->setEnabled(QtDebugMsg, true);
     }
@@ -92,7 +94,7 @@ VoyantaLogCapture::~VoyantaLogCapture()
         last = s_active.isEmpty();
     }
     if (last) {
-        QLoggingCategory::installFilter(s_previousFilter);
+        QLoggingCategory::installFilter(s_previousFilter.load());
         std::lock_guard<std::mutex> lock(s_activeMutex);
         qInstallMessageHandler(s_previousHandler);
         s_previousHandler = nullptr;
