@@ -6,6 +6,12 @@
 // The pushes enter through the exported trampoline, as the account client
 // calls it, from threads of this test; the account client stand-in delivers
 // pushes and send results from its own thread at the same time.
+//
+// The root lies in RAM (/dev/shm) when the machine has one: every push waits
+// for its database sync by design, and what is measured here is the delivery
+// path and the HMI thread's own work, not the latency of a disk shared with
+// whatever else runs (tst_powercut covers the syncs). VOYANTA_CONCURRENT_DISK=1
+// keeps the root on the temporary folder's disk.
 #include <QtTest>
 
 #include <QElapsedTimer>
@@ -64,7 +70,7 @@ private slots:
     void parallelPushesAreStoredOnce();
 
 private:
-    VoyantaTestRoot m_root;
+    std::unique_ptr<VoyantaTestRoot> m_root;
     QQmlEngine* m_engine = nullptr;
     VoyantaTestHost::StatusRecorder m_status;
     CVoyantaCtrl* m_ctrl = nullptr;
@@ -72,7 +78,18 @@ private:
 
 void tst_ConcurrentDelivery::initTestCase()
 {
-    QVERIFY(m_root.isValid());
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const QFileInfo ram(QStringLiteral("/dev/shm"));
+    const bool inRam = !qEnvironmentVariableIsSet("VOYANTA_CONCURRENT_DISK") && ram.isDir() && ram.isWritable();
+    if (inRam)
+        qputenv("TMPDIR", "/dev/shm");
+    m_root.reset(new VoyantaTestRoot);
+    if (inRam && tmp.isNull())
+        qunsetenv("TMPDIR");
+    else if (inRam)
+        qputenv("TMPDIR", tmp);
+    QVERIFY(m_root->isValid());
+    qInfo("root %s", qPrintable(m_root->path()));
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
     m_engine = new QQmlEngine(this);
     m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
@@ -198,7 +215,7 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
     QCOMPARE(returned.load(), threadCount * perThread);
     QCOMPARE(handledOnScreen, total);
 
-    SqliteReader db(m_root.filePath(QStringLiteral("/var/database/voyanta.db")));
+    SqliteReader db(m_root->filePath(QStringLiteral("/var/database/voyanta.db")));
     QVERIFY2(db.isOpen(), qPrintable(db.error()));
     // Each push exactly once, each in its own sender's conversation.
     QCOMPARE(db.value(QStringLiteral("select count(*) from msgListTable where flag='1'")), QString::number(total));
