@@ -14,6 +14,7 @@
 #include "CVoyantaMyList.h"
 #include "CVoyantaNewMsgItem.h"
 #include "ChatTestDb.h"
+#include "VoyantaControllerSuite.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
@@ -55,7 +56,7 @@ bool idle()
 
 } // namespace
 
-class TestChatCtrl : public QObject
+class TestChatCtrl : public VoyantaControllerSuite
 {
     Q_OBJECT
 private slots:
@@ -86,23 +87,14 @@ private slots:
     void dataUsagePushes();
 
 private:
-    VoyantaTestRoot m_root;
-    std::unique_ptr<VoyantaLogCapture> m_log;
     std::unique_ptr<Db> m_db;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 };
 
 void TestChatCtrl::initTestCase()
 {
-    QVERIFY(m_root.isValid());
-    m_log.reset(new VoyantaLogCapture);
+    QVERIFY(prepareSuite());
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
-    m_engine = new QQmlEngine(this);
-    m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
-        &CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"), &m_status));
-    QVERIFY(m_ctrl);
+    QVERIFY(publishController());
     QVERIFY(Net::signIn("zhangwei"));
     Net::setLatencyMs(1);
     m_db.reset(new Db);

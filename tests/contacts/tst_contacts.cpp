@@ -15,6 +15,7 @@
 #include "CVoyantaContactsDiaMsg.h"
 #include "CVoyantaCtrl.h"
 #include "ChatTestDb.h"
+#include "VoyantaControllerSuite.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
@@ -77,7 +78,7 @@ public:
 
 } // namespace
 
-class TestContacts : public QObject
+class TestContacts : public VoyantaControllerSuite
 {
     Q_OBJECT
 private slots:
@@ -110,25 +111,16 @@ private:
     void syncAs(const QString& account);
     CVoyantaCtrl* ctrl() const { return m_ctrl; }
 
-    VoyantaTestRoot m_root;
-    std::unique_ptr<VoyantaLogCapture> m_log;
     std::unique_ptr<Db> m_db;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 };
 
 void TestContacts::initTestCase()
 {
-    QVERIFY(m_root.isValid());
-    m_log.reset(new VoyantaLogCapture);
+    QVERIFY(prepareSuite());
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
     QString error;
     QVERIFY2(Net::loadWorldFile(QStringLiteral(VOYANTA_CONTACTS_WORLD), &error), qPrintable(error));
-    m_engine = new QQmlEngine(this);
-    m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
-        &CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"), &m_status));
-    QVERIFY(m_ctrl);
+    QVERIFY(publishController());
     Net::setLatencyMs(1);
     m_db.reset(new Db);
     QVERIFY(m_db->handle());

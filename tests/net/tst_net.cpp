@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "NetFixture.h"
+#include "VoyantaControllerSuite.h"
 
 using VoyantaTestHost::spinUntil;
 
@@ -25,17 +26,11 @@ QStringList linkCommands()
 
 } // namespace
 
-class TstNet : public QObject
+class TstNet : public VoyantaControllerSuite
 {
     Q_OBJECT
 
 private:
-    VoyantaTestRoot m_root;
-    // Installed once the test framework has its own handler in place.
-    std::unique_ptr<VoyantaLogCapture> m_log;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 
     QVariant evaluate(const QString& js)
     {
@@ -49,9 +44,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_root.isValid());
-        m_log.reset(new VoyantaLogCapture);
-        m_engine = new QQmlEngine(this);
+        QVERIFY(prepareSuite());
         m_ctrl = NetFixture::startController(m_engine, &m_status);
         QVERIFY(m_ctrl);
     }

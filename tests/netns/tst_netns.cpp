@@ -17,6 +17,7 @@
 
 #include "../nettools/NetToolCases.h"
 #include "NetFixture.h"
+#include "VoyantaControllerSuite.h"
 
 using VoyantaTestHost::spinUntil;
 
@@ -124,16 +125,11 @@ QStringList realIPv6Defaults()
 
 } // namespace
 
-class TstNetNs : public QObject
+class TstNetNs : public VoyantaControllerSuite
 {
     Q_OBJECT
 
 private:
-    VoyantaTestRoot m_root;
-    std::unique_ptr<VoyantaLogCapture> m_log;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 
     // argv only; and only inside the private namespace.
     int run(const QString& program, const QStringList& args, QByteArray* err = nullptr)
@@ -222,9 +218,7 @@ private slots:
         // Not NetFixture::startController: it would choose the stand-ins.
         qputenv("VOYANTA_CAR_PASSWORD_PREFIX", "V");
         VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
-        m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
-            &CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"), &m_status));
-        QVERIFY(m_ctrl);
+        QVERIFY(publishController());
         m_ctrl->setVincodeToCfg(QString::fromLatin1(NetFixture::vin()));
         m_ctrl->setIsLogining(true); // navigation and the background login are other suites' business
         const QString tboxDefault = QStringLiteral("default via 192.168.225.1 dev usb0");

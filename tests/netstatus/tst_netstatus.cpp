@@ -7,28 +7,22 @@
 #include <memory>
 
 #include "NetFixture.h"
+#include "VoyantaControllerSuite.h"
 
 using VoyantaTestHost::spinUntil;
 
-class TstNetStatus : public QObject
+class TstNetStatus : public VoyantaControllerSuite
 {
     Q_OBJECT
 
 private:
-    VoyantaTestRoot m_root;
-    std::unique_ptr<VoyantaLogCapture> m_log;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 
     static QList<int> sent() { return VoyantaSim::Navi::sentStatuses(); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_root.isValid());
-        m_log.reset(new VoyantaLogCapture);
-        m_engine = new QQmlEngine(this);
+        QVERIFY(prepareSuite());
         m_ctrl = NetFixture::startController(m_engine, &m_status);
         QVERIFY(m_ctrl);
         QVERIFY(NetFixture::settle());

@@ -7,6 +7,7 @@
 
 #include "CVoyantaConf.h"
 #include "NetFixture.h"
+#include "VoyantaControllerSuite.h"
 #include "VoyantaFlowText.h"
 #include "qor.h"
 
@@ -51,16 +52,11 @@ void setConf(const char* group, const char* key, const char* value)
 
 } // namespace
 
-class TstNetUsage : public QObject
+class TstNetUsage : public VoyantaControllerSuite
 {
     Q_OBJECT
 
 private:
-    VoyantaTestRoot m_root;
-    std::unique_ptr<VoyantaLogCapture> m_log;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 
     QString conf(CVoyantaCtrl::GET_CONF_VALUES which) { return m_ctrl->getConfValue(which); }
 
@@ -84,9 +80,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_root.isValid());
-        m_log.reset(new VoyantaLogCapture);
-        m_engine = new QQmlEngine(this);
+        QVERIFY(prepareSuite());
         m_ctrl = NetFixture::startController(m_engine, &m_status);
         QVERIFY(m_ctrl);
         QVERIFY(NetFixture::setWorldFlow(512, 1024));
