@@ -107,6 +107,8 @@ public:
     CVoyantaMyList* getMyListFromSqlResult(char** results, int index);
     QList<QObject*> getMyList();
     QString hanzitopinyin(QString text);
+    // The isletter column: "1" when the pinyin begins with an ASCII letter, else "0".
+    static QString letterFlag(const QString& pinyin);
     void deleteAllMyList();
 
     // ---- contacts and SMS (CVoyantaMsgManageContacts.cpp) ----

@@ -37,16 +37,6 @@ const char kDialogList[] =
 
 const int kInitialCount = 27; // "#", then "A" to "Z"
 
-// "1" when the first character's UTF-8 form begins with an ASCII letter.
-QString letterFlag(const QString& pinyin)
-{
-    if (pinyin.isEmpty())
-        return QStringLiteral("0");
-    const QByteArray first = QString(pinyin.at(0)).toUtf8();
-    const char c = first.isEmpty() ? '\0' : first.at(0);
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? QStringLiteral("1") : QStringLiteral("0");
-}
-
 void pushText(CListItem* item, const QString& text)
 {
     item->pushData(DATA_TYPE_STRING, text.utf16(), text.size());

@@ -33,15 +33,6 @@ CVoyantaMyList* headerItem(const QString& title)
     return item;
 }
 
-bool startsWithAsciiLetter(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    const QByteArray first = QString(text.at(0)).toUtf8();
-    const char c = first.isEmpty() ? '\0' : first.at(0);
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 } // namespace
 
 void CVoyantaMsgManage::Appnet_Organization_Request(app_net_t* net)
@@ -96,7 +87,7 @@ int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
         }
         const QString nick = fieldText(node->nick);
         const QString pinyin = hanzitopinyin(nick);
-        const QString isletter = startsWithAsciiLetter(pinyin) ? QStringLiteral("1") : QStringLiteral("0");
+        const QString isletter = letterFlag(pinyin);
         const QVariantList params{QString::number(node->id), fieldText(node->name), nick,
                                   fieldText(node->icon_path), QStringLiteral("1"), pinyin, isletter};
         qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), params);
@@ -178,6 +169,16 @@ CVoyantaMyList* CVoyantaMsgManage::getMyListFromSqlResult(char** results, int in
 QList<QObject*> CVoyantaMsgManage::getMyList()
 {
     return m_myList;
+}
+
+QString CVoyantaMsgManage::letterFlag(const QString& pinyin)
+{
+    // Judged on the first byte of the UTF-8 form of the first character.
+    if (pinyin.isEmpty())
+        return QStringLiteral("0");
+    const QByteArray first = QString(pinyin.at(0)).toUtf8();
+    const char c = first.isEmpty() ? '\0' : first.at(0);
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? QStringLiteral("1") : QStringLiteral("0");
 }
 
 QString CVoyantaMsgManage::hanzitopinyin(QString text)
