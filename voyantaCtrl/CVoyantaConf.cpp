@@ -1,8 +1,12 @@
 #include "CVoyantaConf.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 #include "VoyantaLog.h"
+#include "VoyantaPaths.h"
 
 // The file layouts are part of the format: two readers locate sections by
 // position (AccountList first, LoginFailInfo second).
@@ -60,9 +64,41 @@ CVoyantaConf::CVoyantaConf(File file, const char* openFailLine)
             qCDebug(lcConf).noquote() << "open VINCODECFGFILE  faile----------------------------->>";
         else
             qCDebug(lcConf).noquote() << "CVoyantaCtrl::CreatLoginAccountListForWithout---->creat VOYANTACFGFILE faile";
-        return;
+        // A file the service cannot parse would fail every access for good:
+        // it is set aside (nothing in it is lost) and the service makes a
+        // new one from the template.
+        handle = nullptr;
+        if (!setDamagedFileAside(file) || qor_conf_open(&handle, fileName(file), templateText) != 0 || !handle)
+            return;
+        ++s_recreations;
+        qCDebug(lcConf).noquote() << "CVoyantaConf-->>" << fileName(file) << "made anew from its template";
     }
     m_handle = handle;
+}
+
+int CVoyantaConf::s_recreations = 0;
+
+int CVoyantaConf::recreations()
+{
+    return s_recreations;
+}
+
+bool CVoyantaConf::setDamagedFileAside(File file)
+{
+    // Where the configuration service keeps the files on this system.
+    const QString path =
+        VoyantaPaths::resolve(QStringLiteral("/etc/voyanta/") + QLatin1String(fileName(file)));
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return false; // missing, a folder, or not ours to read: nothing to set aside
+    const QString aside = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    if (!QFile::rename(path, aside)) {
+        qCDebug(lcConf).noquote() << "CVoyantaConf-->>cannot set" << path << "aside, fail";
+        return false;
+    }
+    qCDebug(lcConf).noquote() << "CVoyantaConf-->>unreadable" << fileName(file) << "kept as" << aside;
+    return true;
 }
 
 CVoyantaConf::~CVoyantaConf()

@@ -9,7 +9,9 @@
 //     conf.readString("MobileData", "mobileDatastatus", value, sizeof value);
 //
 // Every failure is logged; an access whose open failed reads nothing (buffers
-// stay zeroed, integers keep their fallback) and writes nothing.
+// stay zeroed, integers keep their fallback) and writes nothing. A file that
+// exists but cannot be opened is kept aside as "<name>.damaged-<time>" and
+// the access goes on with a fresh copy of the template.
 #pragma once
 
 #include <cstddef>
@@ -55,7 +57,15 @@ public:
 
     static const char* fileName(File file);
 
+    // How many times a file that the service could not open was set aside
+    // and made anew from its template in this process. What a reader finds
+    // in such a file is the template, not what was stored before.
+    static int recreations();
+
 private:
+    static bool setDamagedFileAside(File file);
+    static int s_recreations;
+
     File m_file;
     qor_conf_t* m_handle = nullptr;
     char** m_groups = nullptr;

@@ -18,6 +18,7 @@
 #include "app_net.h"
 
 class CListModel;
+class QTimer;
 class CMessageTransfer;
 class CVoyantaLib;
 class CVoyantaLoginLib;
@@ -456,8 +457,32 @@ private:
     // Empties the phone list after a user logout.
     void Logout();
     void setLogoutStatu(bool status);
-    // Seconds until the stored lock end; false when no usable lock end is stored.
+    // Seconds until the lock end in force (the stored one, bounded to 24 h
+    // from now; the one kept in memory when the file cannot say); false when
+    // there is none.
     bool readRemainingLockTime(int* remaining);
+    // Refuses (with a prompt) a name the account list could not keep whole.
+    bool refuseUnstorableName(const QString& name);
+    // Empties every table, list, model and picture copy of the previous user.
+    void forgetPreviousUser();
+    // The lists, models and picture copies of the user's data (not the tables).
+    void forgetUserViews();
+    // A user login (manual or automatic) and the car's login each wait for
+    // their answer for the login time-out at most; isLogining is true while
+    // either waits.
+    enum LoginWait { WaitUser = 1, WaitCar = 2 };
+    void startLoginWait(LoginWait kind, bool announce = true);
+    void endLoginWait(LoginWait kind);
+    void onLoginTimeout(LoginWait kind);
+    int m_loginWaits = 0;
+    QTimer* m_userLoginTimer = nullptr;
+    QTimer* m_carLoginTimer = nullptr;
+    // The names the last manual and automatic requests carried.
+    QString m_manualLoginName;
+    QString m_autoLoginName;
+    // The configuration file was made anew since the lock was last stored.
+    bool lockStoreLost() const;
+    int m_lockConfRecreations = 0;
     QDateTime m_readConfigDateTime;
     int m_iRemainingTime = 0;
     int m_iRemainingHour = 0;
@@ -545,6 +570,8 @@ private:
     int m_loginFailCount = 0;
     int m_lockSeconds = 0;
     int m_nameindex = 0;
+    // End of the lock this run started (invalid: none); kept when the file
+    // cannot keep it.
     QDateTime m_locktime;
     QString m_lockTimeText;
     bool m_loginResult = false;

@@ -3,16 +3,23 @@
 // car's own background login, logout and cleaning of the local user data.
 #include "CVoyantaCtrl.h"
 
-#include <cmath>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <cstring>
 
 #include "CLoginName.h"
 #include "CVoyantaConf.h"
 #include "CVoyantaLoginLib.h"
+#include "CVoyantaMsgManage.h"
+#include "CVoyantaNewMsgItem.h"
 #include "CVoyantaSendtoMobileLib.h"
 #include "CVoyantaSettingLib.h"
+#include "VoyantaAccountList.h"
 #include "VoyantaItems.h"
+#include "VoyantaLockSchedule.h"
 #include "VoyantaLog.h"
+#include "VoyantaPaths.h"
 #include "VoyantaSettings.h"
 
 namespace {
@@ -23,31 +30,79 @@ const char kAutoLoginSet[] = "AutoLoginSet";
 const char kLockTimeFormat[] = "yyyyMMddhhmmss";
 // Stored lock end of "no lock": a time in the past.
 const char kNoLockTime[] = "19691231000000";
-// Account names are read back through 20-byte buffers.
-constexpr int kNameBufferSize = 20;
 constexpr int kLockTimeBufferSize = 32;
-constexpr int kAccountSlots = 10;
 constexpr int kMaxAutoLoginNames = 8;
 
-QByteArray slotKey(int slot)
+using VoyantaAccountList::kSlots;
+
+// The whole name of a slot, read part by part ("" for an empty or unreadable slot).
+QString readSlot(CVoyantaConf& conf, const char* group, int slot)
 {
-    return QByteArray("name") + QByteArray::number(slot);
+    QByteArray name;
+    for (int part = 0; part < VoyantaAccountList::kMaxParts; ++part) {
+        char buffer[VoyantaAccountList::kPartBytes + 1];
+        if (!conf.readString(group, VoyantaAccountList::partKey(slot, part).constData(), buffer,
+                             sizeof buffer,
+                             part == 0 ? "[first read AccountList]  readname faile" : nullptr))
+            break;
+        const QByteArray text(buffer);
+        name += text;
+        if (!VoyantaAccountList::mayContinue(text))
+            break;
+    }
+    return QString::fromUtf8(name);
 }
 
-// The bytes an account name is stored and compared as: UTF-8, cut to what a
-// 20-byte read returns (19 bytes, at a character boundary). Comparing the
-// cut form keeps a long name recognised as the same user on the next login.
-QByteArray storedAccountName(const QString& name)
+QStringList readSlots(CVoyantaConf& conf, const char* group)
 {
-    QByteArray bytes = name.toUtf8();
-    if (bytes.size() < kNameBufferSize)
-        return bytes;
-    int cut = kNameBufferSize - 1;
-    while (cut > 0 && (static_cast<unsigned char>(bytes.at(cut)) & 0xC0) == 0x80)
-        --cut;
-    qCDebug(lcLogin).noquote() << "account name longer than" << (kNameBufferSize - 1)
-                               << "bytes, stored cut to" << cut << "bytes";
-    return bytes.left(cut);
+    QStringList names;
+    for (int i = 0; i < kSlots; ++i)
+        names.append(readSlot(conf, group, i));
+    return names;
+}
+
+// Writes the names that changed, part by part; parts a shorter name no
+// longer needs are emptied.
+void writeSlots(CVoyantaConf& conf, const QStringList& before, const QStringList& after)
+{
+    for (int i = 0; i < kSlots; ++i) {
+        if (before.value(i) == after.value(i))
+            continue;
+        const QList<QByteArray> parts = VoyantaAccountList::parts(after.value(i));
+        const int stale = before.value(i).isEmpty() ? 0 : VoyantaAccountList::parts(before.value(i)).size();
+        for (int part = 0; part < qMax(int(parts.size()), stale); ++part) {
+            const QByteArray value = part < parts.size() ? parts.at(part) : QByteArray();
+            conf.writeString(kAccountList, VoyantaAccountList::partKey(i, part).constData(), value.constData(),
+                             i == 0 && part == 0 ? "----------->>>>write name0 faile"
+                                                 : "----------->>>>write name faile");
+        }
+    }
+}
+
+// What of `name` a request carries: a C string ends at its first NUL.
+QString sentName(const QString& name)
+{
+    return name.left(name.indexOf(QChar(0)));
+}
+
+// Deletes the copies of pictures sent from USB storage (the files directly
+// in the picture folder; links go, not what they point to).
+void deletePictureCopies()
+{
+    const QString folder = VoyantaPaths::resolve(QStringLiteral("/var/voyanta/"));
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    int deleted = 0;
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() && !entry.isSymLink())
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++deleted;
+        else
+            qCDebug(lcLogin).noquote() << "CVoyantaCtrl::deletePictureCopies-->>cannot delete"
+                                       << entry.fileName() << "fail";
+    }
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::deletePictureCopies-->>" << deleted << "deleted";
 }
 
 // Login answers carry the token after "success"; only the word is logged.
@@ -62,10 +117,27 @@ QString redactedResult(const QString& text)
 
 // ---- manual login -------------------------------------------------------------------
 
+bool CVoyantaCtrl::refuseUnstorableName(const QString& name)
+{
+    if (VoyantaAccountList::fits(name))
+        return false;
+    // A name the account list cannot keep whole could never be offered
+    // again: it is refused before anything is sent.
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::refuseUnstorableName-->>account name of" << name.toUtf8().size()
+                               << "bytes, longer than" << VoyantaAccountList::kMaxNameBytes << ", not sent";
+    showPromptInfo(tr("The account name is too long."), true);
+    return true;
+}
+
 void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_user_pwd)
 {
-    // The lock is enforced here, not only shown: while the stored lock end
-    // lies ahead no request goes out, so a guess during the lock proves nothing.
+    // The name as the request carries it (a C string ends at a NUL): the
+    // one that is compared and remembered.
+    str_user_name = sentName(str_user_name);
+    if (refuseUnstorableName(str_user_name))
+        return;
+    // The lock is enforced here, not only shown: while the lock end lies
+    // ahead no request goes out, so a guess during the lock proves nothing.
     int remaining = 0;
     if (readRemainingLockTime(&remaining) && remaining >= 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>login locked,"
@@ -76,15 +148,16 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
         return;
     }
     if (m_isLoginLock) {
-        // The stored lock has run out: failures count (and lock) again.
+        // The lock has run out: failures count (and lock) again.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>lock expired";
         m_isLoginLock = false;
         emit isLockChanged();
     }
 
     m_sUsername = str_user_name;
+    m_manualLoginName = str_user_name;
     qCDebug(lcLogin).noquote() << "m_VinOfCar" << m_VinOfCar;
-    setIsLogining(true);
+    startLoginWait(WaitUser);
     const QByteArray name = str_user_name.toLocal8Bit();
     const QByteArray password = str_user_pwd.toLocal8Bit();
     const QByteArray vin = m_VinOfCar.toLocal8Bit();
@@ -93,7 +166,7 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
         != 0) {
         // Refused by the client: no answer will come.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>request refused, fail";
-        setIsLogining(false);
+        endLoginWait(WaitUser);
     }
 }
 
@@ -101,7 +174,7 @@ void CVoyantaCtrl::onManualLoginResult(app_net_http_response_code response_code,
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MANUAL_STATUS_RESULT" << redactedResult(text);
-    setIsLogining(false);
+    endLoginWait(WaitUser);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         callBackFailed(APP_NET_LOGIN_MANUAL_STATUS_RESULT, response_code);
         return;
@@ -110,6 +183,9 @@ void CVoyantaCtrl::onManualLoginResult(app_net_http_response_code response_code,
         loginManualFailCount3times();
         return;
     }
+    // The answer is for the name its request carried, even when another
+    // login was asked for since (or this one was given up).
+    m_sUsername = m_manualLoginName;
     setTokenCode(text);
     loginCallBackSuccess();
     get_hmi_mac_list();
@@ -121,27 +197,116 @@ void CVoyantaCtrl::onManualLoginResult(app_net_http_response_code response_code,
 void CVoyantaCtrl::loginCallBackSuccess()
 {
     m_loginFailCount = 0;
+    m_locktime = QDateTime();
     m_isAlreadyLogin = true;
     emit isAlreadyLoginChanged();
 
-    CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
-    conf.writeString(kLoginFailInfo, "locktime", kNoLockTime);
-    conf.writeInt(kLoginFailInfo, "failcount", 0);
-    conf.loadGroups();
-    char name0[kNameBufferSize];
-    conf.readString(kAccountList, "name0", name0, sizeof name0);
+    QString previous;
+    {
+        CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
+        conf.writeString(kLoginFailInfo, "locktime", kNoLockTime);
+        conf.writeInt(kLoginFailInfo, "failcount", 0);
+        m_lockConfRecreations = CVoyantaConf::recreations();
+        conf.loadGroups();
+        previous = readSlot(conf, kAccountList, 0);
+    }
 
-    // An empty previous user counts as a different one.
-    const QByteArray previous(name0);
-    if (!previous.isEmpty() && previous == storedAccountName(m_sUsername)) {
+    // Whole names, byte for byte; an empty previous user counts as another.
+    if (!previous.isEmpty() && previous.toUtf8() == m_sUsername.toUtf8()) {
         setIsLastUser(true);
     } else {
         setIsLastUser(false);
-        deleteAllMsg();
-        deleteAllMylist();
+        forgetPreviousUser();
     }
-    conf.close();
     save_user_name();
+}
+
+void CVoyantaCtrl::forgetPreviousUser()
+{
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>";
+    if (m_msgManage->cleanUserTables() != 0)
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail";
+    // The previous user's phones go; the new user's list follows.
+    if (!m_macList.isEmpty()) {
+        Logout();
+        emit sig_isMaclistChanged();
+    }
+    forgetUserViews();
+}
+
+void CVoyantaCtrl::forgetUserViews()
+{
+    m_msgManage->forgetUserLists();
+    vYPphoneBookListModelClear();
+    sLPphoneBookListModelClear();
+    contactsMsgListModelClear();
+    for (int& entry : m_initialSearchIndex)
+        entry = 0;
+    // An SMS result still due belongs to the user who sent it.
+    m_pendingSms.clear();
+    m_lastSmsUserId.clear();
+    m_lastSmsText.clear();
+    setCurrentPhoneNum(QString(""));
+    setCurrentPhoneName(QString(""));
+    setvoyantaselectContactsmsgname(QString(""));
+    setvoyantaselectContactsmsgphone(QString(""));
+    setCurrentDialogName(QString(""));
+    setCurrentDialogtype(QString(""));
+
+    // Notices of the user's chats, SMS and phone; the car's own stay.
+    for (int i = m_newMsgList.size() - 1; i >= 0; --i) {
+        const int type = static_cast<CVoyantaNewMsgItem*>(m_newMsgList.at(i))->getType();
+        if (type == VOYANTA_MSG_AUTOGROUP || type == VOYANTA_MSG_CONTACTS || type == VOYANTA_MSG_SEND_TO_CAR)
+            m_newMsgList.takeAt(i)->deleteLater();
+    }
+    deletePictureCopies();
+
+    emit sigAutoGroupMsgListChanged();
+    emit sigAutoGrpMsgListForIdChanged();
+    emit sigMyListChanged();
+    emit sigUpdateDBChanged();
+    emit voyantaPBListModelChanged();
+    emit getPhoneListFromDBChanged();
+    emit getvoyantaAllMsgListModelChanged();
+    emit sigSelectMsgAllListChanged();
+    emit sigSelectDiaListChanged();
+    emit sigNewMsgListChanged();
+}
+
+// ---- waiting for login answers ---------------------------------------------------------
+
+void CVoyantaCtrl::startLoginWait(LoginWait kind, bool announce)
+{
+    QTimer*& timer = kind == WaitUser ? m_userLoginTimer : m_carLoginTimer;
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, kind]() { onLoginTimeout(kind); });
+    }
+    m_loginWaits |= kind;
+    timer->start(VoyantaSettings::loginTimeoutMs());
+    if (announce)
+        setIsLogining(true);
+}
+
+void CVoyantaCtrl::endLoginWait(LoginWait kind)
+{
+    QTimer* timer = kind == WaitUser ? m_userLoginTimer : m_carLoginTimer;
+    if (timer)
+        timer->stop();
+    m_loginWaits &= ~kind;
+    setIsLogining(m_loginWaits != 0);
+}
+
+void CVoyantaCtrl::onLoginTimeout(LoginWait kind)
+{
+    // Accepted but never answered. An answer that still comes is handled
+    // as a result of its own.
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onLoginTimeout-->>" << (kind == WaitUser ? "user" : "car")
+                               << "login unanswered after" << VoyantaSettings::loginTimeoutMs() << "ms, fail";
+    endLoginWait(kind);
+    if (kind == WaitUser)
+        loginCallBackUnconventionality();
 }
 
 // ---- account name list ----------------------------------------------------------------
@@ -156,10 +321,8 @@ void CVoyantaCtrl::getAccountListDisplay()
     conf.loadGroups();
     // AccountList is the first section of the file.
     const char* group = conf.group(0);
-    for (int i = 0; i < kAccountSlots; ++i) {
-        char buffer[kNameBufferSize];
-        conf.readString(group, slotKey(i).constData(), buffer, sizeof buffer);
-        const QString name = QString::fromLocal8Bit(buffer);
+    for (int i = 0; i < kSlots; ++i) {
+        const QString name = readSlot(conf, group, i);
         if (name.isEmpty())
             break;
         m_nameList.append(new CLoginName(name));
@@ -190,40 +353,15 @@ QString CVoyantaCtrl::getUserName()
 
 void CVoyantaCtrl::save_user_name()
 {
-    const QByteArray user = storedAccountName(m_sUsername);
-    {
+    if (VoyantaAccountList::fits(m_sUsername)) {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
         if (conf.isOpen()) {
             conf.loadGroups();
-            // Pass A: if the user is already listed, move the names above it
-            // down by one, so that no duplicate arises.
-            bool found = false;
-            for (int i = kAccountSlots - 1; i >= 0; --i) {
-                char buffer[kNameBufferSize];
-                if (!conf.readString(kAccountList, slotKey(i).constData(), buffer, sizeof buffer,
-                                     "[first read AccountList]  readname faile"))
-                    break;
-                if (found
-                    && !conf.writeString(kAccountList, slotKey(i + 1).constData(), buffer,
-                                         "----------->>>>write name faile"))
-                    break;
-                if (user == QByteArray(buffer))
-                    found = true;
-            }
-            // Pass B: a new user: every name moves down, the tenth is dropped.
-            if (!found) {
-                for (int j = kAccountSlots - 2; j >= 0; --j) {
-                    char buffer[kNameBufferSize];
-                    if (!conf.readString(kAccountList, slotKey(j).constData(), buffer,
-                                         sizeof buffer, "[second read AccountList]  readname faile"))
-                        break;
-                    conf.writeString(kAccountList, slotKey(j + 1).constData(), buffer,
-                                     "----------->>>>write name faile");
-                }
-            }
-            conf.writeString(kAccountList, "name0", user.constData(),
-                             "----------->>>>write name0 faile");
+            const QStringList before = readSlots(conf, kAccountList);
+            writeSlots(conf, before, VoyantaAccountList::movedToFront(before, m_sUsername));
         }
+    } else {
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::save_user_name-->>name too long to keep, not stored";
     }
     emit toShowMainPage();
 }
@@ -234,18 +372,18 @@ void CVoyantaCtrl::delete_curUser_name()
     if (!conf.isOpen())
         return;
     conf.loadGroups();
-    for (int i = 1; i < kAccountSlots; ++i) {
-        char buffer[kNameBufferSize];
-        conf.readString(kAccountList, slotKey(i).constData(), buffer, sizeof buffer);
-        conf.writeString(kAccountList, slotKey(i - 1).constData(), buffer,
-                         "----------->>>>write name faile");
-        if (i == kAccountSlots - 1)
-            conf.writeString(kAccountList, slotKey(i).constData(), "",
-                             "----------->>>>write name faile");
-    }
+    const QStringList before = readSlots(conf, kAccountList);
+    writeSlots(conf, before, VoyantaAccountList::withoutFront(before));
 }
 
 // ---- failure lock -------------------------------------------------------------------------
+
+bool CVoyantaCtrl::lockStoreLost() const
+{
+    // The file was made anew from its template since the lock was last
+    // stored: what it says now is not the lock.
+    return CVoyantaConf::recreations() != m_lockConfRecreations;
+}
 
 void CVoyantaCtrl::loginManualFailCount3times()
 {
@@ -254,24 +392,21 @@ void CVoyantaCtrl::loginManualFailCount3times()
         conf.loadGroups();
         // LoginFailInfo is the second section of the file.
         int count = 0;
-        if (conf.readInt(conf.group(1), "failcount", &count)) {
+        if (lockStoreLost()) {
+            qCDebug(lcLogin).noquote() << "[read LoginFailInfo]  file made anew, count kept in memory";
+        } else if (conf.readInt(conf.group(1), "failcount", &count)) {
             m_loginFailCount = count;
             qCDebug(lcLogin, "[read LoginFailInfo]  readfailcount  success :%d", m_loginFailCount);
         }
     }
 
     if (!m_isLoginLock) {
-        // Past 9 the count swings between 9 and 10; both lock for 24 hours.
-        if (m_loginFailCount > 9)
-            m_loginFailCount = 9;
-        else
-            ++m_loginFailCount;
-
+        m_loginFailCount = VoyantaLockSchedule::nextFailCount(m_loginFailCount);
         const QDateTime now = QDateTime::currentDateTime();
         if (m_loginFailCount <= 2) {
             saveLoginFailInfo(m_loginFailCount, now);
         } else if (m_loginFailCount <= 8) {
-            m_lockSeconds = static_cast<int>(std::pow(2.0f, float(m_loginFailCount - 3)) * 1800.0f);
+            m_lockSeconds = VoyantaLockSchedule::lockSeconds(m_loginFailCount);
             m_locktime = now.addSecs(m_lockSeconds);
             saveLoginFailInfo(m_loginFailCount, m_locktime);
             m_isLoginLock = true;
@@ -279,7 +414,7 @@ void CVoyantaCtrl::loginManualFailCount3times()
         } else {
             m_isLoginLock = true;
             emit isLockChanged();
-            m_locktime = now.addSecs(86400);
+            m_locktime = now.addSecs(VoyantaLockSchedule::lockSeconds(m_loginFailCount));
             saveLoginFailInfo(m_loginFailCount, m_locktime);
         }
     }
@@ -289,10 +424,7 @@ void CVoyantaCtrl::loginManualFailCount3times()
 void CVoyantaCtrl::setlogfailtimesText()
 {
     const int count = m_loginFailCount;
-    if (count >= 3 && count <= 8)
-        m_lockHourTime = std::pow(2.0f, float(count - 3)) * 0.5f;
-    else if (count > 8)
-        m_lockHourTime = 24.0f;
+    m_lockHourTime = VoyantaLockSchedule::lockHours(count, m_lockHourTime);
 
     const QString text = tr("Password is incorrect.") + tr("Please try again after")
         + QString::number(double(m_lockHourTime), 'g') + tr("hours.");
@@ -308,25 +440,57 @@ void CVoyantaCtrl::setlogfailtimesText()
 
 bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
 {
+    const QDateTime now = QDateTime::currentDateTime();
     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
     conf.loadGroups();
-    char buffer[kLockTimeBufferSize];
-    conf.readString(conf.group(1), "locktime", buffer, sizeof buffer);
-    conf.close();
-
-    m_lockTimeText = QString::fromLatin1(buffer);
-    m_readConfigDateTime = QDateTime::fromString(m_lockTimeText, QLatin1String(kLockTimeFormat));
-    if (!m_readConfigDateTime.isValid()) {
-        // An unreadable lock end must not lock sign-in for ever.
-        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>locktime"
-                                   << m_lockTimeText << "unusable, counts as unlocked";
+    QDateTime end;
+    if (!conf.isOpen() || (lockStoreLost() && m_locktime.isValid())) {
+        // The file cannot say: the lock this run started is the one in force,
+        // and a file made anew gets it back.
+        end = m_locktime;
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>lock end from memory"
+                                   << end.toString(QLatin1String(kLockTimeFormat));
+        if (conf.isOpen()) {
+            conf.writeString(kLoginFailInfo, "locktime",
+                             end.toString(QLatin1String(kLockTimeFormat)).toLatin1().constData(),
+                             "----------->>>>write m_locktime faile");
+            conf.writeInt(kLoginFailInfo, "failcount", m_loginFailCount,
+                          "----------->>>>write loginfailcount faile");
+            m_lockConfRecreations = CVoyantaConf::recreations();
+        }
+        m_lockTimeText = end.toString(QLatin1String(kLockTimeFormat));
+    } else {
+        char buffer[kLockTimeBufferSize];
+        conf.readString(conf.group(1), "locktime", buffer, sizeof buffer);
+        m_lockTimeText = QString::fromLatin1(buffer);
+        end = QDateTime::fromString(m_lockTimeText, QLatin1String(kLockTimeFormat));
+        if (!end.isValid()) {
+            // An unreadable lock end must not lock sign-in for ever.
+            qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>locktime"
+                                       << m_lockTimeText << "unusable, counts as unlocked";
+        }
+    }
+    if (!end.isValid()) {
         m_iRemainingTime = -1;
         *remaining = m_iRemainingTime;
         return false;
     }
-    m_iRemainingTime = static_cast<int>(
-        qBound<qint64>(-86400LL * 365, QDateTime::currentDateTime().secsTo(m_readConfigDateTime),
-                       86400LL * 365));
+
+    // A clock set back or a damaged file must not lock for longer than the
+    // longest lock; the bounded end is what the file keeps from now on.
+    const QDateTime bounded = VoyantaLockSchedule::boundedLockEnd(end, now);
+    if (bounded != end) {
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>lock end"
+                                   << end.toString(QLatin1String(kLockTimeFormat)) << "bounded to"
+                                   << bounded.toString(QLatin1String(kLockTimeFormat));
+        conf.writeString(kLoginFailInfo, "locktime",
+                         bounded.toString(QLatin1String(kLockTimeFormat)).toLatin1().constData(),
+                         "----------->>>>write m_locktime faile");
+        if (m_locktime.isValid() && m_locktime > bounded)
+            m_locktime = bounded;
+    }
+    m_readConfigDateTime = bounded;
+    m_iRemainingTime = static_cast<int>(qMax<qint64>(-86400LL * 365, now.secsTo(bounded)));
     *remaining = m_iRemainingTime;
     return true;
 }
@@ -373,12 +537,16 @@ void CVoyantaCtrl::saveLoginFailInfo(int loginfailcount, QDateTime locktime)
                          "----------->>>>write m_locktime faile");
     conf.writeInt(kLoginFailInfo, "failcount", loginfailcount,
                   "----------->>>>write loginfailcount faile");
+    if (conf.isOpen())
+        m_lockConfRecreations = CVoyantaConf::recreations();
 }
 
 void CVoyantaCtrl::setloginToUnlock()
 {
     qCDebug(lcLogin).noquote() << "setloginToUnlock--->>>";
     m_isLoginLock = false;
+    // The HMI's word ends the lock kept in memory; a stored lock end still counts.
+    m_locktime = QDateTime();
     emit isLockChanged();
 }
 
@@ -474,15 +642,19 @@ QList<QObject*> CVoyantaCtrl::getUsrNameListOfAutoLogin()
 void CVoyantaCtrl::requestAutoLogin(QString macAddr, QString vin, QString loginName)
 {
     // By position: login name, phone MAC, VIN.
-    const QString name = macAddr;
+    const QString name = sentName(macAddr);
     const QString mac = vin;
     const QString carVin = loginName;
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestAutoLogin-->>" << name << mac << carVin;
+    if (refuseUnstorableName(name))
+        return;
     m_sUsername = name;
-    setIsLogining(true);
+    m_autoLoginName = name;
+    startLoginWait(WaitUser);
     if (m_loginLib->requestAutoLogin(m_appNet, name, mac, carVin) != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestAutoLogin-->>request refused, fail";
-        setIsLogining(false);
+        endLoginWait(WaitUser);
+        showPromptInfo(tr("Automatic login failed."), true);
     }
 }
 
@@ -490,14 +662,17 @@ void CVoyantaCtrl::onAutoLoginResult(app_net_http_response_code response_code, v
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MANUAL_FUN_LIST" << redactedResult(text);
-    setIsLogining(false);
+    endLoginWait(WaitUser);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         callBackFailed(APP_NET_LOGIN_AUTO_STATUS_RESULT, response_code);
         return;
     }
     // Any other text is a refusal; automatic logins do not count failures.
-    if (text != QLatin1String("success"))
+    if (text != QLatin1String("success")) {
+        showPromptInfo(tr("Automatic login failed."), true);
         return;
+    }
+    m_sUsername = m_autoLoginName;
     loginCallBackSuccess();
     get_hmi_mac_list();
     m_loginType = 2;
@@ -510,18 +685,18 @@ void CVoyantaCtrl::onAutoLoginResult(app_net_http_response_code response_code, v
 void CVoyantaCtrl::LoginWithVin()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: LoginWithVin --------------------start-------------";
-    setIsLogining(true);
+    startLoginWait(WaitCar);
     m_VinOfCar = getVincodeFromCfg();
     if (m_VinOfCar.isEmpty()) {
         qCDebug(lcLogin).noquote() << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!vin code is empty!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
-        setIsLogining(false);
+        endLoginWait(WaitCar);
         return;
     }
     const QString prefix = VoyantaSettings::carPasswordPrefix();
     if (prefix.isEmpty()) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::LoginWithVin-->>VOYANTA_CAR_PASSWORD_PREFIX is not set,"
                                       " background login not started";
-        setIsLogining(false);
+        endLoginWait(WaitCar);
         return;
     }
     m_vinPassword = createMd5Code(prefix + m_VinOfCar);
@@ -530,7 +705,7 @@ void CVoyantaCtrl::LoginWithVin()
                                                m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::LoginWithVin-->>create request refused, fail";
-        setIsLogining(false);
+        endLoginWait(WaitCar);
     }
 }
 
@@ -542,15 +717,22 @@ void CVoyantaCtrl::onCreateUserResult(app_net_http_response_code response_code, 
                                << text;
     if (text != QLatin1String("success") && text != QLatin1String("users already exist")) {
         // The attempt ends here; no answer will follow.
-        setIsLogining(false);
+        endLoginWait(WaitCar);
         return;
     }
     setCreateUserSuccess();
+    if (m_isAlreadyLogin) {
+        // A user logged in meanwhile: the car's own login is not wanted now.
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onCreateUserResult-->>a user is logged in, car login not sent";
+        endLoginWait(WaitCar);
+        return;
+    }
+    startLoginWait(WaitCar, false);
     if (m_sendtoMobileLib->AppLoginWithVin(m_appNet, m_VinOfCar.toUtf8().constData(),
                                            m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onCreateUserResult-->>login request refused, fail";
-        setIsLogining(false);
+        endLoginWait(WaitCar);
     }
 }
 
@@ -567,9 +749,17 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "-------------------APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT--------------------"
                                << redactedResult(text);
-    setIsLogining(false);
+    endLoginWait(WaitCar);
     if (text.left(7) != QLatin1String("success"))
         return;
+    if (m_isAlreadyLogin) {
+        // Late: the user's session stands. The car's session the service
+        // opened with this answer is closed again.
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onBackstageLoginResult-->>a user is logged in,"
+                                      " answer ignored, car session logged out";
+        m_settingLib->userLogoutforBack(m_appNet);
+        return;
+    }
     setTokenCode(text);
     m_backstageLogin = true;
     SendTelematicsStatus();
@@ -636,5 +826,7 @@ void CVoyantaCtrl::hmi_clean_user_data()
     deleteAllMsg();
     deleteAllMylist();
     cleanContactsandMsg();
+    // What the lists held and the picture copies go with the tables.
+    forgetUserViews();
     emit sig_cleanDataFinishChanged();
 }

@@ -57,7 +57,8 @@ int CVoyantaLoginLib::requestAutoLogin(app_net_t* net, const QString& loginName,
 {
     qCDebug(lcLogin).noquote() << "CVoyantaLoginLib::requestAutoLogin-->>name:" << loginName
                                << "mac:" << macAddr << "vin:" << vin;
-    const int res = app_net_login_auto_request(net, loginName.toLatin1().constData(),
+    // The name as the manual login sends it: UTF-8, so that every name goes out whole.
+    const int res = app_net_login_auto_request(net, loginName.toUtf8().constData(),
                                                macAddr.toLatin1().constData(),
                                                vin.toLatin1().constData());
     qCDebug(lcLogin).noquote() << "CVoyantaLoginLib::requestAutoLogin-->>res:" << res;

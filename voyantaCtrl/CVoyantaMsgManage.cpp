@@ -5,8 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "CListModel.h"
+#include "CVoyantaContactsDiaMsg.h"
 #include "CVoyantaMsg.h"
 #include "CVoyantaMyList.h"
+#include "VoyantaItems.h"
 #include "VoyantaLog.h"
 #include "VoyantaStamp.h"
 
@@ -295,4 +298,70 @@ CVoyantaMsg* CVoyantaMsgManage::getMsgforGroupFromSqlResult(char** result, int s
     msg->setUser_name(QString(""));
     msg->setIcon_path(cellText(result, start + 9));
     return msg;
+}
+
+// ---- transactions ------------------------------------------------------------------
+
+int CVoyantaMsgManage::writeInTransaction(const QStringList& statements)
+{
+    if (dbWrite(QStringLiteral("BEGIN IMMEDIATE")) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>begin false!!!";
+        return 1;
+    }
+    for (int i = 0; i < statements.size(); ++i) {
+        if (dbWrite(statements.at(i)) != 0) {
+            // The statement may carry user data: only its place is logged.
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>statement" << i
+                                     << "of" << statements.size() << "false!!!";
+            if (dbWrite(QStringLiteral("ROLLBACK")) != 0)
+                qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>rollback false!!!";
+            return 1;
+        }
+    }
+    if (dbWrite(QStringLiteral("COMMIT")) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>commit false!!!";
+        dbWrite(QStringLiteral("ROLLBACK"));
+        return 1;
+    }
+    return 0;
+}
+
+// ---- one user's data ------------------------------------------------------------------
+
+int CVoyantaMsgManage::cleanUserTables()
+{
+    // All or nothing: a half-emptied set of tables would show the next user
+    // the rest.
+    const int rc = writeInTransaction({QStringLiteral("delete from msgListTable"),
+                                       QStringLiteral("delete from iconListTable"),
+                                       QStringLiteral("delete from contactsListTable"),
+                                       QStringLiteral("delete from contactsMsgListTable")});
+    if (rc != 0)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::cleanUserTables-->>delete user tables false!!!";
+    return rc;
+}
+
+void CVoyantaMsgManage::forgetUserLists()
+{
+    releaseListItems(m_MsgListOfSelLast);
+    releaseListItems(m_MsgListOfUserId);
+    releaseListItems(m_myList);
+    releaseListItems(m_ContactsDiaMsgList);
+    if (m_phoneListModel && m_phoneListModel->rowCount() != 0)
+        m_phoneListModel->removeAll();
+    if (m_contactsMsgListModel && m_contactsMsgListModel->rowCount() != 0)
+        m_contactsMsgListModel->removeAll();
+    for (int& row : m_contactsSectionRow)
+        row = -1;
+    m_selMsgIndex.clear();
+    m_selMsgListIndex = 0;
+    m_currentUserId.clear();
+    m_currentUserName.clear();
+    m_currentUserType.clear();
+    m_currentDialogId.clear();
+    m_forwardMsg.clear();
+    m_forwardType.clear();
+    m_forwardPlayTime.clear();
+    m_currentPhoneNum.clear();
+    m_currentContactUserId.clear();
 }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include "app_net.h"
@@ -137,6 +138,17 @@ public:
     void deleteContactsMsgForOne(QString& phone);
     int cleanContactsandMsgAll();
     // ---- end of contacts and SMS ----
+
+    // Runs the statements in one transaction (BEGIN IMMEDIATE ... COMMIT);
+    // on the first failure everything is rolled back. 0 on success, else 1.
+    int writeInTransaction(const QStringList& statements);
+
+    // ---- one user's data (CVoyantaMsgManage.cpp) ----
+    // Empties the four tables of a user in one transaction; 0 on success.
+    int cleanUserTables();
+    // Empties every list and model the manager holds for the HMI and forgets
+    // the open conversation and contact.
+    void forgetUserLists();
 
 signals:
     void sigMyListChanged();

@@ -15,3 +15,14 @@ QString netToolsDir()
 }
 
 } // namespace VoyantaSettings
+
+namespace VoyantaSettings {
+
+int loginTimeoutMs()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("VOYANTA_LOGIN_TIMEOUT_MS", &ok);
+    return ok && value > 0 ? value : 30000;
+}
+
+} // namespace VoyantaSettings

@@ -14,4 +14,8 @@ QString carPasswordPrefix();
 // search path.
 QString netToolsDir();
 
+// VOYANTA_LOGIN_TIMEOUT_MS: how long a login request may stay unanswered
+// before it ends as failed; 30000 when unset or not a positive number.
+int loginTimeoutMs();
+
 } // namespace VoyantaSettings

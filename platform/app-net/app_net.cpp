@@ -58,6 +58,7 @@ struct app_net {
     std::condition_variable wake;
     std::condition_variable finishedCv;
     std::deque<Job> queue;
+    std::deque<Job> held; // answers held back by holdNext(), in request order
     int inFlight = 0;
     bool stopping = false;
     bool finished = false;
@@ -77,6 +78,7 @@ struct Service {
     Sessions sessions;
     bool offline = false;
     QHash<int, std::deque<InjectedFailure>> failNext;
+    QHash<int, int> holdNext; // answers of the id still to hold back
     QVariantList requests;
     std::vector<app_net*> attached;
     VoyantaSim::Net::DeliveryHook before;
@@ -186,6 +188,17 @@ void runWorker(app_net* session)
         }
         Job job = std::move(session->queue.front());
         session->queue.pop_front();
+        if (!job.isPush) {
+            const int id = answerId(job.request.call);
+            auto hold = s.holdNext.find(id);
+            if (hold != s.holdNext.end() && hold.value() > 0) {
+                // Accepted, and left unanswered until it is released.
+                --hold.value();
+                qCDebug(lcAppNet).noquote() << "app-net: answer" << id << "held back";
+                session->held.push_back(std::move(job));
+                continue;
+            }
+        }
         ++session->inFlight;
 
         NativeRecord record;
@@ -247,6 +260,7 @@ void runWorker(app_net* session)
             s.delivered.notify_all();
     }
     session->queue.clear();
+    session->held.clear();
     session->finished = true;
     const bool orphaned = session->orphaned;
     session->finishedCv.notify_all();
@@ -594,6 +608,45 @@ void failNext(int callbackId, int responseCode, const QString& text)
     Service& s = service();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.failNext[callbackId].push_back(InjectedFailure{responseCode, text});
+}
+
+void holdNext(int callbackId)
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.holdNext[callbackId];
+}
+
+int releaseHeld(int callbackId)
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int released = 0;
+    for (app_net* session : s.attached) {
+        // Answered behind what is queued, in the order they were held.
+        for (auto it = session->held.begin(); it != session->held.end();) {
+            if (answerId(it->request.call) != callbackId) {
+                ++it;
+                continue;
+            }
+            it->due = Clock::now();
+            session->queue.push_back(std::move(*it));
+            it = session->held.erase(it);
+            ++released;
+        }
+        session->wake.notify_all();
+    }
+    return released;
+}
+
+int heldCount()
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int n = 0;
+    for (const app_net* session : s.attached)
+        n += static_cast<int>(session->held.size());
+    return n;
 }
 
 QVariantList requests()

@@ -7,7 +7,9 @@
 
 #include <sim/qor_sim.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJSValue>
 #include <QObject>
 #include <QSaveFile>
@@ -47,6 +49,25 @@ public:
             return false;
         out.write(lines.join(QLatin1Char('\n')).toUtf8());
         return out.commit();
+    }
+
+    // Replaces the whole file with `text`, as a damaged storage or an
+    // editor outside would leave it; false when it could not be written.
+    Q_INVOKABLE bool replaceConfFile(const QString& file, const QString& text)
+    {
+        if (!allowed(file))
+            return false;
+        QSaveFile out(path(file));
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        out.write(text.toUtf8());
+        return out.commit();
+    }
+
+    // The names of the files in the configuration folder, sorted.
+    Q_INVOKABLE QStringList confFolder()
+    {
+        return QFileInfo(path(QStringLiteral("voyanta.cfg"))).dir().entryList(QDir::Files, QDir::Name);
     }
 
 private:

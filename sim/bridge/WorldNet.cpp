@@ -49,6 +49,13 @@ public:
         VoyantaSim::Net::failNext(callbackId, responseCode, text.isNull() ? QStringLiteral("") : text);
     }
 
+    // The next answer with this callback id stays unanswered until
+    // releaseHeld(callbackId) (a service that accepted a request and went
+    // quiet); releaseHeld returns how many answers it let go.
+    Q_INVOKABLE void holdNext(int callbackId) { VoyantaSim::Net::holdNext(callbackId); }
+    Q_INVOKABLE int releaseHeld(int callbackId) { return VoyantaSim::Net::releaseHeld(callbackId); }
+    Q_INVOKABLE int heldCount() { return VoyantaSim::Net::heldCount(); }
+
     // [{call, args}], oldest first; passwords masked.
     Q_INVOKABLE QVariantList requests() { return VoyantaSim::Net::requests(); }
     Q_INVOKABLE void clearRequests() { VoyantaSim::Net::clearRequests(); }

@@ -42,6 +42,8 @@ namespace {
 const char kFriend[] = "10002";
 // Value buffers of the configuration: 19 bytes and the terminator.
 const int kConfigValueBytes = 19;
+// The longest account name the list keeps whole (in parts of 19 bytes).
+const int kAccountNameBytes = 64;
 
 // The text as a platform C string carries it: up to its first NUL, UTF-8
 // decoded (invalid sequences become U+FFFD).
@@ -486,6 +488,31 @@ QString valueOf(const QStringList& entries, const QString& key)
 
 } // namespace
 
+namespace {
+
+// Keys other than the further parts of a long account name ("name0.1").
+QStringList keysBesideNameParts(const QStringList& entries)
+{
+    static const QRegularExpression part(QStringLiteral("^AccountList/name\\d\\.\\d+$"));
+    QStringList keys;
+    for (const QString& key : keysOf(entries)) {
+        if (!part.match(key).hasMatch())
+            keys.append(key);
+    }
+    return keys;
+}
+
+// The whole name kept in slot 0: its first part and the parts after it.
+QString storedFirstName(const QStringList& entries)
+{
+    QString name = valueOf(entries, QStringLiteral("AccountList/name0"));
+    for (int part = 1; part < 4; ++part)
+        name += valueOf(entries, QStringLiteral("AccountList/name0.%1").arg(part));
+    return name;
+}
+
+} // namespace
+
 void tst_Hostile::accountNames()
 {
     QFETCH(QByteArray, raw);
@@ -498,14 +525,18 @@ void tst_Hostile::accountNames()
     m_ctrl->save_user_name();
     m_ctrl->saveLoginFailInfo(0, QDateTime::currentDateTime().addDays(-1));
     const QStringList after = configEntries(cfgPath());
-    // Same groups and keys: no text made a section or a key of its own.
-    QCOMPARE(keysOf(after), keysOf(before));
+    // Same groups and keys: no text made a section or a key of its own
+    // (a long name only adds the further parts of its slot).
+    QCOMPARE(keysBesideNameParts(after), keysBesideNameParts(before));
     QCOMPARE(valueOf(after, QStringLiteral("LoginFailInfo/failcount")), QStringLiteral("0"));
-    // The name, cut to the value buffer at a character boundary.
-    const QString expected = fitted(platformText(hmiText(raw).toLocal8Bit()), kConfigValueBytes);
-    QCOMPARE(valueOf(after, QStringLiteral("AccountList/name0")), expected);
+    // The name as the request carried it (up to a NUL), whole; one too long
+    // to keep whole is refused and the list stays.
+    const QString sent = platformText(hmiText(raw).toLocal8Bit());
+    const QString expected = sent.toUtf8().size() <= kAccountNameBytes ? sent : storedFirstName(before);
+    QCOMPARE(storedFirstName(after), expected);
     m_ctrl->getAccountListDisplay();
     const QList<QObject*> names = m_ctrl->getNameList();
+    m_ctrl->setNameindex(0);
     if (!expected.isEmpty())
         QCOMPARE(m_ctrl->getUserName(), expected);
     QVERIFY(names.size() <= 10);

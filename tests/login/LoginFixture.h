@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QMetaMethod>
 #include <QObject>
@@ -130,6 +131,26 @@ inline QString readText(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
+// A value as the configuration service gives it back: the file escapes a
+// leading blank as "\s" and a backslash as "\\".
+inline QString unescapedValue(const QString& raw)
+{
+    QString out;
+    for (int i = 0; i < raw.size(); ++i) {
+        if (raw.at(i) == QLatin1Char('\\') && i + 1 < raw.size()) {
+            const QChar c = raw.at(++i);
+            out += c == QLatin1Char('s') ? QStringLiteral(" ")
+                 : c == QLatin1Char('n') ? QStringLiteral("\n")
+                 : c == QLatin1Char('t') ? QStringLiteral("\t")
+                 : c == QLatin1Char('r') ? QStringLiteral("\r")
+                                         : QString(c);
+        } else {
+            out += raw.at(i);
+        }
+    }
+    return out;
+}
+
 // Value of `key` in `section`; a null string when the key is missing.
 inline QString cfgValue(const QString& path, const QString& section, const QString& key)
 {
@@ -141,16 +162,22 @@ inline QString cfgValue(const QString& path, const QString& section, const QStri
             continue;
         }
         if (in && line.startsWith(key + QLatin1Char('=')))
-            return line.mid(key.size() + 1);
+            return unescapedValue(line.mid(key.size() + 1));
     }
     return QString();
 }
 
+// The ten account slots, each name whole: "name<i>" holds its first part,
+// "name<i>.1" ... the rest of a long one.
 inline QStringList storedSlots(const QString& path)
 {
     QStringList out;
-    for (int i = 0; i < 10; ++i)
-        out.append(cfgValue(path, QStringLiteral("AccountList"), QStringLiteral("name%1").arg(i)));
+    for (int i = 0; i < 10; ++i) {
+        QString name = cfgValue(path, QStringLiteral("AccountList"), QStringLiteral("name%1").arg(i));
+        for (int part = 1; part < 4; ++part)
+            name += cfgValue(path, QStringLiteral("AccountList"), QStringLiteral("name%1.%2").arg(i).arg(part));
+        out.append(name);
+    }
     return out;
 }
 
@@ -225,17 +252,40 @@ inline QString sql(const VoyantaTestRoot& root, const QString& statement)
     return out;
 }
 
-// One chat message and one directory entry, as a previous user leaves them.
+// What a previous user leaves: a chat message, a directory entry, a phone
+// contact with an SMS, and the copy of a picture sent from USB storage.
 inline bool seedUserData(const VoyantaTestRoot& root)
 {
-    const QString a = sql(root, QStringLiteral(
-        "insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,"
-        "fromicon,status,displaytime) values ('k1','10002','1','20240101120000','hi','','1','1',"
-        "'10002','','1','1')"));
-    const QString b = sql(root, QStringLiteral(
-        "insert into iconListTable (id,name,nick,iconPath,usertype,nicksx,isletter) values "
-        "('10002','Li','Li','','1','L','1')"));
-    return a.isEmpty() && b.isEmpty();
+    const QStringList statements{
+        QStringLiteral("insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,"
+                       "fromicon,status,displaytime) values ('k1','10002','1','20240101120000','hi','','1','1',"
+                       "'10002','','1','1')"),
+        QStringLiteral("insert into iconListTable (id,name,nick,iconPath,usertype,nicksx,isletter) values "
+                       "('10002','Li','Li','','1','L','1')"),
+        QStringLiteral("insert into contactsListTable (id,uid,name,phone,userid,isuser,pinyin,isletter) "
+                       "values ('1','501','Li','13800138002','10002','1','LI','1')"),
+        QStringLiteral("insert into contactsMsgListTable (userid,name,phone,date,content,status) "
+                       "values ('10002','Li','13800138002','20240101120000','hi','1')")};
+    for (const QString& statement : statements) {
+        if (!sql(root, statement).isEmpty())
+            return false;
+    }
+    const QString folder = root.filePath(QStringLiteral("/var/voyanta/"));
+    QFile picture(folder + QStringLiteral("holiday 1.jpg"));
+    return QDir().mkpath(folder) && picture.open(QIODevice::WriteOnly) && picture.write("jpg") == 3;
+}
+
+// The files in the picture folder (the copies of pictures sent from USB).
+inline QStringList pictureCopies(const VoyantaTestRoot& root)
+{
+    return QDir(root.filePath(QStringLiteral("/var/voyanta/"))).entryList(QDir::Files | QDir::System | QDir::Hidden);
+}
+
+inline const QStringList& userTables()
+{
+    static const QStringList tables{QStringLiteral("msgListTable"), QStringLiteral("iconListTable"),
+                                    QStringLiteral("contactsListTable"), QStringLiteral("contactsMsgListTable")};
+    return tables;
 }
 
 inline int rows(const VoyantaTestRoot& root, const QString& table)

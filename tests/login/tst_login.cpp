@@ -5,6 +5,7 @@
 #include "CLoginName.h"
 #include "CVoyantaLib.h"
 
+#include <QElapsedTimer>
 #include <QTranslator>
 #include "VoyantaLogCapture.h"
 
@@ -86,7 +87,7 @@ private slots:
         QTest::newRow("letter case makes another account") << QStringList{"anna"} << "Anna"
                                                            << QStringList{"Anna", "anna"};
         QTest::newRow("quotes and SQL in a name") << QStringList{"P"} << "o'neil\"; drop table x;--"
-                                                  << QStringList{"o'neil\"; drop table", "P"};
+                                                  << QStringList{"o'neil\"; drop table x;--", "P"};
         QTest::newRow("Chinese name") << QStringList{"P"} << "张伟" << QStringList{"张伟", "P"};
     }
 
@@ -111,17 +112,73 @@ private slots:
         QCOMPARE(displayedNames(), after);
     }
 
-    // A name longer than a slot holds is stored cut at a character boundary
-    // and still recognised as the same user on the next login.
-    void longNameStaysOneEntry()
+    // Names are kept and compared whole: two accounts whose names share
+    // more than a slot's 19 bytes are two entries, each recognised as itself.
+    void longNamesStayWhole_data()
     {
-        const QString longName = QStringLiteral("张伟张伟张伟张伟x"); // 25 bytes in UTF-8
-        loginAs(longName);
-        loginAs(longName);
-        const QStringList stored = storedSlots(cfg());
-        QCOMPARE(stored.at(0), QStringLiteral("张伟张伟张伟")); // 18 bytes, the next character would pass 19
-        QCOMPARE(stored.at(1), QString(QLatin1String("")));
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("ASCII, 21 bytes shared") << "familyaccount.driver.one" << "familyaccount.driver.two";
+        QTest::newRow("Chinese, 24 bytes shared") << "张伟张伟张伟张伟x" << "张伟张伟张伟张伟y";
+        QTest::newRow("64 bytes, differing in the last")
+            << QString(64, QLatin1Char('a')) << QString(63, QLatin1Char('a')) + QLatin1Char('b');
+        QTest::newRow("one a prefix of the other") << "a.very.long.account.name" << "a.very.long.account.name2";
+        QTest::newRow("blanks at a part boundary") << "account with blanks  x y" << "account with blanks  x";
+    }
+
+    void longNamesStayWhole()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        loginAs(first);
+        QVERIFY(seedUserData(m_root));
+        loginAs(second);
+        QCOMPARE(ctrl()->getIsLastUser(), false);
+        QCOMPARE(rows(m_root, "msgListTable"), 0);
+        QCOMPARE(storedSlots(cfg()).mid(0, 3), QStringList({second, first, ""}));
+        ctrl()->getAccountListDisplay();
+        QCOMPARE(displayedNames(), QStringList({second, first}));
+
+        // Each whole name logs in as itself again and stays one entry.
+        QVERIFY(seedUserData(m_root));
+        loginAs(second);
         QCOMPARE(ctrl()->getIsLastUser(), true);
+        QCOMPARE(rows(m_root, "msgListTable"), 1);
+        loginAs(first);
+        QCOMPARE(ctrl()->getIsLastUser(), false);
+        QCOMPARE(storedSlots(cfg()).mid(0, 3), QStringList({first, second, ""}));
+        // The request carried the whole name.
+        QCOMPARE(requestsOf("app_net_login_manual_request").last().value(0), first);
+    }
+
+    // A name the list cannot keep whole is refused before any request.
+    void overlongNameRefused()
+    {
+        QVERIFY(writeCfg(cfg(), {"P"}));
+        const QString name = QString(65, QLatin1Char('n'));
+        SignalLog log(ctrl());
+        ctrl()->get_hmi_user_name_pswd(name, kZhangPassword);
+        QVERIFY(settle());
+        QVERIFY(requestCalls().isEmpty());
+        QCOMPARE(log.names, QStringList{"sigShowPromptInfo"});
+        QCOMPARE(ctrl()->getPromptInfo(), QStringLiteral("The account name is too long."));
+        QCOMPARE(storedSlots(cfg()).mid(0, 2), QStringList({"P", ""}));
+    }
+
+    // A file from before, with a name stored cut to 19 bytes: it loads; the
+    // cut name is not taken for the whole one (it might be another account
+    // sharing the prefix), and it goes once the whole name is stored.
+    void cutNameFromBefore()
+    {
+        const QString whole = QStringLiteral("familyaccount.driver.one");
+        QVERIFY(writeCfg(cfg(), {"familyaccount.drive", "P"}));
+        ctrl()->getAccountListDisplay();
+        QCOMPARE(displayedNames(), QStringList({"familyaccount.drive", "P"}));
+        QVERIFY(seedUserData(m_root));
+        loginAs(whole);
+        QCOMPARE(ctrl()->getIsLastUser(), false);
+        QCOMPARE(rows(m_root, "msgListTable"), 0);
+        QCOMPARE(storedSlots(cfg()).mid(0, 3), QStringList({whole, "P", ""}));
     }
 
     void displayStopsAtGap()
@@ -197,21 +254,43 @@ private slots:
         QCOMPARE(requestsOf("app_net_bt_bind_list_request").size(), 1);
     }
 
-    // Another user's chats and directory go; the same user's stay.
+    // Another user's tables, lists and picture copies go; the same user's stay.
     void previousUsersData()
     {
         QVERIFY(manualLogin(kZhang, kZhangPassword));
         QVERIFY(seedUserData(m_root));
         QVERIFY(manualLogin(kZhang, kZhangPassword));
         QCOMPARE(ctrl()->getIsLastUser(), true);
-        QCOMPARE(rows(m_root, "msgListTable"), 1);
-        QCOMPARE(rows(m_root, "iconListTable"), 1);
+        for (const QString& table : userTables())
+            QCOMPARE(rows(m_root, table), 1);
+        QCOMPARE(pictureCopies(m_root), QStringList{"holiday 1.jpg"});
 
+        ctrl()->selMyList();
+        QVERIFY(!ctrl()->getMyList().isEmpty());
         QVERIFY(manualLogin(kAnna, kAnnaPassword));
         QCOMPARE(ctrl()->getIsLastUser(), false);
-        QCOMPARE(rows(m_root, "msgListTable"), 0);
-        QCOMPARE(rows(m_root, "iconListTable"), 0);
+        for (const QString& table : userTables())
+            QCOMPARE(rows(m_root, table), 0);
+        QCOMPARE(pictureCopies(m_root), QStringList());
+        QVERIFY(ctrl()->getMyList().isEmpty());
         QCOMPARE(storedSlots(cfg()).mid(0, 3), QStringList({kAnna, kZhang, ""}));
+    }
+
+    // The four tables go in one transaction: when one delete fails, none
+    // is applied.
+    void previousUsersTablesAllOrNothing()
+    {
+        QVERIFY(manualLogin(kZhang, kZhangPassword));
+        QVERIFY(seedUserData(m_root));
+        QVERIFY(sql(m_root, "create trigger keep_sms before delete on contactsMsgListTable "
+                            "begin select raise(abort, 'kept'); end").isEmpty());
+        VoyantaLogCapture capture;
+        QVERIFY(manualLogin(kAnna, kAnnaPassword));
+        QVERIFY(sql(m_root, "drop trigger keep_sms").isEmpty());
+        for (const QString& table : userTables())
+            QCOMPARE(rows(m_root, table), 1);
+        QVERIFY(capture.contains("CVoyantaMsgManage::writeInTransaction-->>statement 3 of 4 false!!!"));
+        QVERIFY(capture.contains("CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail"));
     }
 
     void firstLoginClearsData()
@@ -219,8 +298,8 @@ private slots:
         QVERIFY(seedUserData(m_root));
         QVERIFY(manualLogin(kLina, kLinaPassword));
         QCOMPARE(ctrl()->getIsLastUser(), false);
-        QCOMPARE(rows(m_root, "msgListTable"), 0);
-        QCOMPARE(rows(m_root, "iconListTable"), 0);
+        for (const QString& table : userTables())
+            QCOMPARE(rows(m_root, table), 0);
     }
 
     void serviceFailure_data()
@@ -248,6 +327,59 @@ private slots:
         QCOMPARE(ctrl()->getIsLogining(), false);
         QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), QStringLiteral("1"));
         QCOMPARE(capture.contains("---------APP_NET_LOGIN_MANUAL_STATUS_RESULT-----other error"), otherError);
+    }
+
+    // A login the service accepted and never answered ends after the login
+    // time-out with the failure prompt; an answer that still comes is
+    // handled whole, as a result of its own.
+    void unansweredLogin_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("loggedInAfter");
+        QTest::addColumn<QString>("failcountAfter");
+        QTest::newRow("late success logs in") << kZhangPassword << true << "0";
+        QTest::newRow("late refusal counts a failure") << "wrong" << false << "1";
+    }
+
+    void unansweredLogin()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, loggedInAfter);
+        QFETCH(QString, failcountAfter);
+        QVERIFY(settle());
+        if (ctrl()->get_isAlreadyLogin()) {
+            ctrl()->set_hmi_user_logout();
+            QVERIFY(settle());
+        }
+        qputenv("VOYANTA_LOGIN_TIMEOUT_MS", "200");
+        VoyantaSim::Net::holdNext(APP_NET_LOGIN_MANUAL_STATUS_RESULT);
+        QElapsedTimer waited;
+        waited.start();
+        ctrl()->get_hmi_user_name_pswd(kZhang, password);
+        QVERIFY(ctrl()->getIsLogining());
+        QVERIFY(VoyantaTestHost::spinUntil([] { return !ctrl()->getIsLogining(); }, 5000));
+        qunsetenv("VOYANTA_LOGIN_TIMEOUT_MS");
+        QVERIFY2(waited.elapsed() >= 190, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(ctrl()->getPromptInfo(), QStringLiteral("Internet abnormal"));
+        QCOMPARE(ctrl()->get_isAlreadyLogin(), false);
+        QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), QStringLiteral("0"));
+        QCOMPARE(VoyantaSim::Net::heldCount(), 1);
+
+        SignalLog log(ctrl());
+        QCOMPARE(VoyantaSim::Net::releaseHeld(APP_NET_LOGIN_MANUAL_STATUS_RESULT), 1);
+        QVERIFY(settle());
+        QCOMPARE(ctrl()->getIsLogining(), false);
+        QCOMPARE(ctrl()->get_isAlreadyLogin(), loggedInAfter);
+        QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), failcountAfter);
+        if (loggedInAfter) {
+            QVERIFY2(log.inOrder({"sigIsTokenChanged", "isAlreadyLoginChanged", "sigIsLastUserChanged",
+                                  "toShowMainPage", "sig_isMaclistChanged"}),
+                     qPrintable(log.text()));
+            QCOMPARE(storedSlots(cfg()).value(0), kZhang);
+            QCOMPARE(VoyantaSim::Net::signedInAccount(), kZhang);
+        } else {
+            QCOMPARE(log.count("sigToShowLoginAgain"), 1);
+        }
     }
 
     // ---- failure lock ----

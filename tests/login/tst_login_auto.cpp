@@ -3,6 +3,7 @@
 #include "LoginFixture.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include "CLoginName.h"
@@ -241,17 +242,54 @@ private slots:
         QCOMPARE(pick.count(), pickSignals);
     }
 
-    // A refused automatic login counts no failure and locks nothing.
+    // A refused automatic login says so, counts no failure and locks nothing.
     void autoLoginRefused()
     {
         QVERIFY(writeCfg(cfg(), {}, 2));
         SignalLog log(ctrl());
         ctrl()->requestAutoLogin(kAnna, kZhangPhone, kVin); // phone not bound to anna
         QVERIFY(settle());
-        QCOMPARE(log.names, QStringList({"isLoginingChanged", "isLoginingChanged"}));
+        QCOMPARE(log.names, QStringList({"isLoginingChanged", "isLoginingChanged", "sigShowPromptInfo"}));
+        QCOMPARE(ctrl()->getPromptInfo(), QStringLiteral("Automatic login failed."));
         QCOMPARE(ctrl()->get_isAlreadyLogin(), false);
         QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), QStringLiteral("2"));
         QCOMPARE(ctrl()->getisLoginLock(), false);
+    }
+
+    // Every name goes out as UTF-8, as the manual login sends it, and is
+    // remembered whole.
+    void autoLoginUtf8Names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Chinese") << QStringLiteral("王小明");
+        QTest::newRow("Latin-1 letters") << QStringLiteral("jürgen.weiß");
+        QTest::newRow("past Latin-1") << QStringLiteral("Łukasz Żółć");
+        QTest::newRow("long, non-Latin") << QStringLiteral("王小明王小明王小明王小明");
+    }
+
+    void autoLoginUtf8Names()
+    {
+        QFETCH(QString, name);
+        // An account of that name with a phone of its own.
+        const QString phone = QStringLiteral("0A1B2C3D4E5F");
+        VoyantaSim::Net::loadDefaultWorld();
+        QJsonObject world = VoyantaSim::Net::world();
+        QJsonArray accounts = world.value("accounts").toArray();
+        accounts.append(QJsonObject{{"name", name}, {"password", "pw"}, {"friends", QJsonArray{}},
+                                    {"groups", QJsonArray{}}, {"contacts", QJsonArray{}},
+                                    {"boundPhones", QJsonArray{phone}}});
+        world.insert("accounts", accounts);
+        QVERIFY(VoyantaSim::Net::loadWorld(QJsonDocument(world).toJson()));
+
+        ctrl()->setMacAddrOfBTDevice(phone);
+        ctrl()->requestUsrNameList(phone, kVin);
+        QVERIFY(settle());
+        QCOMPARE(requestsOf("app_net_login_auto_request").value(0), QStringList({name, phone, kVin}));
+        QCOMPARE(ctrl()->get_isAlreadyLogin(), true);
+        QCOMPARE(VoyantaSim::Net::signedInAccount(), name);
+        QCOMPARE(storedSlots(cfg()).value(0), name);
+        ctrl()->getAccountListDisplay();
+        QCOMPARE(qobject_cast<CLoginName*>(ctrl()->getNameList().value(0))->getName(), name);
     }
 
     void autoLoginFailureCodes_data()
@@ -399,6 +437,67 @@ private slots:
         QCOMPARE(ctrl()->getTokenCode(), tokenSet ? text : QStringLiteral("before"));
     }
 
+    // A car login answer that comes after a user logged in is ignored, and
+    // the car session it opened is logged out again.
+    void lateCarAnswerAfterUserLogin_data()
+    {
+        QTest::addColumn<int>("heldAnswer");
+        QTest::addColumn<QStringList>("carRequests");
+        QTest::newRow("backstage answer late")
+            << int(APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT)
+            << QStringList({"app_net_create_new_user", "app_net_login_backstage_request"});
+        QTest::newRow("create answer late") << int(APP_NET_CREATE_NEW_USER_RESULT)
+                                            << QStringList({"app_net_create_new_user"});
+    }
+
+    void lateCarAnswerAfterUserLogin()
+    {
+        QFETCH(int, heldAnswer);
+        QFETCH(QStringList, carRequests);
+        VoyantaSim::Net::holdNext(heldAnswer);
+        ctrl()->LoginWithVin();
+        QVERIFY(settle());
+        QCOMPARE(VoyantaSim::Net::heldCount(), 1);
+        QVERIFY(manualLogin(kZhang, kZhangPassword));
+        const QString userToken = ctrl()->getTokenCode();
+        QVERIFY(userToken.startsWith(QLatin1String("success")));
+        VoyantaSim::Net::clearRequests();
+
+        SignalLog log(ctrl());
+        QCOMPARE(VoyantaSim::Net::releaseHeld(heldAnswer), 1);
+        QVERIFY(settle());
+        QCOMPARE(ctrl()->getTokenCode(), userToken);
+        QCOMPARE(log.count("sigIsTokenChanged"), 0);
+        QCOMPARE(ctrl()->get_isAlreadyLogin(), true);
+        QCOMPARE(ctrl()->getIsLogining(), false);
+        QCOMPARE(VoyantaSim::Net::signedInAccount(), kZhang);
+        QCOMPARE(VoyantaSim::Net::signedInCar(), QString());
+        const bool carSessionOpened = carRequests.size() == 2;
+        QCOMPARE(logoutKinds(), carSessionOpened ? QStringList{"0"} : QStringList{});
+        QVERIFY(requestsOf("app_net_login_backstage_request").isEmpty());
+        // No background login is left to end at the next user login.
+        VoyantaSim::Net::clearRequests();
+        QVERIFY(manualLogin(kZhang, kZhangPassword));
+        QVERIFY(logoutKinds().isEmpty());
+    }
+
+    // A car login never answered ends after the login time-out, silently.
+    void unansweredCarLogin()
+    {
+        qputenv("VOYANTA_LOGIN_TIMEOUT_MS", "150");
+        VoyantaSim::Net::holdNext(APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT);
+        QSignalSpy prompt(ctrl(), &CVoyantaCtrl::sigShowPromptInfo);
+        ctrl()->LoginWithVin();
+        QVERIFY(VoyantaTestHost::spinUntil([] { return !ctrl()->getIsLogining(); }, 5000));
+        qunsetenv("VOYANTA_LOGIN_TIMEOUT_MS");
+        QCOMPARE(prompt.count(), 0);
+        QCOMPARE(VoyantaSim::Net::releaseHeld(APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT), 1);
+        QVERIFY(settle());
+        // Nobody is logged in: the late answer is the car's login after all.
+        QCOMPARE(VoyantaSim::Net::signedInCar(), kVin);
+        QVERIFY(ctrl()->getTokenCode().startsWith(QLatin1String("success")));
+    }
+
     // ---- logout ----
 
     // A manual user logs out; the background login starts again.
@@ -505,8 +604,10 @@ private slots:
         QCOMPARE(storedSlots(cfg()).mid(0, 2), QStringList({kZhang, ""}));
         QCOMPARE(ctrl()->getIsCleanCurName(), true);
         QCOMPARE(ctrl()->getIsCleanPopupDisplay(), false);
-        QCOMPARE(rows(m_root, "msgListTable"), 0);
-        QCOMPARE(rows(m_root, "iconListTable"), 0);
+        for (const QString& table : userTables())
+            QCOMPARE(rows(m_root, table), 0);
+        QCOMPARE(pictureCopies(m_root), QStringList());
+        QVERIFY(ctrl()->getMyList().isEmpty());
         QVERIFY(!log.names.isEmpty());
         QCOMPARE(log.names.last(), QStringLiteral("sig_cleanDataFinishChanged"));
         QVERIFY2(log.inOrder({"isCleanCurNameChanged", "isCleanPopupDisplayChanged", "sig_cleanDataFinishChanged"}),

@@ -64,6 +64,16 @@ bool isOffline();
 // (ids 22-24), "failed" otherwise. Calls add up: two calls override two answers.
 void failNext(int callbackId, int responseCode, const QString& text = QString());
 
+// The next answer with this login-callback id is held back: its request stays
+// accepted and unanswered (not counted by pendingCount()) until released.
+// Calls add up. A session that ends drops what it holds.
+void holdNext(int callbackId);
+// Queues the held answers of this id, worked out from the world as it is when
+// they are due; returns how many.
+int releaseHeld(int callbackId);
+// Answers held back now.
+int heldCount();
+
 // --- what the plug-in asked ------------------------------------------------------
 // Every request, oldest first: QVariantMap {"call": function name, "args": QStringList}.
 // Passwords are recorded as "******".

@@ -1,0 +1,19 @@
+// The wall clock of the simulated car. voyanta-sim provides the C library's
+// wall-clock reads itself (clock_gettime for CLOCK_REALTIME, gettimeofday,
+// time), so the plug-in, Qt and everything else in the process read the
+// system's time plus an offset that the world may move, as a driver who sets
+// the car's clock would. Monotonic clocks (timers, time-outs) are untouched.
+#pragma once
+
+#include <QtGlobal>
+
+namespace SimClock {
+
+// Moves the wall clock by `seconds` (negative: back); returns the offset now.
+qint64 move(qint64 seconds);
+qint64 offsetSeconds();
+// True when the process's wall-clock reads come through here (the symbols
+// are exported by the executable and resolved to it).
+bool active();
+
+} // namespace SimClock

@@ -1,0 +1,26 @@
+// world.* controls of the car's wall clock (see SimClock.h): the clock set
+// forward or back, as a driver or a lost battery would.
+#include "WorldBridge.h"
+
+#include "SimClock.h"
+
+#include <QObject>
+
+class WorldClock : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Moves the wall clock by `seconds` (negative: back) and returns the
+    // offset from the system's time now. Timers keep running as they were.
+    Q_INVOKABLE double moveClock(double seconds) { return double(SimClock::move(qint64(seconds))); }
+    Q_INVOKABLE double clockOffset() { return double(SimClock::offsetSeconds()); }
+    // False when this build cannot move the clock (its reads do not come
+    // through the host).
+    Q_INVOKABLE bool clockMovable() { return SimClock::active(); }
+};
+
+VOYANTA_WORLD_AREA("clock", WorldClock)
+
+#include "WorldClock.moc"
