@@ -5,6 +5,7 @@
 #include "CLoginName.h"
 #include "CVoyantaLib.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTranslator>
 #include "VoyantaLogCapture.h"
@@ -508,6 +509,102 @@ private slots:
         QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "locktime"), lockEnd);
         QCOMPARE(log.names, QStringList({"isLockChanged", "sigShowPromptInfo"}));
         QCOMPARE(ctrl()->getPromptInfo(), lockPrompt("1"));
+    }
+
+    // No lock end lies more than a day ahead, whatever the file says (a
+    // clock set back, a damaged file): the bounded end is written back and
+    // the lock still holds until then.
+    void lockEndBounded_data()
+    {
+        QTest::addColumn<QString>("stored"); // "+<seconds>" from now, or a stamp
+        QTest::newRow("2099") << "20991231235959";
+        QTest::newRow("a year ahead (clock set back)") << "+31536000";
+        QTest::newRow("a day and a minute ahead") << "+86460";
+    }
+
+    void lockEndBounded()
+    {
+        QFETCH(QString, stored);
+        const QDateTime before = QDateTime::currentDateTime();
+        const QString end = stored.startsWith(QLatin1Char('+'))
+            ? lockTimeText(before.addSecs(stored.mid(1).toLongLong()))
+            : stored;
+        QVERIFY(writeCfg(cfg(), {"P"}, 9, end));
+        ctrl()->judgeRemainingTime();
+        QCOMPARE(ctrl()->getisLoginLock(), true);
+        const QDateTime written = QDateTime::fromString(cfgValue(cfg(), "LoginFailInfo", "locktime"),
+                                                        QStringLiteral("yyyyMMddhhmmss"));
+        QVERIFY(written.isValid());
+        QVERIFY2(qAbs(before.secsTo(written) - 86400) <= 2, qPrintable(written.toString()));
+        QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), QStringLiteral("9"));
+        ctrl()->setLogfailRemainingTimeText();
+        QVERIFY2(QRegularExpression("^Password is incorrect\\.Please try again after(24hour0minutes0|23hour59minutes5\\d)seconds$")
+                     .match(ctrl()->getPromptInfo())
+                     .hasMatch(),
+                 qPrintable(ctrl()->getPromptInfo()));
+        // Still the lock: the right password is not sent.
+        ctrl()->get_hmi_user_name_pswd(kZhang, kZhangPassword);
+        QVERIFY(settle());
+        QVERIFY(requestsOf("app_net_login_manual_request").isEmpty());
+        QCOMPARE(storedSlots(cfg()).value(0), QStringLiteral("P"));
+    }
+
+    // voyanta.cfg turns unreadable: the lock this run counts and starts is
+    // kept in memory, and the file is made anew from its template with the
+    // lock written into it; the damaged file is kept aside.
+    void damagedFileKeepsLock_data()
+    {
+        QTest::addColumn<int>("failuresBefore"); // failures counted while the file was sound
+        QTest::newRow("damaged before the third failure") << 2;
+        QTest::newRow("damaged during the lock") << 3;
+    }
+
+    void damagedFileKeepsLock()
+    {
+        QFETCH(int, failuresBefore);
+        const QStringList asideBefore = QDir(m_root.configDir()).entryList({"voyanta.cfg.damaged-*"}, QDir::Files);
+        for (int i = 0; i < failuresBefore; ++i)
+            QVERIFY(manualLogin(kZhang, QStringLiteral("wrong")));
+        const QByteArray damaged("[AccountList\nname0=P\n\xff\xfe[[\n");
+        {
+            QFile f(cfg());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(damaged), qint64(damaged.size()));
+        }
+        const QDateTime before = QDateTime::currentDateTime();
+        for (int i = failuresBefore; i < 3; ++i)
+            QVERIFY(manualLogin(kZhang, QStringLiteral("wrong")));
+        QCOMPARE(ctrl()->getisLoginLock(), true);
+
+        // The next attempt, with the right password, goes nowhere.
+        VoyantaSim::Net::clearRequests();
+        ctrl()->get_hmi_user_name_pswd(kZhang, kZhangPassword);
+        QVERIFY(settle());
+        QVERIFY(requestsOf("app_net_login_manual_request").isEmpty());
+
+        // The file is the template again, holding the lock.
+        QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), QStringLiteral("3"));
+        const QDateTime end = QDateTime::fromString(cfgValue(cfg(), "LoginFailInfo", "locktime"),
+                                                    QStringLiteral("yyyyMMddhhmmss"));
+        QVERIFY2(end.isValid() && qAbs(before.secsTo(end) - 1800) <= 5, qPrintable(end.toString()));
+        QCOMPARE(cfgValue(cfg(), "NetWorkType", "type"), QStringLiteral("2"));
+        const QStringList aside = QDir(m_root.configDir()).entryList({"voyanta.cfg.damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), asideBefore.size() + 1);
+        QString added;
+        for (const QString& name : aside) {
+            if (!asideBefore.contains(name))
+                added = name;
+        }
+        QFile kept(m_root.configDir() + QLatin1Char('/') + added);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+
+        // A later success resets the lock in the new file.
+        ctrl()->setloginToUnlock();
+        QVERIFY(writeCfg(cfg(), {}, 3, lockTimeText(QDateTime::currentDateTime().addSecs(-1))));
+        QVERIFY(manualLogin(kZhang, kZhangPassword));
+        QCOMPARE(ctrl()->get_isAlreadyLogin(), true);
+        QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), QStringLiteral("0"));
     }
 
     void remainingTimeText_data()
