@@ -1,7 +1,8 @@
 // world: login_world.json
 // Three wrong passwords lock manual login for half an hour; a fourth attempt
-// during the lock sends no request; the lock runs out (judgeRemainingTime);
-// the next success resets the stored failure count and lock end.
+// during the lock sends no request; half an hour later on the car's clock the
+// lock has run out (judgeRemainingTime); the next success resets the stored
+// failure count and lock end.
 function settle() {
     sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
 }
@@ -39,8 +40,8 @@ sim.check(/^Password is incorrect\.Please try again after0hour(29|30)minutes\d+s
           "remaining-time prompt: " + voyantaCtrl.promptInfo);
 sim.check(voyantaCtrl.isAlreadyLogin === false, "not logged in");
 
-// Half an hour later (the stored end moved into the past).
-sim.check(world.setConfValue("voyanta.cfg", "LoginFailInfo", "locktime", "20000101000000"), "lock end changed");
+// Half an hour later on the car's clock.
+world.moveClock(1801);
 voyantaCtrl.judgeRemainingTime();
 sim.check(voyantaCtrl.isLoginLock === false, "judgeRemainingTime releases the run-out lock");
 
