@@ -28,7 +28,7 @@ Rectangle {
         { id: 3, n: "3 manual login" }, { id: 9, n: "9 password check" }, { id: 18, n: "18 contacts" },
         { id: 19, n: "19 groups" }, { id: 22, n: "22 text sent" }, { id: 23, n: "23 picture sent" },
         { id: 24, n: "24 voice sent" }, { id: 25, n: "25 SMS sent" }, { id: 14, n: "14 usage query" },
-        { id: 7, n: "7 logout" }
+        { id: 7, n: "7 logout" }, { id: 2, n: "2 auto login" }, { id: 4, n: "4 car login" }
     ]
 
     // The friends and groups of the signed-in account (else the first one).
@@ -119,6 +119,10 @@ Rectangle {
         offlineSwitch.checked = world.isOffline();
     }
     function failNext(callbackId, code) { world.failNext(callbackId, code); }
+    function holdNext(callbackId) { world.holdNext(callbackId); }
+    function releaseHeld(callbackId) { world.releaseHeld(callbackId); }
+    function moveClock(seconds) { world.moveClock(seconds); }
+    function damageConfig() { world.replaceConfFile("voyanta.cfg", "[AccountList\n\u00ff damaged\n"); }
 
     // ---- devices ----
     function attachTBox() { world.tboxAttach(); }
@@ -304,6 +308,14 @@ Rectangle {
                     text: "Fail next"
                     onClicked: panel.failNext(panel.failures[failBox.currentIndex].id, codeBox.currentIndex === 0 ? 3 : 1)
                 }
+            }
+            Row {
+                spacing: 6
+                SmallButton { text: "Hold next"; onClicked: panel.holdNext(panel.failures[failBox.currentIndex].id) }
+                SmallButton { text: "Release"; onClicked: panel.releaseHeld(panel.failures[failBox.currentIndex].id) }
+                SmallButton { text: "Clock +1 h"; onClicked: panel.moveClock(3600) }
+                SmallButton { text: "Clock +1 day"; onClicked: panel.moveClock(86400) }
+                SmallButton { text: "Damage voyanta.cfg"; onClicked: panel.damageConfig() }
             }
 
             Section { text: "Devices" }

@@ -743,11 +743,14 @@ private slots:
         QVERIFY(manualLogin(kZhang, kZhangPassword));
         VoyantaSim::Net::setOffline(false);
         const QString offline = ctrl()->getPromptInfo();
+        ctrl()->get_hmi_user_name_pswd(QString(65, QLatin1Char('n')), kZhangPassword);
+        const QString tooLong = ctrl()->getPromptInfo();
         QCoreApplication::removeTranslator(&translator);
 
         QCOMPARE(remaining, QStringLiteral("密码错误，请在1小时2分钟5秒后重试。"));
         QCOMPARE(offline, QStringLiteral("网络异常"));
         QCOMPARE(lock, QStringLiteral("密码错误，请在0.5小时后重试。"));
+        QCOMPARE(tooLong, QStringLiteral("账号名称过长。"));
     }
 
     // ---- last: a client that refuses requests ----

@@ -31,5 +31,13 @@
         <source>seconds</source>
         <translation>秒后重试。</translation>
     </message>
+    <message>
+        <source>The account name is too long.</source>
+        <translation>账号名称过长。</translation>
+    </message>
+    <message>
+        <source>Automatic login failed.</source>
+        <translation>自动登录失败。</translation>
+    </message>
 </context>
 </TS>
