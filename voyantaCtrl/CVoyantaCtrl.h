@@ -18,7 +18,6 @@
 #include "app_net.h"
 
 class CListModel;
-class QTimer;
 class CMessageTransfer;
 class CVoyantaLib;
 class CVoyantaLoginLib;
@@ -27,6 +26,7 @@ class CVoyantaNetManage;
 class CVoyantaSendtoMobileLib;
 class CVoyantaSettingLib;
 class CVoyantaSpeech;
+class QTimer;
 
 class CVoyantaCtrl : public CAppControl, public CMultileton<CVoyantaCtrl>
 {

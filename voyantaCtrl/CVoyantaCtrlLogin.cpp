@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
-#include <cstring>
 
 #include "CLoginName.h"
 #include "CVoyantaConf.h"
@@ -79,6 +78,17 @@ void writeSlots(CVoyantaConf& conf, const QStringList& before, const QStringList
     }
 }
 
+void writeLockEnd(CVoyantaConf& conf, const QDateTime& end)
+{
+    conf.writeString(kLoginFailInfo, "locktime", end.toString(QLatin1String(kLockTimeFormat)).toLatin1().constData(),
+                     "----------->>>>write m_locktime faile");
+}
+
+void writeFailCount(CVoyantaConf& conf, int count)
+{
+    conf.writeInt(kLoginFailInfo, "failcount", count, "----------->>>>write loginfailcount faile");
+}
+
 // What of `name` a request carries: a C string ends at its first NUL.
 QString sentName(const QString& name)
 {
@@ -131,8 +141,7 @@ bool CVoyantaCtrl::refuseUnstorableName(const QString& name)
 
 void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_user_pwd)
 {
-    // The name as the request carries it (a C string ends at a NUL): the
-    // one that is compared and remembered.
+    // The name that is sent is the one compared and remembered.
     str_user_name = sentName(str_user_name);
     if (refuseUnstorableName(str_user_name))
         return;
@@ -451,11 +460,8 @@ bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>lock end from memory"
                                    << end.toString(QLatin1String(kLockTimeFormat));
         if (conf.isOpen()) {
-            conf.writeString(kLoginFailInfo, "locktime",
-                             end.toString(QLatin1String(kLockTimeFormat)).toLatin1().constData(),
-                             "----------->>>>write m_locktime faile");
-            conf.writeInt(kLoginFailInfo, "failcount", m_loginFailCount,
-                          "----------->>>>write loginfailcount faile");
+            writeLockEnd(conf, end);
+            writeFailCount(conf, m_loginFailCount);
             m_lockConfRecreations = CVoyantaConf::recreations();
         }
         m_lockTimeText = end.toString(QLatin1String(kLockTimeFormat));
@@ -483,9 +489,7 @@ bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>lock end"
                                    << end.toString(QLatin1String(kLockTimeFormat)) << "bounded to"
                                    << bounded.toString(QLatin1String(kLockTimeFormat));
-        conf.writeString(kLoginFailInfo, "locktime",
-                         bounded.toString(QLatin1String(kLockTimeFormat)).toLatin1().constData(),
-                         "----------->>>>write m_locktime faile");
+        writeLockEnd(conf, bounded);
         if (m_locktime.isValid() && m_locktime > bounded)
             m_locktime = bounded;
     }
@@ -532,11 +536,8 @@ void CVoyantaCtrl::saveLoginFailInfo(int loginfailcount, QDateTime locktime)
 {
     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
     if (loginfailcount > 2)
-        conf.writeString(kLoginFailInfo, "locktime",
-                         locktime.toString(QLatin1String(kLockTimeFormat)).toLatin1().constData(),
-                         "----------->>>>write m_locktime faile");
-    conf.writeInt(kLoginFailInfo, "failcount", loginfailcount,
-                  "----------->>>>write loginfailcount faile");
+        writeLockEnd(conf, locktime);
+    writeFailCount(conf, loginfailcount);
     if (conf.isOpen())
         m_lockConfRecreations = CVoyantaConf::recreations();
 }
