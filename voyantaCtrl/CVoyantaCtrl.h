@@ -480,6 +480,8 @@ private:
     // The names the last manual and automatic requests carried.
     QString m_manualLoginName;
     QString m_autoLoginName;
+    // The user whose login answer set the token ("": the car's or none).
+    QString m_tokenUser;
     // The configuration file was made anew since the lock was last stored.
     bool lockStoreLost() const;
     int m_lockConfRecreations = 0;

@@ -196,6 +196,7 @@ void CVoyantaCtrl::onManualLoginResult(app_net_http_response_code response_code,
     // login was asked for since (or this one was given up).
     m_sUsername = m_manualLoginName;
     setTokenCode(text);
+    m_tokenUser = m_sUsername;
     loginCallBackSuccess();
     get_hmi_mac_list();
     m_loginType = 1;
@@ -235,6 +236,12 @@ void CVoyantaCtrl::forgetPreviousUser()
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>";
     if (m_msgManage->cleanUserTables() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail";
+    // An automatic login brings no token of its own: the previous user's
+    // token does not stay for the next one.
+    if (!m_tokenUser.isEmpty() && m_tokenUser != m_sUsername) {
+        setTokenCode(QStringLiteral("I don't know"));
+        m_tokenUser.clear();
+    }
     // The previous user's phones go; the new user's list follows.
     if (!m_macList.isEmpty()) {
         Logout();
@@ -762,6 +769,7 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
         return;
     }
     setTokenCode(text);
+    m_tokenUser.clear();
     m_backstageLogin = true;
     SendTelematicsStatus();
 }

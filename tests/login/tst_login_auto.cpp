@@ -187,6 +187,23 @@ private slots:
         QCOMPARE(ctrl()->get_isAlreadyLogin(), false);
     }
 
+    // Another user logging in automatically right after a manual login:
+    // the previous user's token does not stay; the same user's does.
+    void autoLoginAfterManualToken()
+    {
+        QVERIFY(manualLogin(kZhang, kZhangPassword));
+        const QString token = ctrl()->getTokenCode();
+        QVERIFY(token.startsWith(QLatin1String("success")));
+        ctrl()->requestAutoLogin(kZhang, kZhangPhone, kVin);
+        QVERIFY(settle());
+        QCOMPARE(ctrl()->getIsLastUser(), true);
+        QCOMPARE(ctrl()->getTokenCode(), token);
+        ctrl()->requestAutoLogin(kLina, kSharedPhone, kVin);
+        QVERIFY(settle());
+        QCOMPARE(VoyantaSim::Net::signedInAccount(), kLina);
+        QCOMPARE(ctrl()->getTokenCode(), QStringLiteral("I don't know"));
+    }
+
     // Two bound accounts: the HMI lets the user pick one.
     void twoBoundAccounts()
     {
