@@ -231,6 +231,9 @@ public:
     Q_INVOKABLE void setForwardMsg(QString msg);
     Q_INVOKABLE void setForwardType(QString type);
     Q_INVOKABLE void setForwardPlayTime(QString playtime);
+    // Sends a failed message of the user's (by its Index) again; it moves to
+    // the end of its conversation under a new key.
+    Q_INVOKABLE void appResendMsg_Request(QString dbIndex);
     // Tells QML which chat list a push changed (after every chat push).
     void listChangeSigEmit(QString id);
     // The settable clock; not for QML.
@@ -514,7 +517,8 @@ private:
     // ---- private: contacts/SMS (CVoyantaCtrlContacts.cpp) ----
     void onMailListResult(app_net_http_response_code response_code, void* appData);
     void onFriendSmsResult(app_net_http_response_code response_code, void* appData);
-    void vYphoneBookListModelDataSet(app_net_mail_message* contact);
+    // One contact of a sync answer: id, uid, name, phone, userid, isuser, pinyin.
+    QStringList vYphoneBookListModelDataSet(app_net_mail_message* contact);
     void selectPhoneBookListFromDB();
     void selectAllListFromDB();
     void insertContactsMsgListToDB();

@@ -170,6 +170,12 @@ void CVoyantaCtrl::setForwardPlayTime(QString playtime)
     m_msgManage->setForwardPlayTime(playtime);
 }
 
+void CVoyantaCtrl::appResendMsg_Request(QString dbIndex)
+{
+    if (m_msgManage->resendMsg(m_appNet, dbIndex) == 0)
+        emit sigAutoGroupMsgListChanged();
+}
+
 void CVoyantaCtrl::onSendResult(app_net_login_callback_message_id message_id,
                                 app_net_http_response_code response_code, void* appData)
 {
@@ -177,16 +183,26 @@ void CVoyantaCtrl::onSendResult(app_net_login_callback_message_id message_id,
     qCDebug(lcMsg).noquote() << QStringLiteral("-------------------%1--------------------")
                                     .arg(QLatin1String(callBackName(message_id)))
                              << result;
-    if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        // On failure the whole text is the key of the message that failed.
+    const bool delivered = response_code == APP_NET_HTTP_RESPONSE_SUCCESS;
+    if (delivered && !result.startsWith(QLatin1String("success")))
+        return; // the message stays "sending" until its wait ends
+    if (!delivered) {
+        // The whole text is the key of the message that failed. One that no
+        // longer waits (it failed for want of an answer in time) or that is
+        // no message of ours is left alone, without a prompt.
+        if (!m_msgManage->awaitingOutcome(result)) {
+            qCDebug(lcMsg).noquote() << "CVoyantaCtrl::onSendResult-->>no message waits for" << result
+                                     << ", ignored";
+            return;
+        }
         m_msgManage->updateMsgTblforResult(result, VOYANTA_MSG_SEND_FAILED);
         loginCallBackUnconventionality();
         return;
     }
-    if (!result.startsWith(QLatin1String("success")))
-        return; // the message stays in state "sending"
+    // A late success changes nothing: only a message still sending takes it.
+    const QString key = result.section(QLatin1Char(':'), 1, 1);
     if (message_id == APP_NET_SEND_MUSIC_MESSAGE_RESULT)
         qCDebug(lcMsg).noquote() << "-------------------APP_NET_SEND_MUSIC_MESSAGE_RESULT_success--------------------";
-    m_msgManage->updateMsgTblforResult(result.section(QLatin1Char(':'), 1, 1), VOYANTA_MSG_SEND_SUCCESS);
+    m_msgManage->updateMsgTblforResult(key, VOYANTA_MSG_SEND_SUCCESS);
     emit sigAutoGroupMsgListChanged();
 }

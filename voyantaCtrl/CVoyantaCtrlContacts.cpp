@@ -50,7 +50,8 @@ void replaceModel(CListModel*& current, CListModel* replacement, QObject* contro
 
 void CVoyantaCtrl::selectPhoneBookList()
 {
-    m_msgManage->clearContactsList();
+    // The contacts stay until a complete answer replaces them: a failed or
+    // unanswered sync must not take them (and their SMS) away.
     const int rc = app_net_mail_list_query(m_appNet);
     qCDebug(lcMsg).noquote() << "CVoyantaCtrl::selectPhoneBookList-->>app_net_mail_list_query" << rc;
 }
@@ -115,42 +116,52 @@ int CVoyantaCtrl::getVYInitialSearchIndex(QString SearchStr)
 void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, void* appData)
 {
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_MAIL_LIST_QUERY_RESULT--------------------";
-    if (response_code == APP_NET_HTTP_RESPONSE_SUCCESS) {
-        emit sigSynchroSuccessChanged();
-        auto* first = static_cast<app_net_mail_message*>(appData);
-        if (!first) {
-            emit sigContactsNotuploadChanged();
-        } else {
-            vYPphoneBookListModelClear();
-            int count = 0;
-            for (app_net_mail_message* contact = first; contact; contact = contact->next) {
-                if (++count > kMaxContacts) {
-                    qCDebug(lcMsg).noquote() << "APP_NET_MAIL_LIST_QUERY_RESULT-->>list longer than" << kMaxContacts
-                                             << "contacts, rest ignored false";
-                    break;
-                }
-                vYphoneBookListModelDataSet(contact);
-            }
-        }
-        emit sigUpdateDBChanged();
-    } else {
+    if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         emit sigSynchroFaildChanged();
+        setIsSynchroPopupDisplay(false);
+        return;
     }
+    auto* first = static_cast<app_net_mail_message*>(appData);
+    QList<QStringList> contacts;
+    int count = 0;
+    for (app_net_mail_message* contact = first; contact; contact = contact->next) {
+        if (++count > kMaxContacts) {
+            qCDebug(lcMsg).noquote() << "APP_NET_MAIL_LIST_QUERY_RESULT-->>list longer than" << kMaxContacts
+                                     << "contacts, rest ignored false";
+            break;
+        }
+        contacts.append(vYphoneBookListModelDataSet(contact));
+    }
+    // The whole answer replaces the table at once, or nothing changes.
+    if (m_msgManage->replaceContactsList(contacts) != 0) {
+        emit sigSynchroFaildChanged();
+        setIsSynchroPopupDisplay(false);
+        return;
+    }
+    emit sigSynchroSuccessChanged();
+    if (contacts.isEmpty()) {
+        emit sigContactsNotuploadChanged();
+    } else {
+        vYPphoneBookListModelClear();
+        for (const QStringList& contact : qAsConst(contacts)) {
+            auto* item = new CListItem();
+            pushText(item, contact.at(2));
+            pushText(item, contact.at(3));
+            m_phoneBookListModel->addItem(item);
+        }
+    }
+    emit sigUpdateDBChanged();
     setIsSynchroPopupDisplay(false);
 }
 
-void CVoyantaCtrl::vYphoneBookListModelDataSet(app_net_mail_message* contact)
+QStringList CVoyantaCtrl::vYphoneBookListModelDataSet(app_net_mail_message* contact)
 {
-    auto* item = new CListItem();
     const QString name = contactText(contact->name);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---name=" << name;
-    pushText(item, name);
     const QString pinyin = m_msgManage->hanzitopinyin(name);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---name_pinyin=" << pinyin;
     const QString phone = contactText(contact->phone);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---phone=" << phone;
-    pushText(item, phone);
-    m_phoneBookListModel->addItem(item);
 
     const QString id = QString::number(contact->id);
     const QString isuser = QString::number(contact->isuser);
@@ -160,7 +171,7 @@ void CVoyantaCtrl::vYphoneBookListModelDataSet(app_net_mail_message* contact)
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---isuser=" << isuser;
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---uid=" << uid;
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---userid=" << userid;
-    m_msgManage->insertContactsList(id, uid, name, phone, userid, isuser, pinyin);
+    return {id, uid, name, phone, userid, isuser, pinyin};
 }
 
 // ---- current contact -----------------------------------------------------------------
@@ -218,8 +229,9 @@ void CVoyantaCtrl::onFriendSmsResult(app_net_http_response_code response_code, v
 {
     const QString result = callBackResultText(appData);
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_SEND_FRIEND_SMS_RESULT--------------------" << result;
-    // An unreachable service has sent nothing, whatever the text says.
-    smsSendResult(result != QLatin1String("failed") && response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE);
+    // Only the success code says the message went; any other code, whatever
+    // its text, is a failure the HMI hears of.
+    smsSendResult(response_code == APP_NET_HTTP_RESPONSE_SUCCESS && result != QLatin1String("failed"));
 }
 
 void CVoyantaCtrl::smsSendResult(bool sent)

@@ -59,8 +59,10 @@ void CVoyantaCtrl::onOrganizationResult(app_net_http_response_code response_code
     const auto* record = static_cast<const app_net_organization_query_result*>(appData);
     const QString result = queryResultText(record);
     qCDebug(lcMsg).noquote() << "-------------pData_Group->result------------------------------" << result;
-    if (result != QLatin1String("success"))
+    if (result != QLatin1String("success")) {
+        m_msgManage->dropDirectoryRefresh();
         return;
+    }
     m_msgManage->getOrganizationList(record->list);
     appFriend_Member_Request();
 }
@@ -69,7 +71,9 @@ void CVoyantaCtrl::onFriendMemberResult(app_net_http_response_code response_code
 {
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_FRIEND_MEMBER_QUERY_RESULT--------------------";
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        emit sigMyListChanged();
+        // The last good directory is shown again (and announced once).
+        if (m_msgManage->dropDirectoryRefresh() != 0)
+            emit sigMyListChanged();
         setMylistpopShow(false);
         loginCallBackUnconventionality();
         return;
@@ -77,5 +81,7 @@ void CVoyantaCtrl::onFriendMemberResult(app_net_http_response_code response_code
     const auto* record = static_cast<const app_net_friend_query_result*>(appData);
     if (queryResultText(record) == QLatin1String("success"))
         m_msgManage->getFriendList(record->list);
+    else
+        m_msgManage->dropDirectoryRefresh();
     setMylistpopShow(false);
 }

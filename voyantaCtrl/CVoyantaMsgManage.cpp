@@ -83,6 +83,7 @@ CVoyantaMsgManage::CVoyantaMsgManage() : QObject(nullptr)
 {
     // The manager works with whatever tables exist; failures are logged.
     creatMsgTableIfNoHave();
+    failUnfinishedSends();
 }
 
 CVoyantaMsgManage::~CVoyantaMsgManage()
@@ -138,6 +139,60 @@ bool CVoyantaMsgManage::creatMsgTableIfNoHave()
 }
 
 // ---- statements ------------------------------------------------------------
+
+int CVoyantaMsgManage::writeInTransaction(const QStringList& statements)
+{
+    if (!mDB)
+        return 1;
+    if (qor_write_to_db(mDB, "BEGIN IMMEDIATE") != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>begin false!!!";
+        return 1;
+    }
+    for (int i = 0; i < statements.size(); ++i) {
+        if (qor_write_to_db(mDB, statements.at(i).toUtf8().constData()) != 0) {
+            // The statement may carry user data: only its place is logged.
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>statement" << i << "of"
+                                     << statements.size() << "false!!! rolled back";
+            qor_write_to_db(mDB, "ROLLBACK");
+            return 1;
+        }
+    }
+    if (qor_write_to_db(mDB, "COMMIT") != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>commit false!!! rolled back";
+        qor_write_to_db(mDB, "ROLLBACK");
+        return 1;
+    }
+    return 0;
+}
+
+QString CVoyantaMsgManage::sqlText(const QString& statement, const QVariantList& params)
+{
+    // One pass over the statement, so a value that holds "?2" stays a value.
+    QString out;
+    out.reserve(statement.size() + 16 * params.size());
+    for (int i = 0; i < statement.size(); ++i) {
+        const QChar c = statement.at(i);
+        int end = i + 1;
+        while (c == QLatin1Char('?') && end < statement.size() && statement.at(end).isDigit())
+            ++end;
+        const int n = end > i + 1 ? statement.midRef(i + 1, end - i - 1).toInt() : 0;
+        if (n < 1 || n > params.size()) {
+            out.append(c);
+            continue;
+        }
+        const QVariant& value = params.at(n - 1);
+        if (!value.isValid()) {
+            out.append(QLatin1String("NULL"));
+        } else {
+            QString text = value.toString();
+            text.remove(QChar(0)); // a C statement text ends at a NUL
+            text.replace(QLatin1Char('\''), QLatin1String("''"));
+            out.append(QLatin1Char('\'') + text + QLatin1Char('\''));
+        }
+        i = end - 1;
+    }
+    return out;
+}
 
 int CVoyantaMsgManage::dbRead(const QString& statement, const QVariantList& params)
 {

@@ -12,6 +12,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -37,6 +39,9 @@ public:
 
     // ---- database, decoders and dates (CVoyantaMsgManage.cpp) ----
     bool creatMsgTableIfNoHave();
+    // Runs the statements in one transaction (BEGIN IMMEDIATE ... COMMIT):
+    // 0 when all were written, 1 after the first failure (rolled back).
+    int writeInTransaction(const QStringList& statements);
     bool compareDate(QString& date);
     QString timeFormatSwith(QString date, int type);
     CVoyantaMsg* getMsgFromSqlResult(char** result, int start);
@@ -95,6 +100,11 @@ public:
     void sendMsgforSpeechRequest(app_net_t* net, QString path, int seconds);
     void sendMsgforRequest_Forward(app_net_t* net, QString id, QString type);
     void updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAUS outcome);
+    // Sends a failed message of ours again under a new key; it moves to the
+    // end of its conversation. 0 when the request was made, 1 otherwise.
+    int resendMsg(app_net_t* net, QString key);
+    // True while the sent message with this key waits for its outcome.
+    bool awaitingOutcome(const QString& key) const;
     void setForwardMsg(QString msg);
     void setForwardType(QString type);
     void setForwardPlayTime(QString playtime);
@@ -104,6 +114,10 @@ public:
     void Appnet_Friend_Member_Request(app_net_t* net);
     int getOrganizationList(app_net_organization_list* list);
     int getFriendList(app_net_friend_list* list);
+    // A refresh that ends without a friend list: the groups it fetched are
+    // dropped and the list is rebuilt from the table as it stands (0, or
+    // the store's error code as selUserMyList gives it).
+    int dropDirectoryRefresh();
     int selUserMyList();
     CVoyantaMyList* getMyListFromSqlResult(char** results, int index);
     QList<QObject*> getMyList();
@@ -121,6 +135,9 @@ public:
     class CListModel* selectContactsFromDB();
     class CListItem* getContactFromSql(char** results, int index);
     void clearContactsList();
+    // Replaces every contact by these (id, uid, name, phone, userid, isuser,
+    // pinyin each) in one transaction; 1 and the old contacts kept on failure.
+    int replaceContactsList(const QList<QStringList>& contacts);
     // First row of a section of the last selectContactsFromDB: initial index
     // 0 "#", 1 "A" ... 26 "Z"; -1 when the section had no row.
     int contactsSectionRow(int initialIndex) const;
@@ -181,12 +198,29 @@ private:
     void sendToOpenConversation(app_net_t* net, const QString& type, const QString& text,
                                 const QString& path, int seconds);
     int loadMoreMsg(bool friendConversation);
+    // A message key no stored or pending message has: the time text, type
+    // and id as they stand, or with the time stepped on past the keys taken.
+    QString uniqueMsgKey(const QDateTime& time, const QString& userType, const QString& id);
+    // Starts the wait for the outcome of a sent message.
+    void awaitSendOutcome(const QString& key);
+    // A sent message still without outcome when its wait ends has failed.
+    void sendTimedOut(const QString& key);
+    // Rows left "sending" by an earlier run can no longer get an outcome.
+    void failUnfinishedSends();
+    // Statement text with each ?N replaced by its value as an SQL literal.
+    static QString sqlText(const QString& statement, const QVariantList& params);
     int openConversation(const QString& id, bool friendConversation);
+    // The open conversation's message with this key, preferably the one at
+    // listIndex (rows stored before keys were unique may share one).
+    CVoyantaMsg* openMessage(const QString& dbIndex, int listIndex) const;
 
     static CVoyantaMsgManage* s_instance;
 
     QString m_selMsgIndex;
     int m_selMsgListIndex = 0;
+    // The message selected, by identity; disarmed once it is deleted.
+    QPointer<CVoyantaMsg> m_selMsg;
+    bool m_selMsgArmed = false;
     QList<QObject*> m_MsgListOfSelLast;
     QList<QObject*> m_MsgListOfUserId;
     qor_db_t* mDB = nullptr;
@@ -203,9 +237,14 @@ private:
     QString m_forwardType;
     QString m_currentDialogId;
     QString m_forwardPlayTime;
+    // Keys of the sent messages waiting for their outcome.
+    QSet<QString> m_awaitedKeys;
 
     // Friends-and-groups directory, owned items.
     QList<QObject*> m_myList;
+    // Group rows of the refresh under way, stored with its friends.
+    QList<QVariantList> m_pendingGroups;
+    bool m_groupsPending = false;
 
     // ---- private: contacts and SMS (CVoyantaMsgManageContacts.cpp) ----
     class CListModel* contactsModel();

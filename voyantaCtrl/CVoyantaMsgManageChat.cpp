@@ -8,12 +8,18 @@
 #include "VoyantaStamp.h"
 
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
 const char kDateFormat[] = "yyyyMMddhhmmss";
 const char kChatListDialog[] = "ChatInteraction";
 const int kDisplayTimeSeconds = 300;
+// How long a sent message waits for its outcome; VOYANTA_SEND_TIMEOUT_MS
+// shortens it (tests, the simulator).
+const int kSendTimeoutMs = 60000;
+// Keys of one conversation are looked for this many seconds ahead at most.
+const int kMaxKeySteps = 3600;
 
 // Columns each decoder reads: 12 of msgListTable, then the joined ones.
 const int kSelLastColumns = 15;
@@ -215,44 +221,84 @@ int CVoyantaMsgManage::deleteMsgListForId(int index, QString id)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForId-->>delete msg from db false!!!";
         return 1;
     }
-    if (index >= 0 && index < m_MsgListOfSelLast.count())
-        m_MsgListOfSelLast.takeAt(index)->deleteLater();
+    // The entry goes by its conversation, not by a position the list may
+    // have moved on from (a push puts its conversation first).
+    auto entryFor = [this, &id](int at) {
+        return at >= 0 && at < m_MsgListOfSelLast.count()
+               && static_cast<CVoyantaMsg*>(m_MsgListOfSelLast.at(at))->getUser_id() == id;
+    };
+    int at = index;
+    if (!entryFor(at)) {
+        at = -1;
+        for (int i = 0; i < m_MsgListOfSelLast.count() && at < 0; ++i)
+            at = entryFor(i) ? i : -1;
+    }
+    if (at >= 0)
+        m_MsgListOfSelLast.takeAt(at)->deleteLater();
     return 0;
+}
+
+CVoyantaMsg* CVoyantaMsgManage::openMessage(const QString& dbIndex, int listIndex) const
+{
+    if (listIndex >= 0 && listIndex < m_MsgListOfUserId.count()) {
+        auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(listIndex));
+        if (msg->getIndex() == dbIndex)
+            return msg;
+    }
+    for (int i = m_MsgListOfUserId.count() - 1; i >= 0; --i) {
+        auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(i));
+        if (msg->getIndex() == dbIndex)
+            return msg;
+    }
+    return nullptr;
 }
 
 int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
 {
-    // Two messages of one second share a key; when the list entry is the
-    // message named, delete only the row that matches it.
-    CVoyantaMsg* shown = nullptr;
-    if (listIndex >= 0 && listIndex < m_MsgListOfUserId.count()) {
-        auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(listIndex));
-        if (msg->getIndex() == dbIndex)
-            shown = msg;
+    // The message chosen is remembered by identity: paging in older
+    // messages moves its position, and once deleted it is gone for good
+    // (a second confirmation deletes nothing more).
+    if (!m_selMsgArmed || dbIndex != m_selMsgIndex || listIndex != m_selMsgListIndex)
+        setMsglistOfUseridIndex(dbIndex, listIndex);
+    if (!m_selMsgArmed) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>already deleted, nothing to delete";
+        return 1;
     }
+    CVoyantaMsg* shown = m_selMsg.data();
+    if (shown && !m_MsgListOfUserId.contains(shown))
+        shown = nullptr;
+    if (!shown) // the list was read again since: the message by its key
+        shown = openMessage(dbIndex, -1);
 
-    bool deleted = false;
-    if (shown) {
-        const bool text = shown->getMsg_type() == QLatin1String("1");
-        const QString statement = text
-            ? QStringLiteral("delete from msgListTable where rowid in (select rowid from msgListTable "
-                             "where index_msg=?1 and flag=?2 and ifnull(content,'')=?3 limit 1)")
-            : QStringLiteral("delete from msgListTable where rowid in (select rowid from msgListTable "
-                             "where index_msg=?1 and flag=?2 and ifnull(filepath,'')=?3 limit 1)");
-        const QVariantList params{dbIndex, shown->getSndOrRcv(),
-                                  text ? shown->getMsg_content() : shown->getFile_path()};
-        if (dbWrite(statement, params) != 0) {
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
-            return 1;
-        }
-        deleted = qor_db_changes(mDB) > 0;
-    }
-    if (!deleted && dbWrite(QStringLiteral("delete from msgListTable where index_msg=?1"), {dbIndex}) != 0) {
+    // Rows of one second may share a key (stored before keys were made
+    // unique): the one shown is told apart by its content.
+    const QString pick = shown
+        ? QStringLiteral("select rowid from msgListTable where index_msg=?1 and flag=?2 and "
+                         "ifnull(content,'')=?3 and ifnull(filepath,'')=?4 order by rowid limit 1")
+        : QStringLiteral("select rowid from msgListTable where index_msg=?1 order by rowid limit 1");
+    const QVariantList pickParams = shown ? QVariantList{dbIndex, shown->getSndOrRcv(), shown->getMsg_content(),
+                                                         shown->getFile_path()}
+                                          : QVariantList{dbIndex};
+    if (dbRead(pick, pickParams) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
         return 1;
     }
-    if (listIndex >= 0 && listIndex < m_MsgListOfUserId.count())
-        m_MsgListOfUserId.takeAt(listIndex)->deleteLater();
+    const QString rowid = dbRows() > 0 && dbColumns() > 0 ? cellText(mDB->result, dbColumns()) : QString();
+    if (rowid.isEmpty() && !shown) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>no message" << dbIndex
+                                 << ", nothing to delete";
+        m_selMsgArmed = false;
+        return 1;
+    }
+    if (!rowid.isEmpty() && dbWrite(QStringLiteral("delete from msgListTable where rowid=?1"), {rowid}) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
+        return 1;
+    }
+    m_selMsgArmed = false;
+    if (shown) {
+        m_MsgListOfUserId.removeOne(shown);
+        shown->deleteLater();
+    }
     return 0;
 }
 
@@ -281,6 +327,8 @@ void CVoyantaMsgManage::setMsglistOfUseridIndex(QString dbIndex, int listIndex)
 {
     m_selMsgIndex = dbIndex;
     m_selMsgListIndex = listIndex;
+    m_selMsg = openMessage(dbIndex, listIndex);
+    m_selMsgArmed = true;
 }
 
 void CVoyantaMsgManage::getMsglistOfUseridIndex(QString& dbIndex, int& listIndex)
@@ -412,7 +460,7 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
         break;
     }
 
-    const QString key = receiptText + userType + conversationId;
+    const QString key = uniqueMsgKey(receipt, userType, conversationId);
     // Compared with the previous message, so computed before storing.
     const QString displayFlag = displayTimeUpdate(conversationId, receipt);
     const QString unread = m_currentDialogId == conversationId ? QStringLiteral("0") : QStringLiteral("1");
@@ -653,19 +701,20 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& ty
         insertFailed = "CVoyantaMsgManage::sendMsgforSpeechRequest-->>insert msg from db false!!!";
     }
 
-    const QString timeText = QDateTime::currentDateTime().toString(QString::fromLatin1(kDateFormat));
+    const QDateTime sendTime = QDateTime::currentDateTime();
+    const QString timeText = sendTime.toString(QString::fromLatin1(kDateFormat));
     const int displayFlag = datetimeCompareForDialog(timeText);
     if (type == QLatin1String("2"))
         m_forwardPlayTime = QString::number(seconds);
-    const QString key = timeText + m_currentUserType + m_currentUserId;
-    if (type == QLatin1String("2"))
-        qCDebug(lcMsg).noquote() << "--------------tmpIndex---------------------" << key;
 
     const int kind = targetKind(m_currentUserType);
     if (kind == 0) {
         qCDebug(lcMsg).noquote() << unvalidLine;
         return;
     }
+    const QString key = uniqueMsgKey(sendTime, m_currentUserType, m_currentUserId);
+    if (type == QLatin1String("2"))
+        qCDebug(lcMsg).noquote() << "--------------tmpIndex---------------------" << key;
     const int target = targetId(m_currentUserId);
     const QByteArray keyBytes = key.toLocal8Bit();
     int rc;
@@ -706,6 +755,7 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& ty
         qCDebug(lcMsg).noquote() << insertFailed;
         return;
     }
+    awaitSendOutcome(key);
 
     auto* msg = new CVoyantaMsg();
     msg->setIndex(key);
@@ -743,14 +793,15 @@ void CVoyantaMsgManage::sendMsgforSpeechRequest(app_net_t* net, QString path, in
 
 void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QString type)
 {
-    const QString timeText = QDateTime::currentDateTime().toString(QString::fromLatin1(kDateFormat));
-    const QString key = timeText + type + id;
+    const QDateTime sendTime = QDateTime::currentDateTime();
+    const QString timeText = sendTime.toString(QString::fromLatin1(kDateFormat));
 
     const int kind = targetKind(type);
     if (kind == 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: sendMsgforRequest_Forward------unvalid type";
         return;
     }
+    const QString key = uniqueMsgKey(sendTime, type, id);
     const int target = targetId(id);
     const QByteArray keyBytes = key.toLocal8Bit();
     const QByteArray forward = m_forwardMsg.toLocal8Bit();
@@ -790,6 +841,7 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sendMsgforRequest_Forward-->>insert msg from db false!!!";
         return;
     }
+    awaitSendOutcome(key);
 
     if (id != m_currentUserId)
         return;
@@ -810,9 +862,12 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
 
 void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAUS outcome)
 {
+    m_awaitedKeys.remove(key);
     const QString state = outcome == VOYANTA_MSG_SEND_SUCCESS ? QStringLiteral("0") : QStringLiteral("2");
-    // The key names every row sent in that second to that conversation.
-    const QString statement = QStringLiteral("update msgListTable set status=?1 where index_msg=?2");
+    // Only a message still sending takes an outcome: one that already
+    // failed (no answer in time, or before a restart) keeps its state.
+    const QString statement =
+        QStringLiteral("update msgListTable set status=?1 where index_msg=?2 and status='1' and flag='0'");
     const QVariantList params{state, key};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::updateMsgTblforTextResult--------sql------------->>"
                              << statementForLog(statement, params);
@@ -825,12 +880,139 @@ void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAU
     qCDebug(lcMsg).noquote() << "----------------------------------------------------------------" << m_currentUserId;
     if (conversationId != m_currentUserId)
         return;
-    for (int i = m_MsgListOfUserId.count() - 1; i >= 0; --i) {
+    // The entry shows what its row holds now (the outcome, or the one it
+    // had already).
+    QString stored;
+    if (dbRead(QStringLiteral("select status from msgListTable where index_msg=?1 and flag='0'"), {key}) == 0
+        && dbRows() > 0)
+        stored = cellText(mDB->result, dbColumns());
+    for (int i = m_MsgListOfUserId.count() - 1; i >= 0 && !stored.isEmpty(); --i) {
         auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(i));
-        if (msg->getIndex() == key)
-            msg->setSendStatus(state);
+        if (msg->getIndex() == key && msg->getSndOrRcv() == QLatin1String("0")) {
+            msg->setSendStatus(stored);
+            break;
+        }
     }
     emit sigAutoGrpMsgListForIdChanged();
+}
+
+bool CVoyantaMsgManage::awaitingOutcome(const QString& key) const
+{
+    return m_awaitedKeys.contains(key);
+}
+
+QString CVoyantaMsgManage::uniqueMsgKey(const QDateTime& time, const QString& userType, const QString& id)
+{
+    // The first message of a second keeps the key as the service knows it;
+    // a later one of the same conversation steps the time on past the keys
+    // stored or still waiting for an outcome, so that each outcome names
+    // exactly one row. The form (time, type, id) stays.
+    QString key;
+    for (int step = 0; step < kMaxKeySteps; ++step) {
+        key = time.addSecs(step).toString(QString::fromLatin1(kDateFormat)) + userType + id;
+        if (m_awaitedKeys.contains(key))
+            continue;
+        if (dbRead(QStringLiteral("select count(*) from msgListTable where index_msg=?1"), {key}) == 0
+            && dbRows() > 0 && cellText(mDB->result, dbColumns()) != QLatin1String("0"))
+            continue;
+        break;
+    }
+    return key;
+}
+
+void CVoyantaMsgManage::awaitSendOutcome(const QString& key)
+{
+    bool ok = false;
+    int timeoutMs = qEnvironmentVariableIntValue("VOYANTA_SEND_TIMEOUT_MS", &ok);
+    if (!ok || timeoutMs <= 0)
+        timeoutMs = kSendTimeoutMs;
+    m_awaitedKeys.insert(key);
+    QTimer::singleShot(timeoutMs, this, [this, key]() { sendTimedOut(key); });
+}
+
+void CVoyantaMsgManage::sendTimedOut(const QString& key)
+{
+    if (!m_awaitedKeys.contains(key))
+        return; // its outcome came in time
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sendTimedOut-->>no outcome for" << key << "in time, failed false!!!";
+    updateMsgTblforResult(key, VOYANTA_MSG_SEND_FAILED);
+}
+
+void CVoyantaMsgManage::failUnfinishedSends()
+{
+    // No answer reaches a message sent before the head unit went off.
+    if (dbWrite(QStringLiteral("update msgListTable set status='2' where status='1' and flag='0'")) != 0)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::failUnfinishedSends-->>update msg from db false!!!";
+}
+
+int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
+{
+    const QString pick = QStringLiteral(
+        "select rowid,id,type,ifnull(content,''),ifnull(filepath,'') from msgListTable "
+        "where index_msg=?1 and flag='0' and status='2' order by rowid limit 1");
+    if (dbRead(pick, {key}) != 0 || dbRows() < 1 || dbColumns() < 5) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>no failed message" << key << ", nothing sent";
+        return 1;
+    }
+    const int c = dbColumns();
+    const QString rowid = cellText(mDB->result, c + 0);
+    const QString id = cellText(mDB->result, c + 1);
+    const QString type = cellText(mDB->result, c + 2);
+    const QString content = cellText(mDB->result, c + 3);
+    const QString path = cellText(mDB->result, c + 4);
+    const QString userType = key.mid(14, 1);
+
+    const int kind = targetKind(userType);
+    if (kind == 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg------unvalid type" << userType;
+        return 1;
+    }
+    const QDateTime sendTime = QDateTime::currentDateTime();
+    const QString timeText = sendTime.toString(QString::fromLatin1(kDateFormat));
+    const QString newKey = uniqueMsgKey(sendTime, userType, id);
+    const QByteArray keyBytes = newKey.toLocal8Bit();
+    int rc = -1;
+    if (type == QLatin1String("1"))
+        rc = app_net_send_text_message(net, kind, targetId(id), content.toLocal8Bit().constData(), keyBytes.constData());
+    else if (type == QLatin1String("3"))
+        rc = app_net_send_picture_message(net, kind, targetId(id), path.toUtf8().constData(), keyBytes.constData());
+    else if (type == QLatin1String("2"))
+        rc = app_net_send_music_message(net, kind, targetId(id), path.toLocal8Bit().constData(), content.toInt(),
+                                        keyBytes.constData());
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << (kind == 2 ? "ORGANIZE send message request failed!!!!!!!!!"
+                                               : "USER send message request failed!!!!!!!!!");
+        return 1;
+    }
+
+    // It moves to the end of its conversation: its time is now the sending.
+    CVoyantaMsg* shown = id == m_currentUserId ? openMessage(key, -1) : nullptr;
+    if (shown)
+        m_MsgListOfUserId.removeOne(shown);
+    const QString displayFlag = shown ? QString::number(datetimeCompareForDialog(timeText)) : QStringLiteral("0");
+    const QVariantList params{newKey, timeText, displayFlag, rowid};
+    const QString statement =
+        QStringLiteral("update msgListTable set index_msg=?1,msgdate=?2,status='1',displaytime=?3 where rowid=?4");
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg--------------cmdSql---------->>"
+                             << statementForLog(statement, params);
+    if (dbWrite(statement, params) != 0) {
+        // Sent, but its row keeps the old key: the answer will be ignored.
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>update msg from db false!!!";
+        if (shown)
+            m_MsgListOfUserId.append(shown);
+        return 1;
+    }
+    awaitSendOutcome(newKey);
+    if (shown) {
+        shown->setIndex(newKey);
+        shown->setFulltime(timeText);
+        shown->setMsg_date(timeFormatSwith(timeText, 0));
+        shown->setDisplaytime(displayFlag);
+        shown->setSendStatus(QStringLiteral("1"));
+        m_MsgListOfUserId.append(shown);
+        emit sigAutoGrpMsgListForIdChanged();
+    }
+    return 0;
 }
 
 void CVoyantaMsgManage::setForwardMsg(QString msg)

@@ -4,6 +4,7 @@
 #include "CVoyantaMsgManage.h"
 
 #include <QDateTime>
+#include <QSet>
 
 #include "CListModel.h"
 #include "CVoyantaContactsDiaMsg.h"
@@ -69,6 +70,26 @@ void CVoyantaMsgManage::insertContactsList(QString id, QString uid, QString name
     const QVariantList params{id, uid, name, phone, userid, isuser, pinyin, letterFlag(pinyin)};
     if (dbWrite(QString::fromLatin1(kInsertContact), params) != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::insertContactsList-->>insert  msg from db false!!!";
+}
+
+int CVoyantaMsgManage::replaceContactsList(const QList<QStringList>& contacts)
+{
+    QStringList statements{QStringLiteral("delete from contactsListTable where 1=1")};
+    QSet<QString> seen;
+    for (const QStringList& c : contacts) {
+        // id, uid, name, phone, userid, isuser, pinyin; a contact listed
+        // twice in one answer is stored once.
+        if (c.size() < 7 || seen.contains(c.at(0) + QLatin1Char('\n') + c.at(3)))
+            continue;
+        seen.insert(c.at(0) + QLatin1Char('\n') + c.at(3));
+        const QVariantList params{c.at(0), c.at(1), c.at(2), c.at(3), c.at(4), c.at(5), c.at(6), letterFlag(c.at(6))};
+        statements << sqlText(QString::fromLatin1(kInsertContact), params);
+    }
+    if (writeInTransaction(statements) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::replaceContactsList-->>contacts kept, write false!!!";
+        return 1;
+    }
+    return 0;
 }
 
 void CVoyantaMsgManage::clearContactsList()

@@ -2,6 +2,8 @@
 // signed-in user, stored in iconListTable and shown in sections.
 #include "CVoyantaMsgManage.h"
 
+#include <QSet>
+
 #include <cstdlib>
 
 #include "CVoyantaMyList.h"
@@ -40,24 +42,30 @@ void CVoyantaMsgManage::Appnet_Organization_Request(app_net_t* net)
     releaseListItems(m_myList);
     emit sigMyListChanged();
     const int rc = app_net_organization_query(net);
-    if (rc != 0)
+    if (rc != 0) {
         qCDebug(lcMsg).noquote() << "Organization_Request---------------error------>>" << rc;
+        dropDirectoryRefresh();
+    }
 }
 
 void CVoyantaMsgManage::Appnet_Friend_Member_Request(app_net_t* net)
 {
     const int rc = app_net_friend_member_query(net);
-    if (rc != 0)
+    if (rc != 0) {
         qCDebug(lcMsg).noquote() << "Friend_Member_Request---------------error------>>" << rc;
+        dropDirectoryRefresh();
+    }
 }
 
 int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)
 {
     qCDebug(lcMsg).noquote() << "getOrganizationList---------------------------------------->>start";
     releaseListItems(m_myList);
-    if (dbWrite(QStringLiteral("delete from iconListTable where 1=1 ")) != 0)
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>delete to db false";
-
+    // The groups wait for the friends: the table is replaced by both at
+    // once, so a refresh that fails half-way keeps the last directory.
+    m_pendingGroups.clear();
+    m_groupsPending = true;
+    QSet<qint32> seen;
     int count = 0;
     for (const app_net_organization_list* node = list; node; node = node->next) {
         if (++count > kMaxNodes) {
@@ -65,12 +73,12 @@ int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)
                                      << kMaxNodes << "nodes, rest ignored false";
             break;
         }
+        if (seen.contains(node->id))
+            continue; // one row per group
+        seen.insert(node->id);
         const QString name = fieldText(node->name);
-        const QVariantList params{QString::number(node->id), name, name, QString(""),
-                                  QStringLiteral("3"), QString(""), QString("")};
-        qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), params);
-        if (dbWrite(QString::fromLatin1(kInsertIcon), params) != 0)
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>write to db false";
+        m_pendingGroups.append(QVariantList{QString::number(node->id), name, name, QString(""),
+                                            QStringLiteral("3"), QString(""), QString("")});
     }
     return 0;
 }
@@ -78,6 +86,22 @@ int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)
 int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
 {
     qCDebug(lcMsg).noquote() << "getFriendList----------------------->>start<<--------------------";
+    // With the groups of this refresh the whole table is replaced; without
+    // them (their query failed) the friends only, the groups kept.
+    QStringList statements;
+    if (m_groupsPending) {
+        statements << QStringLiteral("delete from iconListTable where 1=1 ");
+        for (const QVariantList& group : qAsConst(m_pendingGroups)) {
+            qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), group);
+            statements << sqlText(QString::fromLatin1(kInsertIcon), group);
+        }
+    } else {
+        statements << QStringLiteral("delete from iconListTable where usertype='1'");
+    }
+    m_pendingGroups.clear();
+    m_groupsPending = false;
+
+    QSet<qint32> seen;
     int count = 0;
     for (const app_net_friend_list* node = list; node; node = node->next) {
         if (++count > kMaxNodes) {
@@ -85,18 +109,31 @@ int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
                                      << kMaxNodes << "nodes, rest ignored false";
             break;
         }
+        if (seen.contains(node->id))
+            continue; // one row per friend
+        seen.insert(node->id);
         const QString nick = fieldText(node->nick);
         const QString pinyin = hanzitopinyin(nick);
         const QString isletter = letterFlag(pinyin);
         const QVariantList params{QString::number(node->id), fieldText(node->name), nick,
                                   fieldText(node->icon_path), QStringLiteral("1"), pinyin, isletter};
         qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), params);
-        if (dbWrite(QString::fromLatin1(kInsertIcon), params) != 0)
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>write to db false";
+        statements << sqlText(QString::fromLatin1(kInsertIcon), params);
     }
+    if (writeInTransaction(statements) != 0)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>write to db false";
     selUserMyList();
     qCDebug(lcMsg).noquote() << "getFriendList----------------------->>end<<--------------------";
     return 0;
+}
+
+int CVoyantaMsgManage::dropDirectoryRefresh()
+{
+    // The refresh did not complete: the table still holds the last good
+    // directory, which the screen shows again.
+    m_pendingGroups.clear();
+    m_groupsPending = false;
+    return selUserMyList();
 }
 
 int CVoyantaMsgManage::selUserMyList()

@@ -26,7 +26,8 @@ Rectangle {
     ]
     readonly property var failures: [
         { id: 3, n: "3 manual login" }, { id: 9, n: "9 password check" }, { id: 18, n: "18 contacts" },
-        { id: 19, n: "19 groups" }, { id: 22, n: "22 text sent" }, { id: 23, n: "23 picture sent" },
+        { id: 19, n: "19 groups" }, { id: 20, n: "20 friends" }, { id: 22, n: "22 text sent" },
+        { id: 23, n: "23 picture sent" },
         { id: 24, n: "24 voice sent" }, { id: 25, n: "25 SMS sent" }, { id: 14, n: "14 usage query" },
         { id: 7, n: "7 logout" }, { id: 2, n: "2 auto login" }, { id: 4, n: "4 car login" }
     ]

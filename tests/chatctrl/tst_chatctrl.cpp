@@ -400,6 +400,7 @@ void TestChatCtrl::directoryGroupFailures_data()
 
     QTest::newRow("code 2, not success") << 2 << "failed" << false;
     QTest::newRow("service error") << 3 << QString() << true;
+    QTest::newRow("answer lost") << -1 << QString() << false;
 }
 
 void TestChatCtrl::directoryGroupFailures()
@@ -409,29 +410,49 @@ void TestChatCtrl::directoryGroupFailures()
     QFETCH(bool, friendQuery);
 
     m_db->insertIcon("20009", "old group", "old group", "", "3");
-    Net::failNext(APP_NET_ORGANIZATION_QUERY_RESULT, code, text);
+    QVERIFY(m_db->exec("insert into iconListTable values('10009','old friend','old friend','','1','old friend','1')"));
+    if (code < 0)
+        Net::holdNext(APP_NET_ORGANIZATION_QUERY_RESULT);
+    else
+        Net::failNext(APP_NET_ORGANIZATION_QUERY_RESULT, code, text);
     m_ctrl->appOrganization_Request();
+    if (code < 0) {
+        // No answer: the screen waits with the old table untouched.
+        QVERIFY(idle());
+        QVERIFY(m_ctrl->getMylistpopShow());
+        m_ctrl->setMylistpopShow(false);
+    }
     QVERIFY(spinUntil([&] { return !m_ctrl->getMylistpopShow(); }));
     QVERIFY(idle());
     QCOMPARE(calls().contains("app_net_friend_member_query"), friendQuery);
-    // The old table content stays in both cases.
+    // The old groups stay, once each; the friends are those of the world
+    // after a friend answer, else the old ones.
     QCOMPARE(m_db->scalar("select count(*) from iconListTable where id='20009'"), QString("1"));
-    if (friendQuery)
+    QCOMPARE(m_db->scalar("select count(*) from iconListTable where id='10009'"), QString(friendQuery ? "0" : "1"));
+    QCOMPARE(m_db->scalar("select count(*) from iconListTable group by id order by count(*) desc limit 1"),
+             QString("1"));
+    if (code >= 0) // a refresh that ended shows the last good directory again
         QCOMPARE(directoryShown(m_ctrl->getMyList()).mid(0, 2), QStringList({"[Group]", "20009"}));
-    else
-        QCOMPARE(m_ctrl->getMyList().size(), 0);
 }
 
 void TestChatCtrl::directoryFriendFailure()
 {
+    // A refresh whose friend query fails keeps the last good directory,
+    // the groups it fetched included: table and screen unchanged.
+    m_db->insertIcon("20009", "old group", "old group", "", "3");
+    QVERIFY(m_db->exec("insert into iconListTable values('10009','old friend','old friend','','1','old friend','1')"));
     Net::failNext(APP_NET_FRIEND_MEMBER_QUERY_RESULT, 3);
     QSignalSpy prompts(m_ctrl, &CVoyantaCtrl::sigShowPromptInfo);
     QSignalSpy myList(m_ctrl, &CVoyantaCtrl::sigMyListChanged);
-    m_ctrl->appFriend_Member_Request();
+    m_ctrl->appOrganization_Request();
     QVERIFY(prompts.wait());
+    QVERIFY(idle());
     QVERIFY(!m_ctrl->getMylistpopShow());
-    QCOMPARE(myList.count(), 1);
+    QCOMPARE(myList.count(), 2); // emptied at the request, the old one again
     QCOMPARE(m_ctrl->getPromptInfo(), QString("Internet abnormal"));
+    QCOMPARE(m_db->scalar("select group_concat(id) from (select id from iconListTable order by id)"),
+             QString("10009,20009"));
+    QCOMPARE(directoryShown(m_ctrl->getMyList()), QStringList({"[Group]", "20009", "[O]", "10009"}));
 }
 
 // ---- pushes and notification centre -------------------------------------------------------

@@ -100,6 +100,7 @@ private slots:
     void forward();
     void sendOutcome_data();
     void sendOutcome();
+    void sendWithoutOutcome();
 
     void directorySections();
     void directoryBoundedFields();
@@ -412,8 +413,8 @@ void TestChatDb::readStateAndDeletion()
     QCOMPARE(m_db->scalar("select group_concat(unread) from msgListTable where id='10002'"), QString("0,0"));
     QCOMPARE(m_db->scalar("select unread from msgListTable where id='10003'"), QString("1"));
 
-    // One conversation: its rows and its list entry go; a position outside
-    // the list removes no entry.
+    // One conversation: its rows and its own list entry go, found by its id
+    // when the position given is no longer its one.
     QList<QObject*> list = m_manage->selMsgFromDB();
     QCOMPARE(list.size(), 2);
     QPointer<QObject> removed = list.at(1);
@@ -424,7 +425,7 @@ void TestChatDb::readStateAndDeletion()
     QVERIFY(!removed.isNull());
     QTRY_VERIFY(removed.isNull());
     QCOMPARE(m_manage->deleteMsgListForId(7, "10003"), 0);
-    QCOMPARE(m_manage->getMsgListOfSelLastCount(), 1);
+    QCOMPARE(m_manage->getMsgListOfSelLastCount(), 0);
     QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("0"));
 
     // One message of the open conversation.
@@ -802,9 +803,13 @@ void TestChatDb::sendToOpenConversation()
     const QStringList args = request.value("args").toStringList();
     QCOMPARE(args.value(0), targetKind);
     QCOMPARE(args.value(1), id);
+    // Time, type and id; the time may be stepped on past keys still waiting
+    // for an outcome (earlier rows of this table sent to the same id).
     const QString key = args.last();
-    QVERIFY(key.left(14) >= before && key.left(14) <= after);
+    QVERIFY(key.left(14) >= before);
     QCOMPARE(key.mid(14), userType + id);
+    const QString sentAt = m_db->scalar("select msgdate from msgListTable where flag='0'");
+    QVERIFY(sentAt >= before && sentAt <= after);
 
     const QList<QStringList> rows = m_db->query(
         "select index_msg,id,type,content,filepath,flag,unread,fromid,fromicon,status,displaytime "
@@ -925,51 +930,120 @@ void TestChatDb::forward()
 
 void TestChatDb::sendOutcome_data()
 {
-    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("first");  // outcome of the first of two texts
+    QTest::addColumn<int>("second"); // and of the second, sent in the same second
     QTest::addColumn<bool>("open");
-    QTest::addColumn<QString>("state");
 
-    QTest::newRow("delivered, conversation open") << 0 << true << "0";
-    QTest::newRow("failed, conversation open") << 1 << true << "2";
-    QTest::newRow("delivered, conversation closed") << 0 << false << "0";
+    QTest::newRow("first rejected, second delivered") << 1 << 0 << true;
+    QTest::newRow("first delivered, second rejected") << 0 << 1 << true;
+    QTest::newRow("both delivered, conversation closed") << 0 << 0 << false;
 }
 
 void TestChatDb::sendOutcome()
 {
-    QFETCH(int, outcome);
+    QFETCH(int, first);
+    QFETCH(int, second);
     QFETCH(bool, open);
-    QFETCH(QString, state);
+    auto state = [](int outcome) { return outcome == 0 ? QString("0") : QString("2"); };
 
-    m_db->insertIcon("10002", "A", "A", "", "1");
-    m_manage->setCurrentUseId("10002");
+    // An id no other case sends to, so that no key of it still waits.
+    static int round = 0;
+    const QString id = QString::number(10070 + ++round);
+    m_db->insertIcon(id, "A", "A", "", "1");
+    m_manage->setCurrentUseId(id);
     m_manage->setCurrentUsertype("1");
-    QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
-    // Two texts in one second: one key, both rows.
+    QCOMPARE(m_manage->selMsgFromDBforFriend(id), 0);
     m_manage->sendMsgforTextRequest(m_net, "one");
     m_manage->sendMsgforTextRequest(m_net, "two");
     const QList<QObject*> list = m_manage->getMsgFromDBfoId();
     QCOMPARE(list.size(), 2);
-    QString key = msgAt(list, 1)->getIndex();
-    if (msgAt(list, 0)->getIndex() != key) {
-        // The second boundary fell between the two sends; keep the test meaningful.
-        QVERIFY(m_db->exec("update msgListTable set index_msg=?1", {key}));
-        msgAt(list, 0)->setIndex(key);
-    }
-    QCOMPARE(m_db->scalar("select count(*) from msgListTable where index_msg=?1", {key}), QString("2"));
+    const QString key1 = msgAt(list, 0)->getIndex();
+    const QString key2 = msgAt(list, 1)->getIndex();
+    // The first keeps the form the service knows (time of sending, type,
+    // id); the second is a key of its own, of the same form.
+    QCOMPARE(key1, m_db->scalar("select msgdate from msgListTable where content='one'") + "1" + id);
+    QVERIFY(key2 != key1);
+    QCOMPARE(key2.mid(14), "1" + id);
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable where index_msg=?1", {key1}), QString("1"));
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable where index_msg=?1", {key2}), QString("1"));
+    QCOMPARE(VoyantaSim::Net::requests().value(1).toMap().value("args").toStringList().last(), key2);
     if (!open)
         m_manage->setCurrentUseId("10009");
 
+    // Each outcome changes its own row, in the table and on screen.
     QSignalSpy changed(m_manage, &CVoyantaMsgManage::sigAutoGrpMsgListForIdChanged);
-    m_manage->updateMsgTblforResult(key, VOYANTA_MSG_SEND_STAUS(outcome));
-    QCOMPARE(m_db->scalar("select group_concat(status) from msgListTable"), state + "," + state);
-    QCOMPARE(changed.count(), open ? 1 : 0);
-    QCOMPARE(msgAt(list, 0)->getSendStatus(), open ? state : QString("1"));
-    QCOMPARE(msgAt(list, 1)->getSendStatus(), open ? state : QString("1"));
+    m_manage->updateMsgTblforResult(key1, VOYANTA_MSG_SEND_STAUS(first));
+    QCOMPARE(m_db->scalar("select status from msgListTable where content='one'"), state(first));
+    QCOMPARE(m_db->scalar("select status from msgListTable where content='two'"), QString("1"));
+    QCOMPARE(msgAt(list, 0)->getSendStatus(), open ? state(first) : QString("1"));
+    QCOMPARE(msgAt(list, 1)->getSendStatus(), QString("1"));
+    m_manage->updateMsgTblforResult(key2, VOYANTA_MSG_SEND_STAUS(second));
+    QCOMPARE(m_db->scalar("select group_concat(status) from (select status from msgListTable order by rowid)"),
+             state(first) + "," + state(second));
+    QCOMPARE(msgAt(list, 1)->getSendStatus(), open ? state(second) : QString("1"));
+    QCOMPARE(changed.count(), open ? 2 : 0);
 
-    // A key that names no row changes nothing but still announces the open list.
-    m_manage->setCurrentUseId("10002");
+    // A second answer for a message that has its outcome changes nothing;
+    // nor does a key that names no row.
+    m_manage->setCurrentUseId(id);
+    m_manage->updateMsgTblforResult(key1, VOYANTA_MSG_SEND_STAUS(1 - first));
     m_manage->updateMsgTblforResult("", VOYANTA_MSG_SEND_FAILED);
-    QCOMPARE(m_db->scalar("select group_concat(status) from msgListTable"), state + "," + state);
+    QCOMPARE(m_db->scalar("select group_concat(status) from (select status from msgListTable order by rowid)"),
+             state(first) + "," + state(second));
+    QCOMPARE(msgAt(list, 0)->getSendStatus(), state(first)); // the row's state, once open again
+}
+
+void TestChatDb::sendWithoutOutcome()
+{
+    // No answer within the wait: failed in the table and on screen; a
+    // late answer then changes nothing.
+    qputenv("VOYANTA_SEND_TIMEOUT_MS", "150");
+    m_db->insertIcon("10060", "A", "A", "", "1");
+    m_manage->setCurrentUseId("10060");
+    m_manage->setCurrentUsertype("1");
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10060"), 0);
+    m_manage->sendMsgforTextRequest(m_net, "unanswered");
+    qunsetenv("VOYANTA_SEND_TIMEOUT_MS");
+    CVoyantaMsg* msg = msgAt(m_manage->getMsgFromDBfoId(), 0);
+    const QString key = msg->getIndex();
+    QVERIFY(m_manage->awaitingOutcome(key));
+    QCOMPARE(msg->getSendStatus(), QString("1"));
+    QTRY_COMPARE(msg->getSendStatus(), QString("2"));
+    QCOMPARE(m_db->scalar("select status from msgListTable where index_msg=?1", {key}), QString("2"));
+    QVERIFY(!m_manage->awaitingOutcome(key));
+    QVERIFY(m_log->contains("CVoyantaMsgManage::sendTimedOut-->>no outcome for " + key + " in time, failed false!!!"));
+    m_manage->updateMsgTblforResult(key, VOYANTA_MSG_SEND_SUCCESS);
+    QCOMPARE(msg->getSendStatus(), QString("2"));
+    QCOMPARE(m_db->scalar("select status from msgListTable where index_msg=?1", {key}), QString("2"));
+
+    // Sent again: the same text under a new key, at the end of the list.
+    m_db->insertIcon("10061", "B", "B", "", "1");
+    QVERIFY(m_db->insertMsg("10060", "1", QDateTime::currentDateTime().addSecs(-1), "received meanwhile"));
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10060"), 0);
+    QCOMPARE(fulltimes(m_manage->getMsgFromDBfoId()).size(), 2);
+    VoyantaSim::Net::clearRequests();
+    QCOMPARE(m_manage->resendMsg(m_net, key), 0);
+    const QList<QObject*> list = m_manage->getMsgFromDBfoId();
+    QCOMPARE(list.size(), 2);
+    CVoyantaMsg* again = msgAt(list, 1);
+    QCOMPARE(again->getMsg_content(), QString("unanswered"));
+    QCOMPARE(again->getSendStatus(), QString("1"));
+    QVERIFY(again->getIndex() != key);
+    QVERIFY(m_manage->awaitingOutcome(again->getIndex()));
+    const QStringList args = VoyantaSim::Net::requests().value(0).toMap().value("args").toStringList();
+    QCOMPARE(args, QStringList({"1", "10060", "unanswered", again->getIndex()}));
+    QCOMPARE(m_db->query("select index_msg,status,content from msgListTable where flag='0'"),
+             QList<QStringList>({{again->getIndex(), "1", "unanswered"}}));
+    // Only a failed message of ours is sent again.
+    QCOMPARE(m_manage->resendMsg(m_net, again->getIndex()), 1);
+    QCOMPARE(m_manage->resendMsg(m_net, msgAt(list, 0)->getIndex()), 1);
+    QCOMPARE(VoyantaSim::Net::requests().size(), 1);
+
+    // A restart finds it still sending: no answer can reach it any more.
+    CVoyantaMsgManage::destroyInstance();
+    m_manage = CVoyantaMsgManage::instance();
+    QCOMPARE(m_db->scalar("select group_concat(status) from (select status from msgListTable order by rowid)"),
+             QString("2,0"));
 }
 
 // ---- directory ----------------------------------------------------------------------------

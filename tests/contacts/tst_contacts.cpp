@@ -294,9 +294,10 @@ void TestContacts::failedSynchronisation()
     QCOMPARE(success.count() + updated.count(), 0);
     QCOMPARE(ctrl()->getIsSynchroPopupDisplay(), false);
     QVERIFY(m_log->contains("-------------------APP_NET_MAIL_LIST_QUERY_RESULT--------------------"));
-    // Emptied at the request; the server model keeps the last good answer.
-    QCOMPARE(modelRows(ctrl()->getPhoneListFromDB()), QStringList());
-    QCOMPARE(ctrl()->getVYInitialSearchIndex("A"), 0);
+    // The last good contacts stay, in the table and both models, each once.
+    QCOMPARE(modelRows(ctrl()->getPhoneListFromDB()).size(), 10);
+    QCOMPARE(m_db->scalar("select count(*) from contactsListTable"), QString("10"));
+    QCOMPARE(m_db->scalar("select count(distinct phone) from contactsListTable"), QString("10"));
     QCOMPARE(modelRows(ctrl()->voyantaPhoneBookListModel()).size(), 10);
 }
 
@@ -333,21 +334,26 @@ void TestContacts::modelRolesForQml()
 void TestContacts::smsOutcomes_data()
 {
     QTest::addColumn<QString>("phone");
-    QTest::addColumn<int>("failCode"); // 0: the world answers
+    QTest::addColumn<int>("failCode"); // -1: the world answers
     QTest::addColumn<QString>("failText");
     QTest::addColumn<bool>("requested");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("userid");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("sent") << kZhang << 0 << QString() << true << "1" << "20001" << "张伟";
+    QTest::newRow("sent") << kZhang << -1 << QString() << true << "1" << "20001" << "张伟";
     QTest::newRow("answered failed") << kZhang << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "failed" << true << "0"
                                      << "20001" << "张伟";
     QTest::newRow("service unreachable") << kZhang << int(APP_NET_HTTP_RESPONSE_UNREACHABLE) << "success" << true
                                          << "0" << "20001" << "张伟";
-    QTest::newRow("contact without account") << "13800000004" << 0 << QString() << false << "0" << "0" << "8哥";
-    QTest::newRow("unknown number") << "10086" << 0 << QString() << false << "0" << "" << "";
-    QTest::newRow("number with SQL") << "x' or '1'='1" << 0 << QString() << false << "0" << "" << "";
+    // Only the success code records sent, whatever the text.
+    QTest::newRow("code 0, success") << kZhang << int(APP_NET_HTTP_RESPONSE_NONE) << "success" << true << "0"
+                                     << "20001" << "张伟";
+    QTest::newRow("code 3, any text") << kZhang << int(APP_NET_HTTP_RESPONSE_ERROR) << "sent" << true << "0"
+                                      << "20001" << "张伟";
+    QTest::newRow("contact without account") << "13800000004" << -1 << QString() << false << "0" << "0" << "8哥";
+    QTest::newRow("unknown number") << "10086" << -1 << QString() << false << "0" << "" << "";
+    QTest::newRow("number with SQL") << "x' or '1'='1" << -1 << QString() << false << "0" << "" << "";
 }
 
 void TestContacts::smsOutcomes()
@@ -362,7 +368,7 @@ void TestContacts::smsOutcomes()
 
     syncAs("zhou");
     Net::clearRequests();
-    if (failCode)
+    if (failCode >= 0)
         Net::failNext(APP_NET_SEND_FRIEND_SMS_RESULT, failCode, failText);
     ctrl()->setCurrentPhoneNum(phone);
     ctrl()->getVoyantaMsgContactUserid(phone);
