@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -198,9 +199,11 @@ private:
     void sendToOpenConversation(app_net_t* net, const QString& type, const QString& text,
                                 const QString& path, int seconds);
     int loadMoreMsg(bool friendConversation);
-    // A message key no stored or pending message has: the time text, type
-    // and id as they stand, or with the time stepped on past the keys taken.
+    // A message key no stored or waiting message has: time text, type and
+    // id, with "#n" after them for the n-th of one conversation in a second.
     QString uniqueMsgKey(const QDateTime& time, const QString& userType, const QString& id);
+    // The conversation id of a key (characters 15 on, without a "#n").
+    static QString keyConversationId(const QString& key);
     // Starts the wait for the outcome of a sent message.
     void awaitSendOutcome(const QString& key);
     // A sent message still without outcome when its wait ends has failed.
@@ -237,8 +240,11 @@ private:
     QString m_forwardType;
     QString m_currentDialogId;
     QString m_forwardPlayTime;
-    // Keys of the sent messages waiting for their outcome.
+    // Keys of the sent messages waiting for their outcome, and per key of
+    // the second m_keySecond the number of messages that took it.
     QSet<QString> m_awaitedKeys;
+    QString m_keySecond;
+    QHash<QString, int> m_keysInSecond;
 
     // Friends-and-groups directory, owned items.
     QList<QObject*> m_myList;

@@ -18,8 +18,9 @@ const int kDisplayTimeSeconds = 300;
 // How long a sent message waits for its outcome; VOYANTA_SEND_TIMEOUT_MS
 // shortens it (tests, the simulator).
 const int kSendTimeoutMs = 60000;
-// Keys of one conversation are looked for this many seconds ahead at most.
-const int kMaxKeySteps = 3600;
+// A key after the first of its second: the key, this, and its number.
+const char kKeySeparator = '#';
+const int kMaxKeysPerSecond = 1000000;
 
 // Columns each decoder reads: 12 of msgListTable, then the joined ones.
 const int kSelLastColumns = 15;
@@ -258,7 +259,7 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
     // The message chosen is remembered by identity: paging in older
     // messages moves its position, and once deleted it is gone for good
     // (a second confirmation deletes nothing more).
-    if (!m_selMsgArmed || dbIndex != m_selMsgIndex || listIndex != m_selMsgListIndex)
+    if (dbIndex != m_selMsgIndex || listIndex != m_selMsgListIndex)
         setMsglistOfUseridIndex(dbIndex, listIndex);
     if (!m_selMsgArmed) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>already deleted, nothing to delete";
@@ -875,7 +876,7 @@ void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAU
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::updateMsgTblforTextResult-->>update  msg from db false!!!";
         return;
     }
-    const QString conversationId = key.mid(15);
+    const QString conversationId = keyConversationId(key);
     qCDebug(lcMsg).noquote() << "----------------------------------------------------------------" << conversationId;
     qCDebug(lcMsg).noquote() << "----------------------------------------------------------------" << m_currentUserId;
     if (conversationId != m_currentUserId)
@@ -903,21 +904,32 @@ bool CVoyantaMsgManage::awaitingOutcome(const QString& key) const
 
 QString CVoyantaMsgManage::uniqueMsgKey(const QDateTime& time, const QString& userType, const QString& id)
 {
-    // The first message of a second keeps the key as the service knows it;
-    // a later one of the same conversation steps the time on past the keys
-    // stored or still waiting for an outcome, so that each outcome names
-    // exactly one row. The form (time, type, id) stays.
-    QString key;
-    for (int step = 0; step < kMaxKeySteps; ++step) {
-        key = time.addSecs(step).toString(QString::fromLatin1(kDateFormat)) + userType + id;
-        if (m_awaitedKeys.contains(key))
-            continue;
-        if (dbRead(QStringLiteral("select count(*) from msgListTable where index_msg=?1"), {key}) == 0
-            && dbRows() > 0 && cellText(mDB->result, dbColumns()) != QLatin1String("0"))
-            continue;
-        break;
+    // The first message of a second keeps the key as the service knows it
+    // (time, type, id); a later one of the same conversation and second
+    // gets "#2", "#3", ... after it, so that each outcome names exactly one
+    // row. A key stored already (by a run before a restart) is passed over.
+    const QString second = time.toString(QString::fromLatin1(kDateFormat));
+    if (second != m_keySecond) {
+        m_keySecond = second;
+        m_keysInSecond.clear();
     }
+    const QString base = second + userType + id;
+    int n = m_keysInSecond.value(base, 0);
+    QString key;
+    do {
+        ++n;
+        key = n == 1 ? base : base + QLatin1Char(kKeySeparator) + QString::number(n);
+    } while (n < kMaxKeysPerSecond
+             && (m_awaitedKeys.contains(key)
+                 || (dbRead(QStringLiteral("select count(*) from msgListTable where index_msg=?1"), {key}) == 0
+                     && dbRows() > 0 && cellText(mDB->result, dbColumns()) != QLatin1String("0"))));
+    m_keysInSecond.insert(base, n);
     return key;
+}
+
+QString CVoyantaMsgManage::keyConversationId(const QString& key)
+{
+    return key.mid(15).section(QLatin1Char(kKeySeparator), 0, 0);
 }
 
 void CVoyantaMsgManage::awaitSendOutcome(const QString& key)
@@ -948,18 +960,22 @@ void CVoyantaMsgManage::failUnfinishedSends()
 int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
 {
     const QString pick = QStringLiteral(
-        "select rowid,id,type,ifnull(content,''),ifnull(filepath,'') from msgListTable "
-        "where index_msg=?1 and flag='0' and status='2' order by rowid limit 1");
-    if (dbRead(pick, {key}) != 0 || dbRows() < 1 || dbColumns() < 5) {
+        "select rowid,index_msg,id,type,msgdate,ifnull(content,''),ifnull(filepath,''),flag,unread,fromid,"
+        "fromicon,status,displaytime from msgListTable where index_msg=?1 and flag='0' and status='2' "
+        "order by rowid limit 1");
+    if (dbRead(pick, {key}) != 0 || dbRows() < 1 || dbColumns() < 13) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>no failed message" << key << ", nothing sent";
         return 1;
     }
     const int c = dbColumns();
     const QString rowid = cellText(mDB->result, c + 0);
-    const QString id = cellText(mDB->result, c + 1);
-    const QString type = cellText(mDB->result, c + 2);
-    const QString content = cellText(mDB->result, c + 3);
-    const QString path = cellText(mDB->result, c + 4);
+    QVariantList row; // the 12 columns in table order
+    for (int i = 1; i <= 12; ++i)
+        row.append(cellText(mDB->result, c + i));
+    const QString id = row.at(1).toString();
+    const QString type = row.at(2).toString();
+    const QString content = row.at(4).toString();
+    const QString path = row.at(5).toString();
     const QString userType = key.mid(14, 1);
 
     const int kind = targetKind(userType);
@@ -986,16 +1002,26 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
     }
 
     // It moves to the end of its conversation: its time is now the sending.
-    CVoyantaMsg* shown = id == m_currentUserId ? openMessage(key, -1) : nullptr;
+    CVoyantaMsg* shown = nullptr;
+    for (int i = 0; id == m_currentUserId && i < m_MsgListOfUserId.count() && !shown; ++i) {
+        auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(i));
+        // A received twin of the same second may carry the same key.
+        if (msg->getIndex() == key && msg->getSndOrRcv() == QLatin1String("0"))
+            shown = msg;
+    }
     if (shown)
         m_MsgListOfUserId.removeOne(shown);
     const QString displayFlag = shown ? QString::number(datetimeCompareForDialog(timeText)) : QStringLiteral("0");
-    const QVariantList params{newKey, timeText, displayFlag, rowid};
-    const QString statement =
-        QStringLiteral("update msgListTable set index_msg=?1,msgdate=?2,status='1',displaytime=?3 where rowid=?4");
+    // A row of its own after every other, in place of the old one.
+    row[0] = newKey;
+    row[3] = timeText;
+    row[10] = QStringLiteral("1");
+    row[11] = displayFlag;
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg--------------cmdSql---------->>"
-                             << statementForLog(statement, params);
-    if (dbWrite(statement, params) != 0) {
+                             << statementForLog(QString::fromLatin1(kInsertMsg), row);
+    if (writeInTransaction({sqlText(QString::fromLatin1(kInsertMsg), row),
+                            sqlText(QStringLiteral("delete from msgListTable where rowid=?1"), {rowid})})
+        != 0) {
         // Sent, but its row keeps the old key: the answer will be ignored.
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>update msg from db false!!!";
         if (shown)

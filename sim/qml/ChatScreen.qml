@@ -350,6 +350,7 @@ Item {
                 message: modelData
                 pictureRevision: root.pictureRevision
                 onPlayRequested: root.play(index)
+                onResendRequested: voyantaCtrl.appResendMsg_Request(modelData.Index)
                 onActionsRequested: {
                     messageMenu.index = index;
                     messageMenu.popup();

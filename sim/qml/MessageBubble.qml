@@ -11,6 +11,7 @@ Item {
     property int pictureRevision: 0
     signal playRequested()
     signal actionsRequested()
+    signal resendRequested()
 
     readonly property bool sent: message && message.SndOrRcv === "0"
     readonly property string kind: message ? message.Msg_Type : "1"
@@ -113,6 +114,13 @@ Item {
             : bubble.message.SendStatus === "2" ? "⚠ not sent" : "✓"
         color: bubble.message && bubble.message.SendStatus === "2" ? Theme.danger : Theme.subtext
         font.pixelSize: 14
+        // A failed message goes again with a tap on its state.
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -8
+            enabled: bubble.message && bubble.message.SendStatus === "2"
+            onClicked: bubble.resendRequested()
+        }
     }
     Text {
         visible: !bubble.sent

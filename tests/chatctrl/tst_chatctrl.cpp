@@ -218,7 +218,8 @@ void TestChatCtrl::groupPushes()
     QCOMPARE(msgAt(list, 0)->getUser_Type(), QString("3"));
     QCOMPARE(msgAt(list, 0)->getUser_name(), QString("自驾游群"));
     QCOMPARE(msgAt(list, 0)->getMsg_content(), content);
-    QCOMPARE(m_db->query("select fromid, substr(index_msg, 15) from msgListTable").value(0),
+    // The key names the group ("#n" after it for the n-th of a second).
+    QCOMPARE(m_db->query("select fromid, substr(index_msg, 15, 6) from msgListTable").value(0),
              QStringList({"10003", "320001"}));
 }
 

@@ -576,7 +576,9 @@ void TestChatDb::incoming()
     const QStringList row = rows.first();
     const QString date = row.at(3);
     QVERIFY(date >= before && date <= after);
-    QCOMPARE(row.at(0), date + userType + conversation);
+    // Receipt time, type, conversation; "#n" when earlier rows of this table
+    // took the key in the same second.
+    QCOMPARE(row.at(0).section('#', 0, 0), date + userType + conversation);
     QCOMPARE(row.mid(1, 3), QStringList({conversation, type, date}));
     QCOMPARE(row.mid(4), QStringList({content, filepath, "1", "0", QString::fromLatin1(slotTexts.at(0)), "", "0", "1"}));
 
@@ -803,13 +805,12 @@ void TestChatDb::sendToOpenConversation()
     const QStringList args = request.value("args").toStringList();
     QCOMPARE(args.value(0), targetKind);
     QCOMPARE(args.value(1), id);
-    // Time, type and id; the time may be stepped on past keys still waiting
-    // for an outcome (earlier rows of this table sent to the same id).
+    // Time of sending, type and id (with "#n" when an earlier row of this
+    // table took the key in the same second).
     const QString key = args.last();
-    QVERIFY(key.left(14) >= before);
-    QCOMPARE(key.mid(14), userType + id);
-    const QString sentAt = m_db->scalar("select msgdate from msgListTable where flag='0'");
-    QVERIFY(sentAt >= before && sentAt <= after);
+    QVERIFY(key.left(14) >= before && key.left(14) <= after);
+    QCOMPARE(key.mid(14).section('#', 0, 0), userType + id);
+    QCOMPARE(key.left(14), m_db->scalar("select msgdate from msgListTable where flag='0'"));
 
     const QList<QStringList> rows = m_db->query(
         "select index_msg,id,type,content,filepath,flag,unread,fromid,fromicon,status,displaytime "
@@ -911,7 +912,7 @@ void TestChatDb::forward()
     const QStringList args = requests.first().toMap().value("args").toStringList();
     QCOMPARE(requests.first().toMap().value("call").toString(), call);
     QCOMPARE(args.value(0), targetType == "3" ? QString("2") : QString("1"));
-    QCOMPARE(args.last().mid(14), targetType + target);
+    QCOMPARE(args.last().mid(14).section('#', 0, 0), targetType + target);
 
     const QList<QStringList> rows =
         m_db->query("select id,type,content,filepath,status,displaytime from msgListTable where flag='0'");
@@ -960,10 +961,10 @@ void TestChatDb::sendOutcome()
     const QString key1 = msgAt(list, 0)->getIndex();
     const QString key2 = msgAt(list, 1)->getIndex();
     // The first keeps the form the service knows (time of sending, type,
-    // id); the second is a key of its own, of the same form.
+    // id); a second of the same second gets "#2" after it.
     QCOMPARE(key1, m_db->scalar("select msgdate from msgListTable where content='one'") + "1" + id);
-    QVERIFY(key2 != key1);
-    QCOMPARE(key2.mid(14), "1" + id);
+    const QString base2 = m_db->scalar("select msgdate from msgListTable where content='two'") + "1" + id;
+    QCOMPARE(key2, base2 == key1 ? key1 + "#2" : base2);
     QCOMPARE(m_db->scalar("select count(*) from msgListTable where index_msg=?1", {key1}), QString("1"));
     QCOMPARE(m_db->scalar("select count(*) from msgListTable where index_msg=?1", {key2}), QString("1"));
     QCOMPARE(VoyantaSim::Net::requests().value(1).toMap().value("args").toStringList().last(), key2);
@@ -1016,11 +1017,12 @@ void TestChatDb::sendWithoutOutcome()
     QCOMPARE(msg->getSendStatus(), QString("2"));
     QCOMPARE(m_db->scalar("select status from msgListTable where index_msg=?1", {key}), QString("2"));
 
-    // Sent again: the same text under a new key, at the end of the list.
-    m_db->insertIcon("10061", "B", "B", "", "1");
-    QVERIFY(m_db->insertMsg("10060", "1", QDateTime::currentDateTime().addSecs(-1), "received meanwhile"));
+    // Sent again: the same text under a new key, at the end of the list,
+    // past a received message of the same second that shares its key.
+    QVERIFY(m_db->insertMsg("10060", "1", QDateTime::fromString(key.left(14), "yyyyMMddhhmmss"),
+                            "received meanwhile"));
     QCOMPARE(m_manage->selMsgFromDBforFriend("10060"), 0);
-    QCOMPARE(fulltimes(m_manage->getMsgFromDBfoId()).size(), 2);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 2);
     VoyantaSim::Net::clearRequests();
     QCOMPARE(m_manage->resendMsg(m_net, key), 0);
     const QList<QObject*> list = m_manage->getMsgFromDBfoId();
@@ -1039,11 +1041,15 @@ void TestChatDb::sendWithoutOutcome()
     QCOMPARE(m_manage->resendMsg(m_net, msgAt(list, 0)->getIndex()), 1);
     QCOMPARE(VoyantaSim::Net::requests().size(), 1);
 
+    // Sent again it is the newest row, after the one received meanwhile.
+    QCOMPARE(m_db->scalar("select group_concat(content) from (select content from msgListTable order by rowid)"),
+             QString("received meanwhile,unanswered"));
     // A restart finds it still sending: no answer can reach it any more.
+    // Received messages keep their state.
     CVoyantaMsgManage::destroyInstance();
     m_manage = CVoyantaMsgManage::instance();
     QCOMPARE(m_db->scalar("select group_concat(status) from (select status from msgListTable order by rowid)"),
-             QString("2,0"));
+             QString("0,2"));
 }
 
 // ---- directory ----------------------------------------------------------------------------

@@ -114,6 +114,10 @@ void tst_QmlSurface::javascript_data()
     QTest::newRow("getConfValue(5)") << "voyantaCtrl.getConfValue(5)" << QVariant("1");
     QTest::newRow("getConfValue(0)") << "voyantaCtrl.getConfValue(0)" << QVariant("-1");
     QTest::newRow("getConfValue(6)") << "voyantaCtrl.getConfValue(6)" << QVariant("");
+    // Nothing failed to send again: reachable from JavaScript, nothing sent.
+    QTest::newRow("appResendMsg_Request")
+        << "(function() { voyantaCtrl.appResendMsg_Request('20260101000000110002'); return 'called'; })()"
+        << QVariant("called");
     QTest::newRow("phone book model")
         << "voyantaCtrl.voyantaPhoneBookListModel.count" << QVariant(0);
     QTest::newRow("showPromptInfo")

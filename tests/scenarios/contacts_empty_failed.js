@@ -1,6 +1,6 @@
 // world: contacts_world.json
 // The synchronisation popups: an account without uploaded contacts, and a
-// failed synchronisation, which leaves the contacts screen empty.
+// failed synchronisation, which keeps the contacts of the last answer.
 sim.check(world.signIn("phonebook"), "signed in");
 voyantaCtrl.isSynchroPopupDisplay = true;
 voyantaCtrl.selectPhoneBookList();
@@ -30,23 +30,26 @@ sim.check(voyantaCtrl.voyantaPhoneBookListModel.count === 8, "the server model k
 sim.check(voyantaCtrl.getPhoneListFromDB.count === 0, "no contacts in the database model");
 sim.check(voyantaCtrl.getVYInitialSearchIndex("A") === 0, "the letter bar has no row to point at");
 
-// A failed synchronisation.
+// A failed synchronisation keeps the contacts of the last complete answer.
 sim.check(world.signIn("phonebook"), "back to the first account");
 voyantaCtrl.isSynchroPopupDisplay = true;
-sim.check(voyantaCtrl.getPhoneListFromDB.count === 0, "still empty before the next synchronisation");
+voyantaCtrl.selectPhoneBookList();
+sim.check(sim.wait(voyantaCtrl, "isSynchroPopupDisplayChanged", 5000), "synchronised again");
+sim.check(voyantaCtrl.getPhoneListFromDB.count === 8, "eight contacts again");
+voyantaCtrl.isSynchroPopupDisplay = true;
 world.failNext(18, 3);
 order = [];
 voyantaCtrl.selectPhoneBookList();
 sim.check(sim.waitFor(function () { return order.length >= 2; }, 5000), "failed answer: " + JSON.stringify(order));
 sim.check(JSON.stringify(order) === JSON.stringify(["failed", "popup:false"]),
           "failure signals: " + JSON.stringify(order));
-sim.check(voyantaCtrl.getPhoneListFromDB.count === 0, "a failed synchronisation leaves an empty database model");
-sim.check(sim.sql("select count(*) from contactsListTable")[0][0] === "0", "and an empty table");
+sim.check(voyantaCtrl.getPhoneListFromDB.count === 8, "a failed synchronisation keeps the database model");
+sim.check(sim.sql("select count(*) from contactsListTable")[0][0] === "8", "and the table");
 
 // The service unreachable: the same outcome.
 world.setOffline(true);
 order = [];
 voyantaCtrl.selectPhoneBookList();
 sim.check(sim.waitFor(function () { return order.length >= 2; }, 5000), "offline answer: " + JSON.stringify(order));
-sim.check(order[0] === "failed" && voyantaCtrl.getPhoneListFromDB.count === 0, "offline: " + JSON.stringify(order));
+sim.check(order[0] === "failed" && voyantaCtrl.getPhoneListFromDB.count === 8, "offline: " + JSON.stringify(order));
 world.setOffline(false);

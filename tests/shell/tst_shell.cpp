@@ -367,7 +367,7 @@ void tst_Shell::invokableSurface()
         "loadMoreMsgforGroup", "getIsLastUser", "setIsLastUser", "updateMsgTblforReaded",
         "cleanMsgListOfUserId", "getCurrentTime", "getAutoGroupListForUpdate", "setCurrentDialogId",
         "appSendMsgText_Request", "appSendMsgRequest_Forward", "setForwardMsg", "setForwardType",
-        "setForwardPlayTime", "deleteAllMylist", "appOrganization_Request", "appFriend_Member_Request",
+        "setForwardPlayTime", "appResendMsg_Request", "deleteAllMylist", "appOrganization_Request", "appFriend_Member_Request",
         "getMyList", "selMyList", "getMylistpopShow", "setMylistpopShow", "vYPphoneBookListModelClear",
         "sLPphoneBookListModelClear", "selectPhoneBookList", "getVYInitialSearchIndex",
         "voyantaPhoneBookListModel", "getPhoneListFromDB", "getIsSynchroPopupDisplay",
@@ -386,7 +386,8 @@ void tst_Shell::invokableSurface()
         "setUsbPath", "getUsbItemId", "getFatherFolder", "cleanListValue", "startSpeech", "stopSpeech",
         "playSpeech", "getTimeForSpeechStart", "getTimeForSpeechStop"
     };
-    QCOMPARE(expected.size(), 161);
+    // The HMI contract's 161 and appResendMsg_Request (a failed message sent again).
+    QCOMPARE(expected.size(), 162);
 
     const QMetaObject& mo = CVoyantaCtrl::staticMetaObject;
     QStringList callable;
