@@ -130,12 +130,9 @@ public:
     // ---- contacts and SMS (CVoyantaMsgManageContacts.cpp) ----
     // The two list models are the manager's children, made on first use.
     // Phone contacts (contactsListTable): name and phone per item.
-    void insertContactsList(QString id, QString uid, QString name, QString phone, QString userid,
-                            QString isuser, QString pinyin);
     // Appends the table's contacts by initial letter, "a" to "z", then the rest.
     class CListModel* selectContactsFromDB();
     class CListItem* getContactFromSql(char** results, int index);
-    void clearContactsList();
     // Replaces every contact by these (id, uid, name, phone, userid, isuser,
     // pinyin each) in one transaction; 1 and the old contacts kept on failure.
     int replaceContactsList(const QList<QStringList>& contacts);

@@ -64,14 +64,6 @@ CListModel* CVoyantaMsgManage::contactsMsgModel()
 
 // ---- phone contacts -------------------------------------------------------------
 
-void CVoyantaMsgManage::insertContactsList(QString id, QString uid, QString name, QString phone, QString userid,
-                                           QString isuser, QString pinyin)
-{
-    const QVariantList params{id, uid, name, phone, userid, isuser, pinyin, letterFlag(pinyin)};
-    if (dbWrite(QString::fromLatin1(kInsertContact), params) != 0)
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::insertContactsList-->>insert  msg from db false!!!";
-}
-
 int CVoyantaMsgManage::replaceContactsList(const QList<QStringList>& contacts)
 {
     QStringList statements{QStringLiteral("delete from contactsListTable where 1=1")};
@@ -79,10 +71,12 @@ int CVoyantaMsgManage::replaceContactsList(const QList<QStringList>& contacts)
     for (const QStringList& c : contacts) {
         // id, uid, name, phone, userid, isuser, pinyin; a contact listed
         // twice in one answer is stored once.
-        if (c.size() < 7 || seen.contains(c.at(0) + QLatin1Char('\n') + c.at(3)))
+        const QString identity = c.value(0) + QLatin1Char('\n') + c.value(3);
+        if (c.size() < 7 || seen.contains(identity))
             continue;
-        seen.insert(c.at(0) + QLatin1Char('\n') + c.at(3));
-        const QVariantList params{c.at(0), c.at(1), c.at(2), c.at(3), c.at(4), c.at(5), c.at(6), letterFlag(c.at(6))};
+        seen.insert(identity);
+        const QVariantList params{c.at(0), c.at(1), c.at(2), c.at(3), c.at(4), c.at(5), c.at(6),
+                                  letterFlag(c.at(6))};
         statements << sqlText(QString::fromLatin1(kInsertContact), params);
     }
     if (writeInTransaction(statements) != 0) {
@@ -90,13 +84,6 @@ int CVoyantaMsgManage::replaceContactsList(const QList<QStringList>& contacts)
         return 1;
     }
     return 0;
-}
-
-void CVoyantaMsgManage::clearContactsList()
-{
-    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: clearContactsList--------------";
-    if (dbWrite(QStringLiteral("delete from contactsListTable where 1=1")) != 0)
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::clearAllMsg-->>clear contactslist from db false!!!";
 }
 
 CListModel* CVoyantaMsgManage::selectContactsFromDB()
