@@ -106,6 +106,9 @@ private slots:
     void directoryBoundedFields();
     void directoryNoGroups();
 
+    void transactions_data();
+    void transactions();
+
 private:
     void openFriend(const QString& id, const QString& name = "Friend");
 
@@ -1176,6 +1179,45 @@ void TestChatDb::directoryNoGroups()
         shown << qobject_cast<CVoyantaMyList*>(o)->getUser_name();
     QCOMPARE(shown, QStringList({"Z", "zz top"}));
     QCOMPARE(m_manage->hanzitopinyin(QString::fromUtf8("欧阳明")), QString("ouyangming"));
+}
+
+
+// ---- transactions -------------------------------------------------------------------------
+
+void TestChatDb::transactions_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("stored");   // ids in iconListTable afterwards
+    QTest::addColumn<QString>("logLine");  // "" when nothing is logged
+
+    const QString insert = "insert into iconListTable values('%1','secret name','n','','1','','')";
+    QTest::newRow("all written") << QStringList({insert.arg(1), insert.arg(2)}) << 0 << "1,2" << "";
+    QTest::newRow("none") << QStringList() << 0 << "" << "";
+    QTest::newRow("second fails: the first is rolled back")
+        << QStringList({insert.arg(1), "insert into noSuchTable values('secret name')", insert.arg(3)}) << 1 << ""
+        << "CVoyantaMsgManage::writeInTransaction-->>statement 1 of 3 false!!! rolled back";
+    QTest::newRow("first fails") << QStringList({"delete from noSuchTable", insert.arg(1)}) << 1 << ""
+                                 << "CVoyantaMsgManage::writeInTransaction-->>statement 0 of 2 false!!! rolled back";
+}
+
+void TestChatDb::transactions()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(int, result);
+    QFETCH(QString, stored);
+    QFETCH(QString, logLine);
+
+    QCOMPARE(m_manage->writeInTransaction(statements), result);
+    QCOMPARE(m_db->scalar("select ifnull(group_concat(id), '') from (select id from iconListTable order by id)"),
+             stored);
+    if (!logLine.isEmpty())
+        QVERIFY(m_log->contains(logLine));
+    // The failing statement is named by its place; what it carries is not logged.
+    QVERIFY(!m_log->logs("voyanta.msg").join('\n').contains("secret name"));
+    // The next transaction starts clean.
+    QCOMPARE(m_manage->writeInTransaction({"insert into iconListTable values('9','n','n','','1','','')"}), 0);
+    QCOMPARE(m_db->scalar("select count(*) from iconListTable where id='9'"), QString("1"));
 }
 
 QTEST_GUILESS_MAIN(TestChatDb)
