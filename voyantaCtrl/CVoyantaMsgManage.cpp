@@ -140,31 +140,6 @@ bool CVoyantaMsgManage::creatMsgTableIfNoHave()
 
 // ---- statements ------------------------------------------------------------
 
-int CVoyantaMsgManage::writeInTransaction(const QStringList& statements)
-{
-    if (!mDB)
-        return 1;
-    if (qor_write_to_db(mDB, "BEGIN IMMEDIATE") != 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>begin false!!!";
-        return 1;
-    }
-    for (int i = 0; i < statements.size(); ++i) {
-        if (qor_write_to_db(mDB, statements.at(i).toUtf8().constData()) != 0) {
-            // The statement may carry user data: only its place is logged.
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>statement" << i << "of"
-                                     << statements.size() << "false!!! rolled back";
-            qor_write_to_db(mDB, "ROLLBACK");
-            return 1;
-        }
-    }
-    if (qor_write_to_db(mDB, "COMMIT") != 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>commit false!!! rolled back";
-        qor_write_to_db(mDB, "ROLLBACK");
-        return 1;
-    }
-    return 0;
-}
-
 QString CVoyantaMsgManage::sqlText(const QString& statement, const QVariantList& params)
 {
     // One pass over the statement, so a value that holds "?2" stays a value.
@@ -419,4 +394,10 @@ void CVoyantaMsgManage::forgetUserLists()
     m_forwardPlayTime.clear();
     m_currentPhoneNum.clear();
     m_currentContactUserId.clear();
+    // Nothing of the previous user is chosen, pending or awaited any more.
+    m_selMsg.clear();
+    m_selMsgArmed = false;
+    m_pendingGroups.clear();
+    m_groupsPending = false;
+    m_awaitedKeys.clear();
 }

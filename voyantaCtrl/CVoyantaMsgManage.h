@@ -40,9 +40,6 @@ public:
 
     // ---- database, decoders and dates (CVoyantaMsgManage.cpp) ----
     bool creatMsgTableIfNoHave();
-    // Runs the statements in one transaction (BEGIN IMMEDIATE ... COMMIT):
-    // 0 when all were written, 1 after the first failure (rolled back).
-    int writeInTransaction(const QStringList& statements);
     bool compareDate(QString& date);
     QString timeFormatSwith(QString date, int type);
     CVoyantaMsg* getMsgFromSqlResult(char** result, int start);

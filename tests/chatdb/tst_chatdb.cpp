@@ -1196,9 +1196,9 @@ void TestChatDb::transactions_data()
     QTest::newRow("none") << QStringList() << 0 << "" << "";
     QTest::newRow("second fails: the first is rolled back")
         << QStringList({insert.arg(1), "insert into noSuchTable values('secret name')", insert.arg(3)}) << 1 << ""
-        << "CVoyantaMsgManage::writeInTransaction-->>statement 1 of 3 false!!! rolled back";
+        << "CVoyantaMsgManage::writeInTransaction-->>statement 1 of 3 false!!!";
     QTest::newRow("first fails") << QStringList({"delete from noSuchTable", insert.arg(1)}) << 1 << ""
-                                 << "CVoyantaMsgManage::writeInTransaction-->>statement 0 of 2 false!!! rolled back";
+                                 << "CVoyantaMsgManage::writeInTransaction-->>statement 0 of 2 false!!!";
 }
 
 void TestChatDb::transactions()
