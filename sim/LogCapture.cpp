@@ -23,6 +23,7 @@ struct State
     QMutex mutex; // guards the two members below; taken by the filter and the handler
     QHash<QString, PrintLevels> printLevels;
     QVector<LogCapture::Line> lines;
+    LogCapture::Observer observer;
 };
 
 State& state()
@@ -77,8 +78,10 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     State& s = state();
     const QString category = QString::fromLatin1(context.category ? context.category : "default");
     bool print = true;
+    LogCapture::Observer observer;
     {
         QMutexLocker lock(&s.mutex);
+        observer = s.observer;
         s.lines.append({type, category, message});
         const auto it = s.printLevels.constFind(category);
         if (it != s.printLevels.constEnd())
@@ -86,6 +89,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         else
             print = s.verbose || type != QtDebugMsg;
     }
+    if (observer && observer(type, context, message))
+        print = false;
     if (print) {
         const QByteArray text = qFormatLogMessage(type, context, message).toLocal8Bit();
         std::fprintf(stderr, "%s\n", text.constData());
@@ -125,6 +130,13 @@ QVector<LogCapture::Line> LogCapture::lines(const QString& category)
             out.append(l);
     }
     return out;
+}
+
+void LogCapture::setObserver(Observer observer)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.observer = std::move(observer);
 }
 
 int LogCapture::count()

@@ -9,6 +9,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
+
 class LogCapture
 {
 public:
@@ -27,4 +29,9 @@ public:
     // ("voyanta" matches "voyanta.ctrl"); every line for an empty one.
     static QVector<Line> lines(const QString& category = QString());
     static int count();
+
+    // Sees every line as it is logged, on the thread that logs it; returns
+    // true when it has shown the line itself (then it is captured, not printed).
+    using Observer = std::function<bool(QtMsgType, const QMessageLogContext&, const QString&)>;
+    static void setObserver(Observer observer);
 };

@@ -36,7 +36,8 @@ ScriptHost::ScriptHost(QQmlEngine* engine, PluginHost* plugin, const QString& ro
 {
 }
 
-int ScriptHost::run(const QString& scriptPath, const QJSValue& controller, const QJSValue& world)
+int ScriptHost::run(const QString& scriptPath, const QJSValue& controller, const QJSValue& world,
+                    const QJSValue& gui)
 {
     QFile file(scriptPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -50,7 +51,7 @@ int ScriptHost::run(const QString& scriptPath, const QJSValue& controller, const
     const QString fileName = QFileInfo(scriptPath).absoluteFilePath();
 
     // The wrapper opens on the script's first line, so error lines match the file.
-    const QString program = QStringLiteral("(function (voyantaCtrl, sim, world) { ") + source
+    const QString program = QStringLiteral("(function (voyantaCtrl, sim, world, gui) { ") + source
                             + QStringLiteral("\n})");
     QJSValue function = m_engine->evaluate(program, fileName, 1);
     if (function.isError()) {
@@ -58,7 +59,7 @@ int ScriptHost::run(const QString& scriptPath, const QJSValue& controller, const
         return 1;
     }
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-    const QJSValue result = function.call({controller, m_engine->newQObject(this), world});
+    const QJSValue result = function.call({controller, m_engine->newQObject(this), world, gui});
     if (m_exitRequested)
         return m_exitCode;
     if (result.isError()) {

@@ -1,7 +1,7 @@
 // Runs a script against the loaded controller and is its `sim` object.
 //
 // The script is evaluated in the host's QML engine as the body of a function
-// of (voyantaCtrl, sim, world): top-level code runs in order and `return`
+// of (voyantaCtrl, sim, world, gui): top-level code runs in order and `return`
 // ends it early. See sim/README.md for the script interface.
 #pragma once
 
@@ -25,7 +25,9 @@ public:
     // Exit code: 0 when the script ends, the code given to sim.exit(), 1 on an
     // uncaught error (printed with its file and line), 2 when the script
     // cannot be read.
-    int run(const QString& scriptPath, const QJSValue& controller, const QJSValue& world);
+    // `gui` is the host of the developer's screens (--qml), else undefined.
+    int run(const QString& scriptPath, const QJSValue& controller, const QJSValue& world,
+            const QJSValue& gui = QJSValue());
 
     QString root() const { return m_root; }
     QVariantList statuses() const;

@@ -13,6 +13,10 @@ struct SimOptions
     QString worldPath;
     QString rootPath;
     QString pluginPath;
+    QString qmlDir;      // --qml: the developer's own screens instead of ours
+    QString recordPath;  // --record: the session as JSON lines
+    QString replayPath;  // --replay: a recorded session played back
+    bool fullSpeed = false; // --speed full: replay without the recorded pauses
 
     bool ok = true;          // false: the command line was not understood
     bool helpShown = false;  // --help or --version was handled

@@ -33,6 +33,15 @@ QStringList controlNames(const QObject* object)
     return names;
 }
 
+QStringList queryNames(const QObject* object)
+{
+    const QMetaObject* mo = object->metaObject();
+    const int at = mo->indexOfClassInfo("voyanta.queries");
+    if (at < 0)
+        return {};
+    return QString::fromLatin1(mo->classInfo(at).value()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 WorldBridge::Registrar::Registrar(const char* area, Factory factory)
@@ -76,11 +85,19 @@ QJSValue WorldBridge::scriptObject(QJSEngine* engine)
     // the script calls it (world.push(...), or a stored reference).
     QJSValue bind = engine->evaluate(QStringLiteral(
         "(function (area, name) { return function () { return area[name].apply(area, arguments); }; })"));
+    // An observed control reports itself around the call.
+    QJSValue observedBind = engine->evaluate(QStringLiteral(
+        "(function (bridge, area, name) { return function () {"
+        "  bridge.calling(name, Array.prototype.slice.call(arguments));"
+        "  try { return area[name].apply(area, arguments); } finally { bridge.called(); } }; })"));
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    const QJSValue bridge = engine->newQObject(this);
     QJSValue world = engine->newObject();
     QSet<QString> taken{QStringLiteral("area"), QStringLiteral("areas")};
     for (const Area& a : qAsConst(m_areas)) {
         QQmlEngine::setObjectOwnership(a.object, QQmlEngine::CppOwnership);
         const QJSValue wrapped = engine->newQObject(a.object);
+        const QStringList queries = queryNames(a.object);
         for (const QString& name : controlNames(a.object)) {
             if (taken.contains(name)) {
                 qWarning("voyanta-sim: world.%s of area \"%s\" is already taken; left out",
@@ -88,7 +105,8 @@ QJSValue WorldBridge::scriptObject(QJSEngine* engine)
                 continue;
             }
             taken.insert(name);
-            world.setProperty(name, bind.call({wrapped, name}));
+            world.setProperty(name, m_observer && !queries.contains(name) ? observedBind.call({bridge, wrapped, name})
+                                                                          : bind.call({wrapped, name}));
         }
     }
     QJSValue areas = engine->newArray(m_areas.size());
@@ -103,4 +121,16 @@ QJSValue WorldBridge::scriptObject(QJSEngine* engine)
         byName.setProperty(a.name, engine->newQObject(a.object));
     world.setProperty(QStringLiteral("area"), lookup.call({byName}));
     return world;
+}
+
+void WorldBridge::calling(const QString& control, const QVariantList& args)
+{
+    if (m_observer)
+        m_observer->worldCalling(control, args);
+}
+
+void WorldBridge::called()
+{
+    if (m_observer)
+        m_observer->worldCalled();
 }

@@ -20,6 +20,9 @@
 // areas. `world.area("hal")` returns the area object itself, for its signals
 // and properties.
 //
+// Controls that only read the world are named in the class's
+// Q_CLASSINFO("voyanta.queries", "name name ..."); a recording leaves them out.
+//
 // Area methods run on the HMI thread. They call the stand-ins' control headers
 // and must not wait for a platform thread: a platform thread may be blocked
 // delivering a callback to this thread at that moment.
@@ -31,6 +34,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class QJSEngine;
 
@@ -39,6 +43,16 @@ class WorldBridge : public QObject
     Q_OBJECT
 public:
     using Factory = QObject* (*)(QObject* parent);
+
+    // Sees every control a script or the screens use that is not a query
+    // (a session recording).
+    class CallObserver
+    {
+    public:
+        virtual ~CallObserver() = default;
+        virtual void worldCalling(const QString& control, const QVariantList& args) = 0;
+        virtual void worldCalled() = 0;
+    };
 
     // Used by VOYANTA_WORLD_AREA at static-initialisation time.
     struct Registrar
@@ -53,7 +67,13 @@ public:
     QObject* area(const QString& name) const;
 
     // The script's `world`: an object whose methods forward to the areas.
+    // With an observer set, the objects made from then on report to it.
     QJSValue scriptObject(QJSEngine* engine);
+    void setCallObserver(CallObserver* observer) { m_observer = observer; }
+
+    // For the forwarders of an observed `world`.
+    Q_INVOKABLE void calling(const QString& control, const QVariantList& args);
+    Q_INVOKABLE void called();
 
 private:
     struct Area
@@ -62,6 +82,7 @@ private:
         QObject* object;
     };
     QList<Area> m_areas;
+    CallObserver* m_observer = nullptr;
 };
 
 #define VOYANTA_WORLD_AREA_CAT2(a, b) a##b

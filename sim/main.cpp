@@ -2,6 +2,8 @@
 // drives it against the simulated world.
 //
 //   voyanta-sim --headless --script FILE.js [--world FILE.json] [--root DIR] [--verbose]
+//   voyanta-sim [--qml DIR] [--record FILE] ...     (see --help)
+//   voyanta-sim --headless --replay FILE [--speed full]
 
 #include "LogCapture.h"
 #include "PluginHost.h"
@@ -9,20 +11,28 @@
 #include "SimEnvironment.h"
 #include "SimOptions.h"
 #include "WorldBridge.h"
+#include "record/ControllerProxy.h"
+#include "record/SessionRecorder.h"
+#include "record/SessionReplay.h"
 // ---- gui: window and demo modes ----
 #include "gui/GuiHost.h"
 // ---- end of gui ----
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTranslator>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +48,15 @@ const char kContextName[] = "voyantaCtrl";
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(code);
+}
+
+// The world file a session ran against ("" for the embedded world), and its digest.
+QString fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace
@@ -64,9 +83,37 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "voyanta-sim: %s\n\n%s", qPrintable(options.error), qPrintable(SimOptions::usage()));
         return 2;
     }
+    QString error;
+    // A folder of screens that is not there, or a record that cannot be
+    // replayed, stops the run before anything is loaded.
+    if (!options.qmlDir.isEmpty() && !QmlScreens::checkDir(options.qmlDir, &error)) {
+        std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+    SessionReplay replay;
+    QString worldPath = options.worldPath;
+    if (!options.replayPath.isEmpty()) {
+        if (!replay.load(options.replayPath, &error)) {
+            std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
+            return 2;
+        }
+        const QString recordedWorld = replay.header().value(QStringLiteral("world")).toString();
+        if (worldPath.isEmpty() && !recordedWorld.isEmpty()) {
+            if (!QFileInfo(recordedWorld).isFile()) {
+                std::fprintf(stderr, "voyanta-sim: the recorded world %s is missing; name one with --world\n",
+                             qPrintable(recordedWorld));
+                return 2;
+            }
+            if (fileDigest(recordedWorld) != replay.header().value(QStringLiteral("worldSha256")).toString())
+                std::fprintf(stderr, "voyanta-sim: the world %s changed since the recording\n",
+                             qPrintable(recordedWorld));
+            worldPath = recordedWorld;
+        }
+    }
+    const bool screens = !options.qmlDir.isEmpty();
     // ---- gui: the window (no --headless) and the demo (--demo) ----
     const bool guiMode = options.demo || !options.headless;
-    if (options.demo) {
+    if (options.demo || (options.headless && screens)) {
         // The tour renders offscreen with the software scene graph, so it
         // needs neither a display nor OpenGL.
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -83,8 +130,7 @@ int main(int argc, char** argv)
     // Everything the plug-in and the stand-ins read from the environment is
     // set before the plug-in is loaded.
     SimEnvironment environment;
-    QString error;
-    if (!environment.prepare(options.rootPath, options.worldPath, &error)) {
+    if (!environment.prepare(options.rootPath, worldPath, &error)) {
         std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
         return 2;
     }
@@ -131,9 +177,57 @@ int main(int argc, char** argv)
                         QStringLiteral(":/voyanta/i18n")))
         app.installTranslator(&translator);
 
+    // Recording and replaying see the controller through a proxy of the same
+    // surface; the screens and the script get the proxy in its place.
+    ControllerProxy* proxy = nullptr;
+    if (!options.recordPath.isEmpty() || !options.replayPath.isEmpty()) {
+        proxy = new ControllerProxy(controller, &app);
+        QQmlEngine::setObjectOwnership(proxy, QQmlEngine::CppOwnership);
+        engine.rootContext()->setContextProperty(QString::fromLatin1(kContextName), proxy);
+    }
+    QObject* published = proxy ? static_cast<QObject*>(proxy) : controller;
+
     WorldBridge world;
+    SessionRecorder recorder;
+    if (!options.recordPath.isEmpty()) {
+        const QString worldFile = QFileInfo(environment.worldSource()).isFile()
+                                      ? QFileInfo(environment.worldSource()).absoluteFilePath()
+                                      : QString();
+        const QJsonObject header{{QStringLiteral("world"), worldFile},
+                                 {QStringLiteral("worldSha256"), worldFile.isEmpty() ? QString() : fileDigest(worldFile)},
+                                 {QStringLiteral("plugin"), QFileInfo(pluginPath).absoluteFilePath()},
+                                 {QStringLiteral("qml"), screens ? QDir(options.qmlDir).absolutePath() : QString()}};
+        if (!recorder.open(options.recordPath, header, &error)) {
+            std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
+            environment.cleanup();
+            finish(2);
+        }
+        recorder.attach(proxy, &world);
+    }
+    const auto end = [&](int code) {
+        recorder.finish();
+        plugin.unload();
+        environment.cleanup();
+        finish(code);
+    };
+    if (!options.replayPath.isEmpty()) {
+        int code = 0;
+        QTimer::singleShot(0, &app, [&] {
+            code = replay.run(proxy, &engine, world.scriptObject(&engine), options.fullSpeed);
+            QCoreApplication::exit(code);
+        });
+        QCoreApplication::exec();
+        end(code);
+    }
+
     ScriptHost script(&engine, &plugin, environment.root());
     int code = 0;
+    // The developer's screens: each of their engines gets the controller and the world.
+    const QmlScreens::ContextSetup screensContext = [&](QQmlEngine* screensEngine) {
+        screensEngine->rootContext()->setContextProperty(QString::fromLatin1(kContextName), published);
+        screensEngine->rootContext()->setContextProperty(QStringLiteral("world"),
+                                                         QVariant::fromValue(world.scriptObject(screensEngine)));
+    };
     // ---- gui: the window and the demo tour ----
     if (guiMode) {
         if (!GuiHost::chooseStandInNetTools(&error)) {
@@ -143,32 +237,42 @@ int main(int argc, char** argv)
         }
         GuiHost gui(&engine, environment.root(), options.demo);
         const QJSValue worldObject = world.scriptObject(&engine);
-        if (!gui.createWindow(worldObject)) {
-            environment.cleanup();
-            finish(2);
-        }
+        if (!(screens ? gui.createWindow(options.qmlDir, screensContext) : gui.createWindow(worldObject)))
+            end(2);
         if (options.demo) {
             const QString shots = guiOptions.shotsDir.isEmpty()
                                       ? QCoreApplication::applicationDirPath() + QStringLiteral("/../demo")
                                       : guiOptions.shotsDir;
-            code = gui.runDemo(QStringLiteral(":/demo/tour.js"), shots, engine.newQObject(controller), &script,
-                               worldObject);
+            // The developer's screens bring their own tour, or get one that
+            // acts through the controller alone.
+            QString tour = QStringLiteral(":/demo/tour.js");
+            if (screens) {
+                const QString own = QDir(options.qmlDir).filePath(QStringLiteral("tour.js"));
+                tour = QFileInfo(own).isFile() ? own : QStringLiteral(":/demo/screens-tour.js");
+            }
+            code = gui.runDemo(tour, shots, engine.newQObject(published), &script, worldObject);
         } else {
             code = gui.runWindow();
         }
-        plugin.unload();
-        environment.cleanup();
-        finish(code);
+        end(code);
+    }
+    std::unique_ptr<GuiHost> gui;
+    QJSValue guiObject;
+    if (screens) {
+        // The screens run offscreen beside the script, which reaches them as `gui`.
+        gui.reset(new GuiHost(&engine, environment.root(), false));
+        if (!gui->createWindow(options.qmlDir, screensContext))
+            end(2);
+        gui->window()->show();
+        QQmlEngine::setObjectOwnership(gui.get(), QQmlEngine::CppOwnership);
+        guiObject = engine.newQObject(gui.get());
     }
     // ---- end of gui ----
     // Run inside the application's event loop, as the HMI's QML would.
     QTimer::singleShot(0, &app, [&] {
-        code = script.run(options.scriptPath, engine.newQObject(controller), world.scriptObject(&engine));
+        code = script.run(options.scriptPath, engine.newQObject(published), world.scriptObject(&engine), guiObject);
         QCoreApplication::exit(code);
     });
     QCoreApplication::exec();
-
-    plugin.unload();
-    environment.cleanup();
-    finish(code);
+    end(code);
 }

@@ -16,6 +16,7 @@
 class WorldChat : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "chatTimeText chatSecondsBetween")
 public:
     using QObject::QObject;
     ~WorldChat() override

@@ -11,6 +11,7 @@
 class WorldCommon : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "storedIdentifier")
 public:
     using QObject::QObject;
 

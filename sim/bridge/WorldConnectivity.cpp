@@ -32,6 +32,7 @@ const bool standInsChosen = [] {
 class WorldConnectivity : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "halEvents routes defaultRoute netCommands")
 public:
     using QObject::QObject;
 

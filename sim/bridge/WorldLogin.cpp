@@ -18,6 +18,7 @@
 class WorldLogin : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "confValue")
 public:
     using QObject::QObject;
 

@@ -27,6 +27,7 @@ QString simRoot()
 class WorldMedia : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "usbDevices usbLiveDevices usbEvents")
 public:
     using QObject::QObject;
 

@@ -23,6 +23,7 @@ QVariantList toVariantList(const QList<int>& values)
 class WorldNavi : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "naviSent naviRegistered naviRegistrationAttempts")
 public:
     using QObject::QObject;
 

@@ -10,6 +10,7 @@
 class WorldQor : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "procState startCount gateway")
 public:
     using QObject::QObject;
 

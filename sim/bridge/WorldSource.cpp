@@ -13,6 +13,7 @@
 class WorldSource : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "sourceAnswers sourceRequestsHandled sourceRegistered")
 public:
     using QObject::QObject;
 

@@ -14,6 +14,7 @@
 class WorldSpeech : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "speechLastRecording speechClipSeconds speechPlayed")
 public:
     using QObject::QObject;
 

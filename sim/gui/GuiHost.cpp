@@ -23,6 +23,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
 #include <QTimer>
@@ -101,7 +102,10 @@ QString GuiHost::usage()
         "                                                   control panel in a window\n"
         "  voyanta-sim --demo [--shots DIR] [--world ...]   scripted tour, offscreen; prints a\n"
         "                                                   transcript and writes a PNG per screen\n"
-        "                                                   (default folder: demo/ beside bin/)\n");
+        "                                                   (default folder: demo/ beside bin/)\n"
+        "  voyanta-sim --qml DIR --demo [--shots DIR]       the same with DIR's screens: the tour\n"
+        "                                                   is $VOYANTA_DEMO_TOUR, else DIR/tour.js,\n"
+        "                                                   else one through the controller alone\n");
 }
 
 bool GuiHost::chooseStandInNetTools(QString* error)
@@ -166,6 +170,34 @@ bool GuiHost::createWindow(const QJSValue& world)
     return true;
 }
 
+bool GuiHost::createWindow(const QString& dir, QmlScreens::ContextSetup setup)
+{
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    m_screens = new QmlScreens(dir, [this, setup](QQmlEngine* engine) {
+        setup(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("gui"), this);
+    }, this);
+    connect(m_screens, &QmlScreens::reloaded, this, &GuiHost::reloaded);
+    connect(m_screens, &QmlScreens::problemsChanged, this, &GuiHost::problemsChanged);
+    if (!m_screens->start())
+        return false;
+    m_window = m_screens->window();
+    return true;
+}
+
+QObject* GuiHost::screens() const
+{
+    QObject* root = m_screens ? m_screens->root() : nullptr;
+    if (root)
+        QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    return root;
+}
+
+bool GuiHost::reload()
+{
+    return m_screens && m_screens->reload();
+}
+
 int GuiHost::runWindow()
 {
     m_window->show();
@@ -228,6 +260,8 @@ int GuiHost::runDemo(const QString& tourPath, const QString& shotsDir, const QJS
 
     // console.warn/error of the screens are QML warnings as well.
     QStringList warnings = m_qmlWarnings;
+    if (m_screens)
+        warnings += m_screens->allProblems();
     for (const LogCapture::Line& line : LogCapture::lines(QStringLiteral("qml")) + LogCapture::lines(QStringLiteral("js"))) {
         if (line.type == QtWarningMsg || line.type == QtCriticalMsg || line.type == QtFatalMsg)
             warnings.append(line.text);
@@ -338,12 +372,16 @@ void GuiHost::say(const QString& text)
 
 QObject* GuiHost::headUnit() const
 {
+    if (m_screens)
+        return m_screens->root();
     return m_window ? m_window->findChild<QObject*>(QStringLiteral("headUnit")) : nullptr;
 }
 
 void GuiHost::show(const QString& screen)
 {
-    if (QObject* hu = headUnit())
+    QObject* hu = headUnit();
+    // The developer's screens may have no showScreen(name) of their own.
+    if (hu && hu->metaObject()->indexOfMethod("showScreen(QVariant)") >= 0)
         QMetaObject::invokeMethod(hu, "showScreen", Q_ARG(QVariant, screen));
 }
 
@@ -351,6 +389,8 @@ QObject* GuiHost::screen(const QString& name) const
 {
     QObject* hu = headUnit();
     QObject* s = hu ? hu->findChild<QObject*>(name + QStringLiteral("Screen")) : nullptr;
+    if (!s && hu && m_screens)
+        s = hu->objectName() == name ? hu : hu->findChild<QObject*>(name);
     if (s)
         QQmlEngine::setObjectOwnership(s, QQmlEngine::CppOwnership);
     else if (m_engine)
@@ -379,7 +419,9 @@ QImage GuiHost::renderFrame()
 
 QObject* GuiHost::panel() const
 {
-    QObject* p = m_window ? m_window->findChild<QObject*>(QStringLiteral("controlPanel")) : nullptr;
+    QObject* p = m_screens ? m_screens->panel()
+                 : m_window ? m_window->findChild<QObject*>(QStringLiteral("controlPanel"))
+                            : nullptr;
     if (p)
         QQmlEngine::setObjectOwnership(p, QQmlEngine::CppOwnership);
     return p;

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "QmlScreens.h"
+
 class QQmlEngine;
 class QQuickWindow;
 class WorldBridge;
@@ -24,6 +26,11 @@ class GuiHost : public QObject
     Q_OBJECT
     Q_PROPERTY(QString root READ root CONSTANT)
     Q_PROPERTY(bool demo READ isDemo CONSTANT)
+    // --qml DIR: the developer's screens on show (null with ours), how often
+    // they were reloaded, and their QML errors and warnings.
+    Q_PROPERTY(QObject* screens READ screens NOTIFY reloaded)
+    Q_PROPERTY(int reloads READ reloads NOTIFY reloaded)
+    Q_PROPERTY(QStringList problems READ problems NOTIFY problemsChanged)
 public:
     // Options of the window and demo modes, taken out of the command line
     // before the host's own parser sees it.
@@ -47,6 +54,9 @@ public:
     // Creates the window from qrc:/gui/Main.qml with `world` in the QML
     // context. False (reason printed) when QML could not be loaded.
     bool createWindow(const QJSValue& world);
+    // The same with the screens of `dir` (--qml); `setup` fills each of their
+    // engines' root context. False (reason printed) when they do not load.
+    bool createWindow(const QString& dir, QmlScreens::ContextSetup setup);
     QQuickWindow* window() const { return m_window; }
 
     // Window mode: shows the window and runs the event loop.
@@ -88,7 +98,17 @@ public:
     // and the screens have settled, at most `timeoutMs`.
     Q_INVOKABLE bool settle(int timeoutMs = 5000);
 
+    QObject* screens() const;
+    int reloads() const { return m_screens ? m_screens->reloads() : 0; }
+    QStringList problems() const { return m_screens ? m_screens->problems() : QStringList(); }
+    // Loads the developer's screens again, as a saved file does.
+    Q_INVOKABLE bool reload();
+
     QStringList qmlWarnings() const { return m_qmlWarnings; }
+
+signals:
+    void reloaded();
+    void problemsChanged();
 
 private:
     QString insideRoot(const QString& path) const;
@@ -99,6 +119,7 @@ private:
     QString m_root;
     bool m_demo;
     QQuickWindow* m_window = nullptr;
+    QmlScreens* m_screens = nullptr;
     QString m_shotsDir;
     QJsonArray m_manifest;
     QStringList m_shots;

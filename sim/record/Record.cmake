@@ -1,0 +1,12 @@
+# Recording and replaying sessions of voyanta-sim (--record, --replay): the
+# controller's proxy, the record's format and its two ends. Included from
+# sim/CMakeLists.txt.
+target_sources(voyanta-sim PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ControllerProxy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControllerProxy.h
+  ${CMAKE_CURRENT_LIST_DIR}/SessionLog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SessionLog.h
+  ${CMAKE_CURRENT_LIST_DIR}/SessionRecorder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SessionRecorder.h
+  ${CMAKE_CURRENT_LIST_DIR}/SessionReplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SessionReplay.h)

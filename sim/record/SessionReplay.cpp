@@ -1,0 +1,384 @@
+#include "SessionReplay.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutexLocker>
+
+#include <cstdio>
+
+#if VOYANTA_SIM_HAVE_APP_NET
+#include <sim/app_net_sim.h>
+#endif
+
+namespace {
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void print(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+SessionReplay::SessionReplay(QObject* parent)
+    : QObject(parent), m_platform([this](const QJsonObject& output) { observe(output); })
+{
+    m_pollTimer.setInterval(25);
+    connect(&m_pollTimer, &QTimer::timeout, this, &SessionReplay::pollPlatform);
+    // How long an output may keep us waiting; slower builds (sanitizers) set more.
+    bool ok = false;
+    const int wait = qEnvironmentVariableIntValue("VOYANTA_REPLAY_WAIT_MS", &ok);
+    if (ok && wait > 0)
+        m_waitMs = wait;
+}
+
+bool SessionReplay::load(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read the record %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        ++lineNumber;
+        if (line.isEmpty())
+            continue;
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
+        if (!doc.isObject()) {
+            *error = QStringLiteral("%1:%2: no JSON object (%3)").arg(path).arg(lineNumber).arg(parseError.errorString());
+            return false;
+        }
+        const QJsonObject o = doc.object();
+        const QString kind = o.value(QStringLiteral("kind")).toString();
+        if (lineNumber == 1) {
+            if (kind != QLatin1String("session")
+                || o.value(QStringLiteral("version")).toInt() != SessionLog::kVersion) {
+                *error = QStringLiteral("%1: no session record of version %2 on its first line")
+                             .arg(path)
+                             .arg(SessionLog::kVersion);
+                return false;
+            }
+            m_header = o;
+            m_salt = QByteArray::fromHex(o.value(QStringLiteral("salt")).toString().toLatin1());
+            continue;
+        }
+        Record r{o, o.value(QStringLiteral("n")).toInt()};
+        if (SessionLog::isOutput(kind)) {
+            m_expected[kind].append(r);
+        } else if (SessionLog::isInput(kind)) {
+            if (o.contains(QStringLiteral("in")))
+                m_nested[o.value(QStringLiteral("in")).toInt()].append(r);
+            else
+                m_inputs.append(r);
+        } else {
+            *error = QStringLiteral("%1:%2: unknown kind \"%3\"").arg(path).arg(lineNumber).arg(kind);
+            return false;
+        }
+        m_records.append(r);
+    }
+    if (m_header.isEmpty()) {
+        *error = QStringLiteral("%1 is empty").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QString SessionReplay::answerKey(const QString& kind, int id) const
+{
+    return kind + QLatin1Char(':') + QString::number(id);
+}
+
+int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, bool fullSpeed)
+{
+    m_proxy = proxy;
+    m_engine = engine;
+    m_world = world;
+    m_passwords = SessionLog::worldPasswords();
+    proxy->setObserver(this);
+#if VOYANTA_SIM_HAVE_APP_NET
+    VoyantaSim::Net::setDeliveryObserver({}, [this](int kind, int id) {
+        {
+            QMutexLocker lock(&m_answersMutex);
+            ++m_answersDone[answerKey(kind == VoyantaSim::Net::Push ? QStringLiteral("push") : QStringLiteral("answer"), id)];
+        }
+        QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection);
+    });
+#endif
+    m_pollTimer.start();
+    m_clock.start();
+
+    int outputs = 0;
+    for (auto it = m_expected.constBegin(); it != m_expected.constEnd(); ++it)
+        outputs += it.value().size();
+    int code = 0;
+    for (const Record& input : qAsConst(m_inputs)) {
+        const int line = input.line;
+        const double at = input.json.value(QStringLiteral("t")).toDouble();
+        if (!fullSpeed && !waitUntil([&] { return m_clock.elapsed() >= at; }, int(at) + m_waitMs))
+            break;
+        if (!waitUntil([&] { return outputsBefore(line); }, m_waitMs))
+            break;
+        if (!play(input)) {
+            code = 2;
+            break;
+        }
+        pollPlatform();
+        if (m_failed)
+            break;
+    }
+    if (!m_failed && code == 0) {
+        // Every recorded output must come; then nothing more may.
+        if (waitUntil([&] { return outputsBefore(INT_MAX); }, m_waitMs)) {
+            spin(300);
+            pollPlatform();
+        }
+    }
+#if VOYANTA_SIM_HAVE_APP_NET
+    VoyantaSim::Net::setDeliveryObserver({}, {});
+#endif
+    m_pollTimer.stop();
+    proxy->setObserver(nullptr);
+    if (code != 0)
+        return code;
+    if (m_failed)
+        return 1;
+    std::fprintf(stdout, "voyanta-sim: replay of %d inputs and %d outputs: no difference\n", int(m_inputs.size()),
+                 outputs);
+    std::fflush(stdout);
+    return 0;
+}
+
+bool SessionReplay::outputsBefore(int line) const
+{
+    for (auto it = m_expected.constBegin(); it != m_expected.constEnd(); ++it) {
+        const int seen = m_seen.value(it.key());
+        const QVector<Record>& expected = it.value();
+        if (seen < expected.size() && expected.at(seen).line < line)
+            return false;
+    }
+    return true;
+}
+
+bool SessionReplay::waitUntil(const std::function<bool()>& ready, int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_failed && !ready()) {
+        if (waited.elapsed() > limitMs) {
+            // The first recorded output that did not come.
+            int firstLine = INT_MAX;
+            QString channel;
+            for (auto it = m_expected.constBegin(); it != m_expected.constEnd(); ++it) {
+                const int seen = m_seen.value(it.key());
+                if (seen < it.value().size() && it.value().at(seen).line < firstLine) {
+                    firstLine = it.value().at(seen).line;
+                    channel = it.key();
+                }
+            }
+            if (!channel.isEmpty())
+                differ(QStringLiteral("did not come within %1 ms").arg(limitMs), firstLine, QString());
+            return false;
+        }
+        spin(2);
+        pollPlatform();
+    }
+    return !m_failed;
+}
+
+void SessionReplay::pollPlatform()
+{
+    if (!m_failed)
+        m_platform.poll();
+}
+
+void SessionReplay::emitting(const QMetaMethod& signal)
+{
+    pollPlatform();
+    const QString channel = QStringLiteral("signal");
+    const int index = m_seen.value(channel);
+    observe(QJsonObject{{QStringLiteral("kind"), channel}, {QStringLiteral("signal"), QString::fromLatin1(signal.name())}});
+    if (m_failed)
+        return;
+    // What QML did when this signal came, done now as then.
+    const int line = m_expected.value(channel).at(index).line;
+    for (const Record& nested : m_nested.value(line)) {
+        if (!play(nested) || m_failed)
+            return;
+    }
+}
+
+void SessionReplay::observe(const QJsonObject& output)
+{
+    if (m_failed)
+        return;
+    const QString channel = output.value(QStringLiteral("kind")).toString();
+    const int index = m_seen.value(channel);
+    m_seen[channel] = index + 1;
+    const QVector<Record>& expected = m_expected[channel];
+    if (index >= expected.size()) {
+        differ(QStringLiteral("came after the last recorded %1").arg(channel), -1, SessionLog::describe(output));
+        return;
+    }
+    const Record& recorded = expected.at(index);
+    if (SessionLog::comparable(recorded.json) != SessionLog::comparable(output))
+        differ(QStringLiteral("differs"), recorded.line, SessionLog::describe(output));
+}
+
+QString SessionReplay::inputBefore(int line) const
+{
+    for (int i = m_records.size() - 1; i >= 0; --i) {
+        const Record& r = m_records.at(i);
+        if (r.line < line && SessionLog::isInput(r.json.value(QStringLiteral("kind")).toString()))
+            return QStringLiteral("line %1 (t=%2 ms): %3")
+                .arg(r.line)
+                .arg(r.json.value(QStringLiteral("t")).toDouble())
+                .arg(SessionLog::describe(r.json));
+    }
+    return QStringLiteral("the start");
+}
+
+void SessionReplay::differ(const QString& what, int recordedLine, const QString& replayed)
+{
+    m_failed = true;
+    if (recordedLine < 0) {
+        print(QStringLiteral("voyanta-sim: replay differs: %1 %2 (after %3)")
+                  .arg(replayed, what, inputBefore(INT_MAX)));
+        return;
+    }
+    QJsonObject recorded;
+    for (const Record& r : qAsConst(m_records)) {
+        if (r.line == recordedLine)
+            recorded = r.json;
+    }
+    print(QStringLiteral("voyanta-sim: replay differs at line %1 (t=%2 ms) of the record, after input %3:")
+              .arg(recordedLine)
+              .arg(recorded.value(QStringLiteral("t")).toDouble())
+              .arg(inputBefore(recordedLine)));
+    print(QStringLiteral("  recorded: %1").arg(SessionLog::describe(recorded)));
+    print(replayed.isEmpty() ? QStringLiteral("  replayed: nothing (%1)").arg(what)
+                             : QStringLiteral("  replayed: %1").arg(replayed));
+}
+
+bool SessionReplay::play(const Record& input)
+{
+    const QJsonObject& r = input.json;
+    const QString kind = r.value(QStringLiteral("kind")).toString();
+    QString error;
+    bool ok = true;
+    if (kind == QLatin1String("call")) {
+        ok = playCall(r, &error);
+    } else if (kind == QLatin1String("set")) {
+        ok = playSet(r, &error);
+    } else if (kind == QLatin1String("world")) {
+        ok = playWorld(r, &error);
+    } else {
+        // The world answers by itself: wait until it has, as often as recorded.
+        const QString key = answerKey(kind, r.value(QStringLiteral("id")).toInt());
+        const int wanted = ++m_answersPlayed[key];
+        waitUntil(
+            [&] {
+                QMutexLocker lock(&m_answersMutex);
+                return m_answersDone.value(key) >= wanted;
+            },
+            m_waitMs);
+        if (!m_failed && m_answersDone.value(key) < wanted)
+            differ(QStringLiteral("the %1 did not come").arg(SessionLog::describe(r)), input.line, QString());
+        return true;
+    }
+    if (!ok)
+        print(QStringLiteral("voyanta-sim: line %1 of the record cannot be replayed: %2").arg(input.line).arg(error));
+    return ok;
+}
+
+bool SessionReplay::playCall(const QJsonObject& r, QString* error)
+{
+    QObject* controller = m_proxy->target();
+    const QMetaObject* mo = controller->metaObject();
+    const QByteArray signature = r.value(QStringLiteral("method")).toString().toLatin1();
+    const int index = mo->indexOfMethod(signature.constData());
+    if (index < 0) {
+        *error = QStringLiteral("the controller has no method %1").arg(QString::fromLatin1(signature));
+        return false;
+    }
+    const QMetaMethod method = mo->method(index);
+    const QJsonArray args =
+        SessionLog::unmaskSecrets(m_salt, r.value(QStringLiteral("args")), m_passwords).toArray();
+    const QList<QByteArray> types = method.parameterTypes();
+    if (args.size() != types.size()) {
+        *error = QStringLiteral("%1 takes %2 arguments, the record has %3")
+                     .arg(QString::fromLatin1(signature))
+                     .arg(types.size())
+                     .arg(args.size());
+        return false;
+    }
+    QVector<SessionLog::Argument> storage(types.size());
+    QVector<void*> argv(types.size() + 1, nullptr);
+    for (int i = 0; i < types.size(); ++i) {
+        if (!storage[i].set(types.at(i), args.at(i), mo, error))
+            return false;
+        argv[i + 1] = storage[i].data();
+    }
+    QVariant result;
+    if (method.returnType() != QMetaType::Void && method.returnType() != QMetaType::UnknownType) {
+        result = QVariant(method.returnType(), nullptr);
+        argv[0] = result.data();
+    }
+    // Through the proxy, so that the controller's signals reach this replay in order.
+    QMetaObject::metacall(m_proxy, QMetaObject::InvokeMetaMethod, index, argv.data());
+    return true;
+}
+
+bool SessionReplay::playSet(const QJsonObject& r, QString* error)
+{
+    const QMetaObject* mo = m_proxy->target()->metaObject();
+    const QByteArray name = r.value(QStringLiteral("property")).toString().toLatin1();
+    const int index = mo->indexOfProperty(name.constData());
+    if (index < 0) {
+        *error = QStringLiteral("the controller has no property %1").arg(QString::fromLatin1(name));
+        return false;
+    }
+    SessionLog::Argument value;
+    if (!value.set(mo->property(index).typeName(), r.value(QStringLiteral("value")), mo, error))
+        return false;
+    void* argv[] = {value.data(), nullptr, nullptr, nullptr};
+    int status = -1;
+    int flags = 0;
+    argv[2] = &status;
+    argv[3] = &flags;
+    QMetaObject::metacall(m_proxy, QMetaObject::WriteProperty, index, argv);
+    return true;
+}
+
+bool SessionReplay::playWorld(const QJsonObject& r, QString* error)
+{
+    const QString control = r.value(QStringLiteral("control")).toString();
+    QJSValue function = m_world.property(control);
+    if (!function.isCallable()) {
+        *error = QStringLiteral("the world has no control %1").arg(control);
+        return false;
+    }
+    const QJsonArray args =
+        SessionLog::unmaskSecrets(m_salt, r.value(QStringLiteral("args")), m_passwords).toArray();
+    QJSValueList values;
+    for (const QJsonValue& a : args)
+        values.append(m_engine->toScriptValue(a.toVariant()));
+    const QJSValue result = function.call(values);
+    if (result.isError()) {
+        *error = QStringLiteral("world.%1 threw %2").arg(control, result.toString());
+        return false;
+    }
+    return true;
+}

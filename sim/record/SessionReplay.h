@@ -1,0 +1,86 @@
+// --replay FILE: plays the inputs of a recorded session back in their order
+// and compares each output with the recorded one, channel by channel
+// (signals, requests to the account client, statuses to navigation, network
+// commands), as it comes.
+//
+// Before each input, the outputs and answers that came before it in the
+// recording must have come (full speed), and its recorded time must have
+// passed (recorded speed). An input that a QML handler made while a signal
+// was delivered is made when that signal comes again.
+#pragma once
+
+#include "ControllerProxy.h"
+#include "SessionLog.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJSValue>
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QTimer>
+#include <QVector>
+
+class QJSEngine;
+
+class SessionReplay : public QObject, public ControllerProxy::Observer
+{
+    Q_OBJECT
+public:
+    explicit SessionReplay(QObject* parent = nullptr);
+
+    // Reads the record. False (with the reason) when it cannot be replayed.
+    bool load(const QString& path, QString* error);
+    QJsonObject header() const { return m_header; }
+
+    // Plays it against `proxy`'s controller and `world`. Exit code: 0 no
+    // difference, 1 a difference (printed), 2 an input could not be played.
+    int run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, bool fullSpeed);
+
+    void calling(const QMetaMethod&, void**) override {}
+    void called() override {}
+    void writing(const QMetaProperty&, void*) override {}
+    void emitting(const QMetaMethod& signal) override;
+    void emitted() override {}
+
+public slots:
+    void pollPlatform();
+
+private:
+    struct Record
+    {
+        QJsonObject json;
+        int line = 0;
+    };
+    void observe(const QJsonObject& output);
+    bool play(const Record& input);
+    bool playCall(const QJsonObject& r, QString* error);
+    bool playSet(const QJsonObject& r, QString* error);
+    bool playWorld(const QJsonObject& r, QString* error);
+    // Spins until `ready` holds; false after the wait limit or a difference.
+    bool waitUntil(const std::function<bool()>& ready, int limitMs);
+    bool outputsBefore(int line) const;
+    void differ(const QString& what, int recordedLine, const QString& replayed);
+    QString inputBefore(int line) const;
+    QString answerKey(const QString& kind, int id) const;
+
+    QJsonObject m_header;
+    QByteArray m_salt;
+    QVector<Record> m_records;
+    QVector<Record> m_inputs;                        // top level, in order
+    QHash<int, QVector<Record>> m_nested;            // by the line of their signal
+    QHash<QString, QVector<Record>> m_expected;      // outputs by channel
+    QHash<QString, int> m_seen;                      // outputs that came, by channel
+    QMutex m_answersMutex;
+    QHash<QString, int> m_answersDone;               // deliveries that returned, by kind and id
+    QHash<QString, int> m_answersPlayed;             // answer records passed, by kind and id
+    ControllerProxy* m_proxy = nullptr;
+    QJSEngine* m_engine = nullptr;
+    QJSValue m_world;
+    QStringList m_passwords;
+    SessionLog::PlatformLogs m_platform;
+    QTimer m_pollTimer;
+    QElapsedTimer m_clock;
+    bool m_failed = false;
+    int m_waitMs = 5000;
+};
