@@ -213,7 +213,7 @@ QString comparable(const QJsonObject& output)
     o.remove(QStringLiteral("n"));
     o.remove(QStringLiteral("t"));
     // Message keys and dates carry the second they were made in.
-    static const QRegularExpression stamp(QStringLiteral("(?<![0-9])(19|20)[0-9]{12}(?![0-9])"));
+    static const QRegularExpression stamp(QStringLiteral("(?<![0-9])(19|20)[0-9]{12}"));
     QString text = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     text.replace(stamp, QStringLiteral("<time>"));
     return text;
