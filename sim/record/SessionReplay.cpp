@@ -79,6 +79,8 @@ bool SessionReplay::load(const QString& path, QString* error)
         if (SessionLog::isOutput(kind)) {
             m_expected[kind].append(r);
         } else if (SessionLog::isInput(kind)) {
+            if (kind == QLatin1String("answer") || kind == QLatin1String("push"))
+                ++m_answersRecorded[answerKey(kind, o.value(QStringLiteral("id")).toInt())];
             if (o.contains(QStringLiteral("in")))
                 m_nested[o.value(QStringLiteral("in")).toInt()].append(r);
             else
@@ -109,13 +111,17 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
     m_passwords = SessionLog::worldPasswords();
     proxy->setObserver(this);
 #if VOYANTA_SIM_HAVE_APP_NET
-    VoyantaSim::Net::setDeliveryObserver({}, [this](int kind, int id) {
-        {
-            QMutexLocker lock(&m_answersMutex);
-            ++m_answersDone[answerKey(kind == VoyantaSim::Net::Push ? QStringLiteral("push") : QStringLiteral("answer"), id)];
-        }
-        QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection);
-    });
+    const auto keyOf = [this](int kind, int id) {
+        return answerKey(kind == VoyantaSim::Net::Push ? QStringLiteral("push") : QStringLiteral("answer"), id);
+    };
+    VoyantaSim::Net::setDeliveryObserver([this, keyOf](int kind, int id) { holdDelivery(keyOf(kind, id)); },
+                                         [this, keyOf](int kind, int id) {
+                                             {
+                                                 QMutexLocker lock(&m_answersMutex);
+                                                 ++m_answersDone[keyOf(kind, id)];
+                                             }
+                                             QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection);
+                                         });
 #endif
     m_pollTimer.start();
     m_clock.start();
@@ -145,6 +151,12 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
             spin(300);
             pollPlatform();
         }
+    }
+    {
+        // Whatever is still held goes on; nothing is compared any more.
+        QMutexLocker lock(&m_answersMutex);
+        m_stopping = true;
+        m_released.wakeAll();
     }
 #if VOYANTA_SIM_HAVE_APP_NET
     VoyantaSim::Net::setDeliveryObserver({}, {});
@@ -285,15 +297,22 @@ bool SessionReplay::play(const Record& input)
     } else if (kind == QLatin1String("world")) {
         ok = playWorld(r, &error);
     } else {
-        // The world answers by itself: wait until it has, as often as recorded.
+        // The world answers by itself; let this answer through and wait until
+        // it has been handled.
         const QString key = answerKey(kind, r.value(QStringLiteral("id")).toInt());
-        const int wanted = ++m_answersPlayed[key];
+        int wanted = 0;
+        {
+            QMutexLocker lock(&m_answersMutex);
+            wanted = ++m_answersPlayed[key];
+            m_released.wakeAll();
+        }
         waitUntil(
             [&] {
                 QMutexLocker lock(&m_answersMutex);
                 return m_answersDone.value(key) >= wanted;
             },
             m_waitMs);
+        QMutexLocker lock(&m_answersMutex);
         if (!m_failed && m_answersDone.value(key) < wanted)
             differ(QStringLiteral("the %1 did not come").arg(SessionLog::describe(r)), input.line, QString());
         return true;
@@ -301,6 +320,19 @@ bool SessionReplay::play(const Record& input)
     if (!ok)
         print(QStringLiteral("voyanta-sim: line %1 of the record cannot be replayed: %2").arg(input.line).arg(error));
     return ok;
+}
+
+void SessionReplay::holdDelivery(const QString& key)
+{
+    QMutexLocker lock(&m_answersMutex);
+    const int ordinal = ++m_answersArrived[key];
+    // One the record does not hold goes through at once: its outputs are the difference.
+    if (ordinal > m_answersRecorded.value(key))
+        return;
+    QElapsedTimer held;
+    held.start();
+    while (!m_stopping && m_answersPlayed.value(key) < ordinal && held.elapsed() < 4 * m_waitMs)
+        m_released.wait(&m_answersMutex, 50);
 }
 
 bool SessionReplay::playCall(const QJsonObject& r, QString* error)

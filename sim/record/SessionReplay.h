@@ -5,7 +5,8 @@
 //
 // Before each input, the outputs and answers that came before it in the
 // recording must have come (full speed), and its recorded time must have
-// passed (recorded speed). An input that a QML handler made while a signal
+// passed (recorded speed). The account client's answers and pushes are let
+// through when the replay reaches their place in the record. An input that a QML handler made while a signal
 // was delivered is made when that signal comes again.
 #pragma once
 
@@ -20,6 +21,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QVector>
+#include <QWaitCondition>
 
 class QJSEngine;
 
@@ -71,9 +73,16 @@ private:
     QHash<int, QVector<Record>> m_nested;            // by the line of their signal
     QHash<QString, QVector<Record>> m_expected;      // outputs by channel
     QHash<QString, int> m_seen;                      // outputs that came, by channel
-    QMutex m_answersMutex;
-    QHash<QString, int> m_answersDone;               // deliveries that returned, by kind and id
-    QHash<QString, int> m_answersPlayed;             // answer records passed, by kind and id
+    // The account client's deliveries are held on its thread until the replay
+    // reaches them in the record, so that they come between the same inputs.
+    void holdDelivery(const QString& key);
+    QMutex m_answersMutex;                           // the four below, and m_stopping
+    QWaitCondition m_released;
+    QHash<QString, int> m_answersRecorded;           // answer records, by kind and id
+    QHash<QString, int> m_answersArrived;            // deliveries about to be made
+    QHash<QString, int> m_answersPlayed;             // answer records passed (deliveries let go)
+    QHash<QString, int> m_answersDone;               // deliveries that returned
+    bool m_stopping = false;
     ControllerProxy* m_proxy = nullptr;
     QJSEngine* m_engine = nullptr;
     QJSValue m_world;
