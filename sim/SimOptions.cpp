@@ -75,7 +75,12 @@ QString SimOptions::usage()
         "  --demo              play the scripted demo tour\n"
         "  -h, --help          show this text\n"
         "\n"
-        "Exit code 2: the command line, a file it names or the plug-in could not be used.\n");
+        "Exit code 2: the command line, a file it names or the plug-in could not be used.\n"
+        "\n"
+        "Example (see sim/README.md):\n"
+        "  voyanta-sim --qml ~/hmi/screens --record today.jsonl      work on the screens; each\n"
+        "                                                            save reloads them\n"
+        "  voyanta-sim --headless --replay today.jsonl --speed full  the session again, compared\n");
 }
 
 SimOptions SimOptions::parse(const QStringList& arguments)

@@ -167,6 +167,12 @@ private slots:
                                        << 2 << "cannot load";
         QTest::newRow("broken world") << QStringList{"--headless", "--script", "@empty", "--world", "@badworld"}
                                       << 2 << "is no valid JSON";
+        QTest::newRow("speed without a replay") << QStringList{"--headless", "--script", "@empty", "--speed", "full"}
+                                                << 2 << "--speed belongs to --replay";
+        QTest::newRow("unknown speed") << QStringList{"--replay", "@empty", "--speed", "fast"} << 2
+                                       << "--speed takes full or recorded";
+        QTest::newRow("replay with a script") << QStringList{"--replay", "@empty", "--script", "@empty"} << 2
+                                              << "--replay plays a session alone";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "";
     }
 
@@ -192,6 +198,16 @@ private slots:
         QVERIFY(r.finished);
         QVERIFY2(r.code == code, qPrintable(QStringLiteral("exit %1, stderr: %2").arg(r.code).arg(r.err)));
         QVERIFY2(r.err.contains(errHas), qPrintable(r.err));
+    }
+
+    void help()
+    {
+        const SimRun r = run({QStringLiteral("--help")});
+        QVERIFY(r.finished);
+        QCOMPARE(r.code, 0);
+        for (const char* option : {"--headless", "--script FILE.js", "--qml DIR", "--record FILE", "--replay FILE",
+                                   "--speed full", "--demo", "--shots DIR", "--world FILE.json", "--root DIR"})
+            QVERIFY2(r.out.contains(QLatin1String(option)), option);
     }
 
     void rootGiven()
