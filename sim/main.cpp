@@ -196,6 +196,7 @@ int main(int argc, char** argv)
         const QJsonObject header{{QStringLiteral("world"), worldFile},
                                  {QStringLiteral("worldSha256"), worldFile.isEmpty() ? QString() : fileDigest(worldFile)},
                                  {QStringLiteral("plugin"), QFileInfo(pluginPath).absoluteFilePath()},
+                                 {QStringLiteral("root"), environment.root()},
                                  {QStringLiteral("qml"), screens ? QDir(options.qmlDir).absolutePath() : QString()}};
         if (!recorder.open(options.recordPath, header, &error)) {
             std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
@@ -212,8 +213,11 @@ int main(int argc, char** argv)
     };
     if (!options.replayPath.isEmpty()) {
         int code = 0;
+        GuiHost files(&engine, environment.root(), false); // makes the files the tour made
+        QQmlEngine::setObjectOwnership(&files, QQmlEngine::CppOwnership);
         QTimer::singleShot(0, &app, [&] {
-            code = replay.run(proxy, &engine, world.scriptObject(&engine), options.fullSpeed);
+            code = replay.run(proxy, &engine, world.scriptObject(&engine), engine.newQObject(&files),
+                              environment.root(), options.fullSpeed);
             QCoreApplication::exit(code);
         });
         QCoreApplication::exec();
@@ -236,6 +240,8 @@ int main(int argc, char** argv)
             finish(2);
         }
         GuiHost gui(&engine, environment.root(), options.demo);
+        if (!options.recordPath.isEmpty())
+            gui.setCallObserver(&recorder);
         const QJSValue worldObject = world.scriptObject(&engine);
         if (!(screens ? gui.createWindow(options.qmlDir, screensContext) : gui.createWindow(worldObject)))
             end(2);
@@ -261,6 +267,8 @@ int main(int argc, char** argv)
     if (screens) {
         // The screens run offscreen beside the script, which reaches them as `gui`.
         gui.reset(new GuiHost(&engine, environment.root(), false));
+        if (!options.recordPath.isEmpty())
+            gui->setCallObserver(&recorder);
         if (!gui->createWindow(options.qmlDir, screensContext))
             end(2);
         gui->window()->show();

@@ -68,6 +68,26 @@ QString cjkFamily()
     return QString();
 }
 
+// Reports a call to a recording, around it.
+class ObservedCall
+{
+public:
+    ObservedCall(WorldBridge::CallObserver* observer, const QString& control, const QVariantList& args)
+        : m_observer(observer)
+    {
+        if (m_observer)
+            m_observer->worldCalling(control, args);
+    }
+    ~ObservedCall()
+    {
+        if (m_observer)
+            m_observer->worldCalled();
+    }
+
+private:
+    WorldBridge::CallObserver* m_observer;
+};
+
 } // namespace
 
 GuiHost::Options GuiHost::takeOptions(QStringList* arguments)
@@ -307,6 +327,7 @@ QString GuiHost::fileUrl(const QString& path) const
 QString GuiHost::makePicture(const QString& path, const QString& caption, const QString& color, int width,
                              int height)
 {
+    const ObservedCall observed(m_observer, QStringLiteral("gui.makePicture"), {path, caption, color, width, height});
     const QString target = insideRoot(path);
     if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).path())) {
         qWarning().noquote() << "gui.makePicture:" << path << "is outside the root folder";
@@ -338,6 +359,7 @@ QString GuiHost::makePicture(const QString& path, const QString& caption, const 
 
 QString GuiHost::makeVoiceClip(const QString& path, double seconds, int hz)
 {
+    const ObservedCall observed(m_observer, QStringLiteral("gui.makeVoiceClip"), {path, seconds, hz});
     const QString target = insideRoot(path);
     if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).path())) {
         qWarning().noquote() << "gui.makeVoiceClip:" << path << "is outside the root folder";

@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "QmlScreens.h"
+#include "WorldBridge.h"
 
 class QQmlEngine;
 class QQuickWindow;
@@ -83,6 +84,10 @@ public:
     // Writes a mono 16 kHz PCM WAV file of a tone lasting `seconds` into the
     // root folder and returns its absolute path, "" on failure.
     Q_INVOKABLE QString makeVoiceClip(const QString& path, double seconds, int hz = 440);
+    // The two above make files the world then serves (a USB stick's
+    // pictures, a voice clip): a recording sees them as world controls
+    // "gui.makePicture" and "gui.makeVoiceClip".
+    void setCallObserver(WorldBridge::CallObserver* observer) { m_observer = observer; }
     // One transcript line (printed in the demo, logged in the window).
     Q_INVOKABLE void say(const QString& text);
 
@@ -120,6 +125,7 @@ private:
     bool m_demo;
     QQuickWindow* m_window = nullptr;
     QmlScreens* m_screens = nullptr;
+    WorldBridge::CallObserver* m_observer = nullptr;
     QString m_shotsDir;
     QJsonArray m_manifest;
     QStringList m_shots;

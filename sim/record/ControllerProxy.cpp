@@ -155,7 +155,7 @@ void ControllerProxy::dispatch(int levelIndex, QMetaObject::Call call, int id, v
             m_observer->calling(method, argv);
         original(m_target, call, id, argv);
         if (m_observer)
-            m_observer->called();
+            m_observer->called(method, argv);
         return;
     }
     if (call == QMetaObject::WriteProperty && m_observer)

@@ -26,7 +26,8 @@ public:
         virtual ~Observer() = default;
         // Before a method or slot of the controller runs; argv[1..] are its arguments.
         virtual void calling(const QMetaMethod& method, void** argv) = 0;
-        virtual void called() = 0;
+        // After it returned; argv[0] points to its result (null for void).
+        virtual void called(const QMetaMethod& method, void** argv) = 0;
         // Before a property is written; value points to the new value.
         virtual void writing(const QMetaProperty& property, void* value) = 0;
         // Around the relay of a controller signal to the proxy's receivers.

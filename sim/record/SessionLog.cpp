@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <QMetaType>
 #include <QRegularExpression>
 
@@ -77,6 +78,23 @@ bool isOutput(const QString& kind)
 {
     return kind == QLatin1String("signal") || kind == QLatin1String("request") || kind == QLatin1String("navi")
            || kind == QLatin1String("command");
+}
+
+QStringList itemIdentifiers(const QObjectList& items)
+{
+    static const QRegularExpression identifier(QStringLiteral("(id|index)$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QObject* item : items) {
+        if (!item)
+            continue;
+        const QMetaObject* mo = item->metaObject();
+        for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+            const QMetaProperty p = mo->property(i);
+            if (identifier.match(QString::fromLatin1(p.name())).hasMatch())
+                out.append(p.read(item).toString());
+        }
+    }
+    return out;
 }
 
 bool isSecretName(const QString& name)
@@ -207,14 +225,16 @@ void* Argument::data()
     return m_value.data();
 }
 
-QString comparable(const QJsonObject& output)
+QString comparable(const QJsonObject& output, const QString& root)
 {
     QJsonObject o = output;
     o.remove(QStringLiteral("n"));
     o.remove(QStringLiteral("t"));
-    // Message keys and dates carry the second they were made in.
-    static const QRegularExpression stamp(QStringLiteral("(?<![0-9])(19|20)[0-9]{12}"));
+    // Message keys, dates and file names carry the moment they were made in.
+    static const QRegularExpression stamp(QStringLiteral("(?<![0-9])(19|20)[0-9]{12}[0-9]*"));
     QString text = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    if (!root.isEmpty())
+        text.replace(root, QStringLiteral("<root>"));
     text.replace(stamp, QStringLiteral("<time>"));
     return text;
 }
@@ -249,9 +269,12 @@ QString describe(const QJsonObject& r)
         return QStringLiteral("voyantaCtrl.%1 = %2")
             .arg(r.value(QStringLiteral("property")).toString(),
                  list(QJsonArray{r.value(QStringLiteral("value"))}));
-    if (kind == QLatin1String("world"))
-        return QStringLiteral("world.%1(%2)").arg(r.value(QStringLiteral("control")).toString(),
-                                                   list(r.value(QStringLiteral("args"))));
+    if (kind == QLatin1String("world")) {
+        // The host's own file makers are named "gui.<name>".
+        const QString control = r.value(QStringLiteral("control")).toString();
+        const QString owner = control.startsWith(QLatin1String("gui.")) ? QString() : QStringLiteral("world.");
+        return QStringLiteral("%1%2(%3)").arg(owner, control, list(r.value(QStringLiteral("args"))));
+    }
     if (kind == QLatin1String("answer"))
         return QStringLiteral("answer %1 of the account client").arg(r.value(QStringLiteral("id")).toInt());
     if (kind == QLatin1String("push"))

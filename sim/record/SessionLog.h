@@ -6,6 +6,7 @@
 //            {"n", "t", "kind":"world",  "control":name, "args":[...] [, "in":n]}
 //            {"n", "t", "kind":"answer", "id":callbackId}   the account client answers
 //            {"n", "t", "kind":"push",   "id":pushId}       the account client pushes
+//   notes:   {"n", "t", "kind":"returned", "of":n, "ids":[...]}   identifiers in the list a call of line n returned
 //   outputs: {"n", "t", "kind":"signal",  "signal":name}
 //            {"n", "t", "kind":"request", "call":name, "args":[...]}   to the account client
 //            {"n", "t", "kind":"navi",    "status":code}               to navigation
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -37,6 +39,10 @@ constexpr int kVersion = 1;
 bool isInput(const QString& kind);
 // Outputs are compared per channel; the channel is the kind.
 bool isOutput(const QString& kind);
+
+// The identifiers that the items of a returned list carry (properties named
+// ...id or ...index: a USB item's id, a message key), item by item.
+QStringList itemIdentifiers(const QObjectList& items);
 
 // A parameter or JSON key that carries a password ("pwd", "psd", "pswd", "password").
 bool isSecretName(const QString& name);
@@ -69,8 +75,10 @@ private:
 };
 
 // The text by which a recorded and a replayed output are compared: its
-// fields without "n" and "t", local time stamps ("yyyyMMddhhmmss") as <time>.
-QString comparable(const QJsonObject& output);
+// fields without "n" and "t", the session's root folder as <root>, and a
+// run of digits that starts with a local time stamp ("yyyyMMddhhmmss...",
+// as in message keys and file names) as <time>.
+QString comparable(const QJsonObject& output, const QString& root);
 // One line for a report ("signal isAlreadyLoginChanged", "request app_net_login_manual_request(a, ******, V)").
 QString describe(const QJsonObject& record);
 

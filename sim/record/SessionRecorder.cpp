@@ -119,14 +119,25 @@ void SessionRecorder::calling(const QMetaMethod& method, void** argv)
                             : value);
         }
         record.insert(QStringLiteral("args"), args);
-        write(record);
+        m_calls.append(write(record));
+    } else {
+        m_calls.append(0);
     }
     ++m_inputDepth;
 }
 
-void SessionRecorder::called()
+void SessionRecorder::called(const QMetaMethod& method, void** argv)
 {
     --m_inputDepth;
+    const int line = m_calls.isEmpty() ? 0 : m_calls.takeLast();
+    // The identifiers the items carry, for a replay to map onto its own.
+    if (line > 0 && argv[0] && method.returnType() == qMetaTypeId<QObjectList>()) {
+        const QStringList ids = SessionLog::itemIdentifiers(*static_cast<const QObjectList*>(argv[0]));
+        if (!ids.isEmpty())
+            write(QJsonObject{{QStringLiteral("kind"), QStringLiteral("returned")},
+                              {QStringLiteral("of"), line},
+                              {QStringLiteral("ids"), QJsonArray::fromStringList(ids)}});
+    }
     if (m_inputDepth == 0)
         pollPlatform();
 }

@@ -30,7 +30,7 @@ public:
     void finish();
 
     void calling(const QMetaMethod& method, void** argv) override;
-    void called() override;
+    void called(const QMetaMethod& method, void** argv) override;
     void writing(const QMetaProperty& property, void* value) override;
     void emitting(const QMetaMethod& signal) override;
     void emitted() override;
@@ -56,6 +56,7 @@ private:
     SessionLog::PlatformLogs m_platform;
     const QMetaObject* m_controllerClass = nullptr;
     int m_inputDepth = 0;
+    QVector<int> m_calls; // lines of the calls in progress (0: not recorded)
     struct Delivery
     {
         int line;       // of the signal record

@@ -76,6 +76,13 @@ bool SessionReplay::load(const QString& path, QString* error)
             continue;
         }
         Record r{o, o.value(QStringLiteral("n")).toInt()};
+        if (kind == QLatin1String("returned")) {
+            QStringList ids;
+            for (const QJsonValue& v : o.value(QStringLiteral("ids")).toArray())
+                ids.append(v.toString());
+            m_returned.insert(o.value(QStringLiteral("of")).toInt(), ids);
+            continue;
+        }
         if (SessionLog::isOutput(kind)) {
             m_expected[kind].append(r);
         } else if (SessionLog::isInput(kind)) {
@@ -103,8 +110,11 @@ QString SessionReplay::answerKey(const QString& kind, int id) const
     return kind + QLatin1Char(':') + QString::number(id);
 }
 
-int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, bool fullSpeed)
+int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, const QJSValue& gui,
+                       const QString& root, bool fullSpeed)
 {
+    m_gui = gui;
+    m_root = root;
     m_proxy = proxy;
     m_engine = engine;
     m_world = world;
@@ -245,8 +255,47 @@ void SessionReplay::observe(const QJsonObject& output)
         return;
     }
     const Record& recorded = expected.at(index);
-    if (SessionLog::comparable(recorded.json) != SessionLog::comparable(output))
+    if (SessionLog::comparable(recorded.json, m_header.value(QStringLiteral("root")).toString())
+        != SessionLog::comparable(output, m_root))
         differ(QStringLiteral("differs"), recorded.line, SessionLog::describe(output));
+    else
+        learn(recorded.json, output);
+}
+
+void SessionReplay::learn(const QJsonObject& recorded, const QJsonObject& replayed)
+{
+    const QJsonArray before = recorded.value(QStringLiteral("args")).toArray();
+    const QJsonArray now = replayed.value(QStringLiteral("args")).toArray();
+    for (int i = 0; i < before.size() && i < now.size(); ++i) {
+        if (before.at(i).isString() && before.at(i) != now.at(i))
+            m_learnt.insert(before.at(i).toString(), now.at(i).toString());
+    }
+}
+
+QJsonValue SessionReplay::translated(const QJsonValue& value) const
+{
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& v : value.toArray())
+            out.append(translated(v));
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out = value.toObject();
+        for (auto it = out.begin(); it != out.end(); ++it)
+            it.value() = translated(it.value());
+        return out;
+    }
+    if (!value.isString())
+        return value;
+    const QString text = value.toString();
+    const auto learnt = m_learnt.constFind(text);
+    if (learnt != m_learnt.constEnd())
+        return *learnt;
+    const QString recordedRoot = m_header.value(QStringLiteral("root")).toString();
+    if (!recordedRoot.isEmpty() && !m_root.isEmpty() && text.contains(recordedRoot))
+        return QString(text).replace(recordedRoot, m_root);
+    return value;
 }
 
 QString SessionReplay::inputBefore(int line) const
@@ -347,7 +396,7 @@ bool SessionReplay::playCall(const QJsonObject& r, QString* error)
     }
     const QMetaMethod method = mo->method(index);
     const QJsonArray args =
-        SessionLog::unmaskSecrets(m_salt, r.value(QStringLiteral("args")), m_passwords).toArray();
+        translated(SessionLog::unmaskSecrets(m_salt, r.value(QStringLiteral("args")), m_passwords)).toArray();
     const QList<QByteArray> types = method.parameterTypes();
     if (args.size() != types.size()) {
         *error = QStringLiteral("%1 takes %2 arguments, the record has %3")
@@ -370,6 +419,14 @@ bool SessionReplay::playCall(const QJsonObject& r, QString* error)
     }
     // Through the proxy, so that the controller's signals reach this replay in order.
     QMetaObject::metacall(m_proxy, QMetaObject::InvokeMetaMethod, index, argv.data());
+    const auto returned = m_returned.constFind(r.value(QStringLiteral("n")).toInt());
+    if (returned != m_returned.constEnd() && result.userType() == qMetaTypeId<QObjectList>()) {
+        const QStringList now = SessionLog::itemIdentifiers(result.value<QObjectList>());
+        for (int i = 0; i < returned->size() && i < now.size(); ++i) {
+            if (returned->at(i) != now.at(i))
+                m_learnt.insert(returned->at(i), now.at(i));
+        }
+    }
     return true;
 }
 
@@ -383,7 +440,7 @@ bool SessionReplay::playSet(const QJsonObject& r, QString* error)
         return false;
     }
     SessionLog::Argument value;
-    if (!value.set(mo->property(index).typeName(), r.value(QStringLiteral("value")), mo, error))
+    if (!value.set(mo->property(index).typeName(), translated(r.value(QStringLiteral("value"))), mo, error))
         return false;
     void* argv[] = {value.data(), nullptr, nullptr, nullptr};
     int status = -1;
@@ -397,17 +454,19 @@ bool SessionReplay::playSet(const QJsonObject& r, QString* error)
 bool SessionReplay::playWorld(const QJsonObject& r, QString* error)
 {
     const QString control = r.value(QStringLiteral("control")).toString();
-    QJSValue function = m_world.property(control);
+    const bool ofGui = control.startsWith(QLatin1String("gui."));
+    const QJSValue owner = ofGui ? m_gui : m_world;
+    QJSValue function = owner.property(ofGui ? control.mid(4) : control);
     if (!function.isCallable()) {
         *error = QStringLiteral("the world has no control %1").arg(control);
         return false;
     }
     const QJsonArray args =
-        SessionLog::unmaskSecrets(m_salt, r.value(QStringLiteral("args")), m_passwords).toArray();
+        translated(SessionLog::unmaskSecrets(m_salt, r.value(QStringLiteral("args")), m_passwords)).toArray();
     QJSValueList values;
     for (const QJsonValue& a : args)
         values.append(m_engine->toScriptValue(a.toVariant()));
-    const QJSValue result = function.call(values);
+    const QJSValue result = function.callWithInstance(owner, values);
     if (result.isError()) {
         *error = QStringLiteral("world.%1 threw %2").arg(control, result.toString());
         return false;

@@ -37,10 +37,13 @@ public:
 
     // Plays it against `proxy`'s controller and `world`. Exit code: 0 no
     // difference, 1 a difference (printed), 2 an input could not be played.
-    int run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, bool fullSpeed);
+    // `root` is this run's root folder (the record names its own).
+    // `gui` plays the recorded "gui." controls (files made for the world).
+    int run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, const QJSValue& gui,
+            const QString& root, bool fullSpeed);
 
     void calling(const QMetaMethod&, void**) override {}
-    void called() override {}
+    void called(const QMetaMethod&, void**) override {}
     void writing(const QMetaProperty&, void*) override {}
     void emitting(const QMetaMethod& signal) override;
     void emitted() override {}
@@ -65,12 +68,18 @@ private:
     void differ(const QString& what, int recordedLine, const QString& replayed);
     QString inputBefore(int line) const;
     QString answerKey(const QString& kind, int id) const;
+    // A value the system made in the recorded run (a file named by the time
+    // it was made, the root folder) stands for the one it made now: learnt
+    // from outputs that match, used on the inputs that follow.
+    void learn(const QJsonObject& recorded, const QJsonObject& replayed);
+    QJsonValue translated(const QJsonValue& value) const;
 
     QJsonObject m_header;
     QByteArray m_salt;
     QVector<Record> m_records;
     QVector<Record> m_inputs;                        // top level, in order
     QHash<int, QVector<Record>> m_nested;            // by the line of their signal
+    QHash<int, QStringList> m_returned;              // identifiers returned, by the line of their call
     QHash<QString, QVector<Record>> m_expected;      // outputs by channel
     QHash<QString, int> m_seen;                      // outputs that came, by channel
     // The account client's deliveries are held on its thread until the replay
@@ -86,7 +95,10 @@ private:
     ControllerProxy* m_proxy = nullptr;
     QJSEngine* m_engine = nullptr;
     QJSValue m_world;
+    QJSValue m_gui;
     QStringList m_passwords;
+    QString m_root;
+    QHash<QString, QString> m_learnt; // recorded text -> this run's
     SessionLog::PlatformLogs m_platform;
     QTimer m_pollTimer;
     QElapsedTimer m_clock;
