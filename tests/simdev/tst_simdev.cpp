@@ -409,6 +409,17 @@ private slots:
                  qPrintable(report(r)));
     }
 
+    // Our own demo tour through every screen, recorded and replayed at its pace.
+    void tourReplays()
+    {
+        const QString record = path(QStringLiteral("tour.jsonl"));
+        SimRun r = run({QStringLiteral("--demo"), QStringLiteral("--shots"), path(QStringLiteral("tourshots")),
+                        QStringLiteral("--record"), record});
+        QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("Demo finished.")), qPrintable(report(r)));
+        r = run({QStringLiteral("--headless"), QStringLiteral("--replay"), record});
+        QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("no difference")), qPrintable(report(r)));
+    }
+
     void unreadableRecord_data()
     {
         QTest::addColumn<QString>("text");
