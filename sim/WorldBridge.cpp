@@ -86,12 +86,16 @@ QJSValue WorldBridge::scriptObject(QJSEngine* engine)
     QJSValue bind = engine->evaluate(QStringLiteral(
         "(function (area, name) { return function () { return area[name].apply(area, arguments); }; })"));
     // An observed control reports itself around the call.
-    QJSValue observedBind = engine->evaluate(QStringLiteral(
-        "(function (bridge, area, name) { return function () {"
-        "  bridge.calling(name, Array.prototype.slice.call(arguments));"
-        "  try { return area[name].apply(area, arguments); } finally { bridge.called(); } }; })"));
-    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-    const QJSValue bridge = engine->newQObject(this);
+    QJSValue observedBind;
+    QJSValue bridge;
+    if (m_observer) {
+        observedBind = engine->evaluate(QStringLiteral(
+            "(function (bridge, area, name) { return function () {"
+            "  bridge.calling(name, Array.prototype.slice.call(arguments));"
+            "  try { return area[name].apply(area, arguments); } finally { bridge.called(); } }; })"));
+        QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+        bridge = engine->newQObject(this);
+    }
     QJSValue world = engine->newObject();
     QSet<QString> taken{QStringLiteral("area"), QStringLiteral("areas")};
     for (const Area& a : qAsConst(m_areas)) {

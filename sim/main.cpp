@@ -50,7 +50,7 @@ const char kContextName[] = "voyantaCtrl";
     ::_exit(code);
 }
 
-// The world file a session ran against ("" for the embedded world), and its digest.
+// SHA-256 of a file (the world a session ran against), "" when unreadable.
 QString fileDigest(const QString& path)
 {
     QFile file(path);
