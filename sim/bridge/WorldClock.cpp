@@ -9,6 +9,7 @@
 class WorldClock : public QObject
 {
     Q_OBJECT
+    Q_CLASSINFO("voyanta.queries", "clockOffset clockMovable")
 public:
     using QObject::QObject;
 

@@ -18,7 +18,7 @@
 class WorldLogin : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("voyanta.queries", "confValue")
+    Q_CLASSINFO("voyanta.queries", "confValue confFolder")
 public:
     using QObject::QObject;
 

@@ -13,7 +13,7 @@
 class WorldNet : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("voyanta.queries", "isOffline requests pendingCount latencyMs signedInAccount signedInCar worldState")
+    Q_CLASSINFO("voyanta.queries", "isOffline requests pendingCount latencyMs signedInAccount signedInCar worldState heldCount")
 public:
     using QObject::QObject;
 
