@@ -44,11 +44,9 @@ ControllerProxy::ControllerProxy(QObject* target, QObject* parent) : QObject(par
     std::vector<const QMetaObject*> chain;
     for (const QMetaObject* mo = target->metaObject(); mo && mo != &QObject::staticMetaObject; mo = mo->superClass())
         chain.push_back(mo);
-    if (chain.size() > size_t(kMaxLevels)) {
-        qWarning("voyanta-sim: the controller's class has %d levels; only %d are relayed", int(chain.size()),
-                 kMaxLevels);
-        chain.resize(kMaxLevels);
-    }
+    if (chain.size() > size_t(kMaxLevels))
+        qFatal("voyanta-sim: the controller's class has %d levels; the proxy copies %d at most", int(chain.size()),
+               kMaxLevels);
     m_levels.resize(chain.size());
     for (size_t i = 0; i < chain.size(); ++i) {
         Level& level = m_levels[i];

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QThread>
 
 #if VOYANTA_SIM_HAVE_APP_NET
 #include <sim/app_net_sim.h>
@@ -50,13 +51,19 @@ void SessionRecorder::attach(ControllerProxy* proxy, WorldBridge* world)
     proxy->setObserver(this);
     world->setCallObserver(this);
 #if VOYANTA_SIM_HAVE_APP_NET
-    // Before the callback runs, on the client thread; after it returned, what
-    // it asked of the platform is in the logs.
+    // Before the callback runs, on the client thread. The line is written on
+    // this thread, between what it did before and the callback that comes
+    // next: where a replay lets the answer through. After the callback
+    // returned, what it asked of the platform is in the logs.
     VoyantaSim::Net::setDeliveryObserver(
         [this](int kind, int id) {
-            write(QJsonObject{{QStringLiteral("kind"),
-                               kind == VoyantaSim::Net::Push ? QStringLiteral("push") : QStringLiteral("answer")},
-                              {QStringLiteral("id"), id}});
+            const QJsonObject record{
+                {QStringLiteral("kind"), kind == VoyantaSim::Net::Push ? QStringLiteral("push") : QStringLiteral("answer")},
+                {QStringLiteral("id"), id}};
+            if (QThread::currentThread() == thread())
+                write(record);
+            else
+                QMetaObject::invokeMethod(this, [this, record] { write(record); }, Qt::BlockingQueuedConnection);
         },
         [this](int, int) { QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection); });
 #endif
