@@ -173,8 +173,8 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
 #endif
     m_pollTimer.stop();
     proxy->setObserver(nullptr);
-    if (code != 0)
-        return code;
+    if (code != 0 || m_unplayable)
+        return 2;
     if (m_failed)
         return 1;
     std::fprintf(stdout, "voyanta-sim: replay of %d inputs and %d outputs: no difference\n", int(m_inputs.size()),
@@ -237,7 +237,11 @@ void SessionReplay::emitting(const QMetaMethod& signal)
     // What QML did when this signal came, done now as then.
     const int line = m_expected.value(channel).at(index).line;
     for (const Record& nested : m_nested.value(line)) {
-        if (!play(nested) || m_failed)
+        if (!play(nested)) {
+            m_unplayable = m_failed = true; // stops the replay; exit code 2
+            return;
+        }
+        if (m_failed)
             return;
     }
 }

@@ -103,5 +103,6 @@ private:
     QTimer m_pollTimer;
     QElapsedTimer m_clock;
     bool m_failed = false;
+    bool m_unplayable = false; // an input could not be made
     int m_waitMs = 5000;
 };
