@@ -114,9 +114,24 @@ CVoyantaCtrl::CVoyantaCtrl()
     connect(m_netManage, SIGNAL(sigNetworkTypeChanged()), this, SIGNAL(sigNetworkTypeChanged()));
     connect(m_netManage, SIGNAL(sigWifiConnectChanged()), this, SIGNAL(sigWifiConnectChanged()));
     connect(m_netManage, SIGNAL(sigTBoxConnectChanged()), this, SIGNAL(sigTBoxConnectChanged()));
+    // Storage faults reach the HMI as prompts; the messages are kept meanwhile.
+    connect(m_msgManage, &CVoyantaMsgManage::sigStorageFailing, this, [this](bool failing) {
+        if (failing)
+            showPromptInfo(tr("Message storage abnormal, messages kept"), false);
+        else
+            showPromptInfo(tr("Message storage restored"), true);
+    });
+    connect(m_msgManage, &CVoyantaMsgManage::sigDatabaseKeptAside, this,
+            [this] { showPromptInfo(tr("Message database damaged, a new one was made"), false); });
+    if (!m_msgManage->databaseKeptAside().isEmpty())
+        showPromptInfo(tr("Message database damaged, a new one was made"), false);
+    else if (m_msgManage->isStorageFailing())
+        showPromptInfo(tr("Message storage abnormal, messages kept"), false);
 
     getCurrentNetworkType();
     vyPhoneInitial();
+    // Needs the models above: a cleaning cut short empties them as well.
+    finishInterruptedCleaning();
     app_diag_attach();
 }
 

@@ -460,6 +460,8 @@ private:
     // Empties the phone list after a user logout.
     void Logout();
     void setLogoutStatu(bool status);
+    // Completes a cleaning that a kill or a power loss cut short (start-up step).
+    void finishInterruptedCleaning();
     // Seconds until the lock end in force (the stored one, bounded to 24 h
     // from now; the one kept in memory when the file cannot say); false when
     // there is none.

@@ -4,8 +4,12 @@
 #include "CVoyantaCtrl.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "CLoginName.h"
 #include "CVoyantaConf.h"
@@ -234,8 +238,10 @@ void CVoyantaCtrl::loginCallBackSuccess()
 void CVoyantaCtrl::forgetPreviousUser()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>";
-    if (m_msgManage->cleanUserTables() != 0)
-        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail";
+    // Refused by the database now: kept and done from the retry timer, and
+    // writes kept for the previous user are dropped with it.
+    if (m_msgManage->cleanAllUserData() != 0)
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied yet, fail";
     // An automatic login brings no token of its own: the previous user's
     // token does not stay for the next one.
     if (!m_tokenUser.isEmpty() && m_tokenUser != m_sUsername) {
@@ -826,16 +832,83 @@ void CVoyantaCtrl::setLogoutStatu(bool status)
     emit isAlreadyLoginChanged();
 }
 
+namespace {
+
+// A cleaning changes two stores, the account list and the database. Until
+// both are through, a marker beside the database names the account it
+// removes, so that a cleaning cut short by a kill or a power loss is finished
+// at the next start (and the name is not removed twice).
+QString cleaningMarkerPath()
+{
+    return VoyantaPaths::resolve(QStringLiteral("/var/database/voyanta.cleaning"));
+}
+
+bool writeCleaningMarker(const QByteArray& name)
+{
+    const QByteArray path = QFile::encodeName(cleaningMarkerPath());
+    const QByteArray temporary = path + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, name.constData(), size_t(name.size())) == name.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    const QByteArray dir = QFile::encodeName(QFileInfo(cleaningMarkerPath()).absolutePath());
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+// The account name a cleaning removes, the front of the list.
+QByteArray currentAccountName()
+{
+    CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
+    if (!conf.isOpen())
+        return QByteArray();
+    conf.loadGroups();
+    return readSlot(conf, kAccountList, 0).toUtf8();
+}
+
+} // namespace
+
 void CVoyantaCtrl::hmi_clean_user_data()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>";
+    if (!writeCleaningMarker(currentAccountName()))
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>cleaning marker not written, fail";
     delete_curUser_name();
     setIsCleanCurName(true);
     setIsCleanPopupDisplay(false);
-    deleteAllMsg();
-    deleteAllMylist();
-    cleanContactsandMsg();
+    // Messages, directory, contacts and SMS in one transaction; one the
+    // database refuses now is kept and finished later (then the marker goes).
+    if (m_msgManage->cleanAllUserData() != 0)
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>database cleaning kept for later, fail";
+    emit sigAutoGroupMsgListChanged();
+    emit sigUpdateDBChanged();
     // What the lists held and the picture copies go with the tables.
     forgetUserViews();
     emit sig_cleanDataFinishChanged();
+}
+
+void CVoyantaCtrl::finishInterruptedCleaning()
+{
+    connect(m_msgManage, &CVoyantaMsgManage::sigCleaningDone, this,
+            [] { QFile::remove(cleaningMarkerPath()); });
+    QFile marker(cleaningMarkerPath());
+    if (!marker.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray name = marker.readAll();
+    marker.close();
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>a cleaning was cut short, finished now";
+    if (currentAccountName() == name)
+        delete_curUser_name();
+    if (m_msgManage->cleanAllUserData() != 0)
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>kept for later, fail";
+    forgetUserViews();
 }

@@ -28,7 +28,10 @@ void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, v
         if (const char* line = kindLines[message_id])
             qCDebug(lcPush).noquote() << line;
         m_msgManage->MsgRecv(message_id, pData);
-        listChangeSigEmit(CVoyantaMsgManage::chatPushConversationId(message_id, pData));
+        // A record that names no conversation was refused: no list changed.
+        const QString conversation = CVoyantaMsgManage::chatPushConversationId(message_id, pData);
+        if (!conversation.isEmpty())
+            listChangeSigEmit(conversation);
         if (message_id == APP_NET_MQTT_FRIEND_TEXT)
             qCDebug(lcPush).noquote() << "friend text sig emit";
         else if (message_id == APP_NET_MQTT_GROUP_TEXT)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QTimer>
 #include <cstring>
 #include <vector>
 
@@ -14,8 +15,6 @@
 #include "VoyantaStamp.h"
 
 namespace {
-
-const char kDatabaseFile[] = "/var/database/voyanta.db";
 
 struct TableLayout
 {
@@ -81,18 +80,19 @@ void CVoyantaMsgManage::destroyInstance()
 
 CVoyantaMsgManage::CVoyantaMsgManage() : QObject(nullptr)
 {
-    // The manager works with whatever tables exist; failures are logged.
-    creatMsgTableIfNoHave();
+    m_storageRetry = new QTimer(this);
+    m_storageRetry->setSingleShot(true);
+    connect(m_storageRetry, &QTimer::timeout, this, &CVoyantaMsgManage::retryStorage);
+    // The manager works with whatever tables exist; failures are logged, and
+    // a database that cannot be opened is tried again from the timer.
+    if (!creatMsgTableIfNoHave())
+        setStorageFailing(true);
     failUnfinishedSends();
 }
 
 CVoyantaMsgManage::~CVoyantaMsgManage()
 {
-    if (mDB) {
-        qor_close_db(mDB);
-        qor_db_release(mDB);
-        mDB = nullptr;
-    }
+    releaseDatabase();
     qDeleteAll(m_myList);
     m_myList.clear();
     qDeleteAll(m_MsgListOfSelLast);
@@ -104,11 +104,9 @@ CVoyantaMsgManage::~CVoyantaMsgManage()
 bool CVoyantaMsgManage::creatMsgTableIfNoHave()
 {
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-------------start>>";
-    if (!mDB) {
-        qor_db_new(&mDB, kDatabaseFile);
-        if (mDB)
-            qor_open_db(mDB);
-    }
+    m_tablesReady = false;
+    if (!databaseUsable())
+        openDatabase();
 
     for (const TableLayout& table : tableLayouts()) {
         int exists = 0;
@@ -135,6 +133,7 @@ bool CVoyantaMsgManage::creatMsgTableIfNoHave()
             qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create index false"
                                      << statement;
     }
+    m_tablesReady = true;
     return true;
 }
 

@@ -162,9 +162,26 @@ public:
     // the open conversation and contact.
     void forgetUserLists();
 
+    // ---- storage (CVoyantaMsgManageStorage.cpp) ----
+    // Chats, directory, contacts and SMS deleted in one transaction. When the
+    // database refuses it, the cleaning is kept and run again from the retry
+    // timer (sigCleaningDone when it is through); 0 when done now.
+    int cleanAllUserData();
+    // Writes (and a cleaning) kept in memory because the database refused them.
+    int pendingWriteCount() const;
+    bool isStorageFailing() const;
+    // Where a file that was not a database was moved; empty when none was.
+    QString databaseKeptAside() const;
+
 signals:
     void sigMyListChanged();
     void sigAutoGrpMsgListForIdChanged();
+    // The database refuses writes (messages are kept in memory and written
+    // again from a timer), or takes them again.
+    void sigStorageFailing(bool failing);
+    // The database file was not a database: moved to `aside`, a new one made.
+    void sigDatabaseKeptAside(QString aside);
+    void sigCleaningDone();
 
 private:
     CVoyantaMsgManage();
@@ -210,6 +227,35 @@ private:
     // The open conversation's message with this key, preferably the one at
     // listIndex (rows stored before keys were unique may share one).
     CVoyantaMsg* openMessage(const QString& dbIndex, int listIndex) const;
+
+    // ---- storage (CVoyantaMsgManageStorage.cpp) ----
+    // VOYANTA_STORAGE_RETRY_MS (default 2000): pause between attempts on a
+    // database that refused a write or could not be opened.
+    static int storageRetryMs();
+    // VOYANTA_DB_BUSY_MS (default 40): longest wait on a lock held elsewhere.
+    static int databaseBusyMs();
+    bool databaseUsable();
+    bool openDatabase();
+    void releaseDatabase();
+    bool keepAsideIfNotDatabase();
+    // Writes now, or keeps the write for the retry timer when the database
+    // refuses it (or earlier writes are still waiting). True when written now.
+    bool storeOrKeep(const QString& statement, const QVariantList& params);
+    void setStorageFailing(bool failing);
+    void retryStorage();
+    int runCleaning();
+
+    struct PendingWrite
+    {
+        QString statement;
+        QVariantList params;
+    };
+    QList<PendingWrite> m_pendingWrites;
+    class QTimer* m_storageRetry = nullptr;
+    bool m_storageFailing = false;
+    bool m_tablesReady = false;
+    bool m_cleaningPending = false;
+    QString m_databaseKeptAside;
 
     static CVoyantaMsgManage* s_instance;
 

@@ -4,6 +4,7 @@
 
 #include "CVoyantaMsg.h"
 #include "VoyantaItems.h"
+#include "VoyantaChatPush.h"
 #include "VoyantaLog.h"
 #include "VoyantaStamp.h"
 
@@ -30,16 +31,6 @@ const int kGroupColumns = 12;
 const char kInsertMsg[] =
     "insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,"
     "fromicon,status,displaytime) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)";
-
-// Slot n of a chat push record; a missing record or a null slot reads as "".
-QString pushSlot(const void* data, int slot)
-{
-    if (!data)
-        return QString("");
-    const char* const* texts = static_cast<const char* const*>(data);
-    const char* text = texts[slot];
-    return text ? QString::fromUtf8(text) : QString("");
-}
 
 QDateTime parseDate(const QString& text)
 {
@@ -200,8 +191,9 @@ void CVoyantaMsgManage::updateMsgTblforReaded(QString id)
     const QVariantList params{id};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::updateMsgTblforReaded--------sql------------->>"
                              << statementForLog(statement, params);
-    if (dbWrite(statement, params) != 0)
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::updateMsgTblforReaded-->>update  msg from db false!!!";
+    if (!storeOrKeep(statement, params))
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::updateMsgTblforReaded-->>update  msg from db false!!!"
+                                 << "kept in memory";
 }
 
 int CVoyantaMsgManage::cleanAllMessage()
@@ -373,19 +365,7 @@ QString CVoyantaMsgManage::getCurrentUsertype()
 
 QString CVoyantaMsgManage::chatPushConversationId(app_net_mqtt_callback_message_id id, const void* data)
 {
-    switch (id) {
-    case APP_NET_MQTT_FRIEND_TEXT:
-    case APP_NET_MQTT_FRIEND_VOICE:
-    case APP_NET_MQTT_FRIEND_PICTURE:
-        return pushSlot(data, 0);
-    case APP_NET_MQTT_GROUP_TEXT:
-        return pushSlot(data, 3);
-    case APP_NET_MQTT_GROUP_VOICE:
-    case APP_NET_MQTT_GROUP_PICTURE:
-        return pushSlot(data, 2);
-    default:
-        return QString("");
-    }
+    return VoyantaChatPush::decode(int(id), data).conversationId;
 }
 
 void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
@@ -394,9 +374,14 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>not a chat message" << int(id);
         return;
     }
-    if (!data) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>record missing, message" << int(id)
-                                 << "dropped false!!!";
+    const VoyantaChatPush::Record record = VoyantaChatPush::decode(int(id), data);
+    if (!record.complete)
+        qCDebug(lcMsg).noquote() << QString::asprintf(
+            "CVoyantaMsgManage::MsgRecv-->>record of message %d ends after %d of its %d slots", int(id),
+            record.present, record.needed);
+    if (!record.usable) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>record names no conversation, message"
+                                 << int(id) << "dropped false!!!";
         return;
     }
 
@@ -404,57 +389,31 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
     const QDateTime receipt = QDateTime::currentDateTime();
     const QString receiptText = receipt.toString(QString::fromLatin1(kDateFormat));
 
-    const QString senderId = pushSlot(data, 0);
-    QString text;
-    QString location;
-    QString clipLength;
-    QString type;
-    QString userType;
-    QString conversationId;
+    const QString& senderId = record.senderId;
+    const QString& text = record.text;
+    const QString& location = record.location;
+    const QString& clipLength = record.clipLength;
+    const QString& type = record.type;
+    const QString& userType = record.userType;
+    const QString& conversationId = record.conversationId;
     switch (id) {
     case APP_NET_MQTT_FRIEND_TEXT:
-        text = pushSlot(data, 1);
-        type = QStringLiteral("1");
-        userType = QStringLiteral("1");
-        conversationId = senderId;
         qCDebug(lcMsg).noquote() << "111111111111111111111111111:" << senderId;
         break;
     case APP_NET_MQTT_GROUP_TEXT:
-        text = pushSlot(data, 1);
-        type = QStringLiteral("1");
-        userType = QStringLiteral("3");
-        conversationId = pushSlot(data, 3);
         qCDebug(lcMsg).noquote() << "Text Msg from group--------------->" << conversationId;
         qCDebug(lcMsg).noquote() << "group text sig emit";
         break;
     case APP_NET_MQTT_FRIEND_VOICE:
-        location = pushSlot(data, 2);
-        clipLength = pushSlot(data, 3);
-        type = QStringLiteral("2");
-        userType = QStringLiteral("1");
-        conversationId = senderId;
         qCDebug(lcMsg).noquote() << "Music from friend--------------->" << senderId;
         break;
     case APP_NET_MQTT_GROUP_VOICE:
-        conversationId = pushSlot(data, 2);
-        location = pushSlot(data, 3);
-        clipLength = pushSlot(data, 4);
-        type = QStringLiteral("2");
-        userType = QStringLiteral("3");
         qCDebug(lcMsg).noquote() << "Music from group--------------->" << conversationId;
         break;
     case APP_NET_MQTT_FRIEND_PICTURE:
-        location = pushSlot(data, 2);
-        type = QStringLiteral("3");
-        userType = QStringLiteral("1");
-        conversationId = senderId;
         qCDebug(lcMsg).noquote() << "Photo from friend--------------->" << senderId;
         break;
     case APP_NET_MQTT_GROUP_PICTURE:
-        conversationId = pushSlot(data, 2);
-        location = pushSlot(data, 3);
-        type = QStringLiteral("3");
-        userType = QStringLiteral("3");
         qCDebug(lcMsg).noquote() << "Photo from group--------------->" << conversationId;
         break;
     default:
@@ -485,12 +444,10 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
         qCDebug(lcMsg).noquote() << "222222222222222222222222222 tmpMsgType == 2:" << conversationId;
     else
         qCDebug(lcMsg).noquote() << "3333333333333333333333333333333333 tmpMsgType == 3:" << conversationId;
-    if (dbWrite(QString::fromLatin1(kInsertMsg), params) != 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>insert msg to db false!!!"
+    // A message the database refuses now is kept, shown, and stored later.
+    if (!storeOrKeep(QString::fromLatin1(kInsertMsg), params))
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>insert msg to db false!!! kept in memory"
                                  << statementForLog(QString::fromLatin1(kInsertMsg), params);
-        delete msg;
-        return;
-    }
 
     msg->setIndex(key);
     msg->setUser_id(conversationId);
@@ -752,10 +709,9 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& ty
                               QStringLiteral("1"),
                               QString::number(displayFlag)};
     qCDebug(lcMsg).noquote() << statementLine << statementForLog(QString::fromLatin1(kInsertMsg), params);
-    if (dbWrite(QString::fromLatin1(kInsertMsg), params) != 0) {
-        qCDebug(lcMsg).noquote() << insertFailed;
-        return;
-    }
+    // The request is out: the message is shown and stored, later if need be.
+    if (!storeOrKeep(QString::fromLatin1(kInsertMsg), params))
+        qCDebug(lcMsg).noquote() << insertFailed << "kept in memory";
     awaitSendOutcome(key);
 
     auto* msg = new CVoyantaMsg();
@@ -838,10 +794,9 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
                                      ? "CVoyantaMsgManage :: sendMsgSpeechforRequest_Forward--------------cmdSql---------->>"
                                      : "CVoyantaMsgManage :: sendMsgforRequest_Forward--------------cmdSql---------->>")
                              << statementForLog(QString::fromLatin1(kInsertMsg), params);
-    if (dbWrite(QString::fromLatin1(kInsertMsg), params) != 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sendMsgforRequest_Forward-->>insert msg from db false!!!";
-        return;
-    }
+    if (!storeOrKeep(QString::fromLatin1(kInsertMsg), params))
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sendMsgforRequest_Forward-->>insert msg from db false!!!"
+                                 << "kept in memory";
     awaitSendOutcome(key);
 
     if (id != m_currentUserId)
@@ -872,10 +827,11 @@ void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAU
     const QVariantList params{state, key};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::updateMsgTblforTextResult--------sql------------->>"
                              << statementForLog(statement, params);
-    if (dbWrite(statement, params) != 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::updateMsgTblforTextResult-->>update  msg from db false!!!";
-        return;
-    }
+    // Kept behind the message's own row when that is still waiting.
+    const bool written = storeOrKeep(statement, params);
+    if (!written)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::updateMsgTblforTextResult-->>update  msg from db false!!!"
+                                 << "kept in memory";
     const QString conversationId = keyConversationId(key);
     qCDebug(lcMsg).noquote() << "----------------------------------------------------------------" << conversationId;
     qCDebug(lcMsg).noquote() << "----------------------------------------------------------------" << m_currentUserId;
@@ -884,12 +840,16 @@ void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAU
     // The entry shows what its row holds now (the outcome, or the one it
     // had already).
     QString stored;
-    if (dbRead(QStringLiteral("select status from msgListTable where index_msg=?1 and flag='0'"), {key}) == 0
-        && dbRows() > 0)
+    if (!written)
+        stored = state; // what the row takes once written, if it was still sending
+    else if (dbRead(QStringLiteral("select status from msgListTable where index_msg=?1 and flag='0'"), {key}) == 0
+             && dbRows() > 0)
         stored = cellText(mDB->result, dbColumns());
     for (int i = m_MsgListOfUserId.count() - 1; i >= 0 && !stored.isEmpty(); --i) {
         auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(i));
         if (msg->getIndex() == key && msg->getSndOrRcv() == QLatin1String("0")) {
+            if (!written && msg->getSendStatus() != QLatin1String("1"))
+                break; // it had its outcome already
             msg->setSendStatus(stored);
             break;
         }

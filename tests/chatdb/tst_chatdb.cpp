@@ -121,6 +121,7 @@ private:
 
 void TestChatDb::initTestCase()
 {
+    qputenv("VOYANTA_STORAGE_RETRY_MS", "20");
     m_root.reset(new VoyantaTestRoot);
     QVERIFY(m_root->isValid());
     m_log.reset(new VoyantaLogCapture);
@@ -508,13 +509,26 @@ void TestChatDb::failedStatementsKeepLists()
     QVERIFY(m_log->contains("CVoyantaMsgManage::cleanAllMessage-->>delete msg from db false!!!"));
     QVERIFY(m_log->contains("CVoyantaMsgManage::selMsgFromDBforId-->>read msg from db false!!!"));
 
-    // A push while the table is gone: logged, nothing placed.
+    // A push while the table is gone: shown, kept in memory, and stored once
+    // the table is back (the retry timer, shortened for the suite).
+    QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
     m_manage->setCurrentDialogId("10002");
-    PushRecord record({"10002", "lost"});
+    PushRecord record({"10002", "while away"});
     m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
-    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 0);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
+    QCOMPARE(msgAt(m_manage->getMsgFromDBfoId(), 0)->getMsg_content(), QString("while away"));
     QVERIFY(m_log->contains("SELECT TOP 1 FROM msgListTable WHERE id = '10002' ORDER BY DESC-->>read msg from db false!!!"));
+    QCOMPARE(m_manage->pendingWriteCount(), 1);
+    QCOMPARE(failing.count(), 1);
+    QCOMPARE(failing.at(0).at(0).toBool(), true);
+    QTest::qWait(200); // retries against the missing table change nothing
+    QCOMPARE(m_manage->pendingWriteCount(), 1);
     QVERIFY(m_db->exec("alter table msgListTableAway rename to msgListTable"));
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(failing.count(), 2);
+    QCOMPARE(failing.at(1).at(0).toBool(), false);
+    QCOMPARE(m_db->query("select content from msgListTable where id='10002' order by rowid"),
+             (QList<QStringList>{{"kept"}, {"while away"}}));
 }
 
 // ---- incoming messages ---------------------------------------------------------------

@@ -1,0 +1,205 @@
+// Storage side of the message manager: opening the database (again, when it
+// could not be opened, and on a fresh file when the old one is not a
+// database), statements run as one transaction, and messages kept in memory
+// while the database cannot take them, written again until it can.
+//
+// The HMI thread never waits long on the database: the connection is told to
+// give up on a lock after a short time, and a write that fails is not tried
+// again on the spot but from a timer.
+#include "CVoyantaMsgManage.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "VoyantaLog.h"
+#include "VoyantaPaths.h"
+
+namespace {
+
+const char kDatabaseFile[] = "/var/database/voyanta.db";
+// Every SQLite file starts with these 16 bytes.
+const char kSqliteMagic[] = "SQLite format 3";
+
+int settingMs(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value >= 0 ? value : fallback;
+}
+
+} // namespace
+
+int CVoyantaMsgManage::storageRetryMs()
+{
+    return settingMs("VOYANTA_STORAGE_RETRY_MS", 2000);
+}
+
+int CVoyantaMsgManage::databaseBusyMs()
+{
+    return settingMs("VOYANTA_DB_BUSY_MS", 40);
+}
+
+// ---- opening -----------------------------------------------------------------------
+
+bool CVoyantaMsgManage::databaseUsable()
+{
+    // What the service's open returned is not relied on: a read tells.
+    return mDB && qor_read_from_db(mDB, "select count(*) from sqlite_master") == 0;
+}
+
+void CVoyantaMsgManage::releaseDatabase()
+{
+    if (!mDB)
+        return;
+    qor_close_db(mDB);
+    qor_db_release(mDB);
+    mDB = nullptr;
+}
+
+bool CVoyantaMsgManage::openDatabase()
+{
+    // A handle that failed is dropped: the next one opens the file anew.
+    releaseDatabase();
+    qor_db_new(&mDB, kDatabaseFile);
+    if (mDB)
+        qor_open_db(mDB);
+    if (!databaseUsable() && keepAsideIfNotDatabase()) {
+        qor_db_new(&mDB, kDatabaseFile);
+        if (mDB)
+            qor_open_db(mDB);
+    }
+    if (!databaseUsable()) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::openDatabase-->>database cannot be opened, tried again in"
+                                 << storageRetryMs() << "ms false!!!";
+        return false;
+    }
+    // A lock held by another process: give up after a short wait and try
+    // again later rather than hold the HMI thread.
+    dbWrite(QStringLiteral("PRAGMA busy_timeout=%1").arg(databaseBusyMs()));
+    return true;
+}
+
+bool CVoyantaMsgManage::keepAsideIfNotDatabase()
+{
+    const QString path = VoyantaPaths::resolve(QString::fromLatin1(kDatabaseFile));
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() == 0)
+        return false; // missing, empty or not a file: nothing to keep
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(16);
+    file.close();
+    if (head == QByteArray(kSqliteMagic, 16))
+        return false; // a database that cannot be opened now (locked, read-only)
+
+    // Not a database: kept byte for byte under another name, never deleted.
+    releaseDatabase();
+    const QString aside =
+        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (!QFile::rename(path, aside)) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::openDatabase-->>cannot move" << path << "aside false!!!";
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+    }
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::openDatabase-->>" << path
+                             << "is not a database: kept as" << aside << ", a new one is made";
+    m_databaseKeptAside = aside;
+    emit sigDatabaseKeptAside(aside);
+    return true;
+}
+
+QString CVoyantaMsgManage::databaseKeptAside() const
+{
+    return m_databaseKeptAside;
+}
+
+// ---- writes kept while the database cannot take them ---------------------------------
+
+bool CVoyantaMsgManage::storeOrKeep(const QString& statement, const QVariantList& params)
+{
+    // Behind a kept write (or a kept cleaning) a later one waits its turn.
+    if (m_pendingWrites.isEmpty() && !m_cleaningPending && m_tablesReady && dbWrite(statement, params) == 0)
+        return true;
+    m_pendingWrites.append({statement, params});
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::storeOrKeep-->>database refused the write, kept in memory ("
+                             << m_pendingWrites.size() << "waiting) false!!!";
+    setStorageFailing(true);
+    return false;
+}
+
+int CVoyantaMsgManage::pendingWriteCount() const
+{
+    return m_pendingWrites.size() + (m_cleaningPending ? 1 : 0);
+}
+
+bool CVoyantaMsgManage::isStorageFailing() const
+{
+    return m_storageFailing;
+}
+
+void CVoyantaMsgManage::setStorageFailing(bool failing)
+{
+    if (failing && !m_storageRetry->isActive())
+        m_storageRetry->start(storageRetryMs());
+    if (failing == m_storageFailing)
+        return;
+    m_storageFailing = failing;
+    emit sigStorageFailing(failing);
+}
+
+void CVoyantaMsgManage::retryStorage()
+{
+    if (!m_tablesReady) {
+        if (!creatMsgTableIfNoHave()) {
+            m_storageRetry->start(storageRetryMs());
+            return;
+        }
+    }
+    // A kept cleaning came before every write kept after it.
+    if (m_cleaningPending && runCleaning() != 0) {
+        m_storageRetry->start(storageRetryMs());
+        return;
+    }
+    while (!m_pendingWrites.isEmpty()) {
+        const PendingWrite& next = m_pendingWrites.first();
+        if (dbWrite(next.statement, next.params) != 0) {
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>still refused," << m_pendingWrites.size()
+                                     << "writes waiting false!!!";
+            m_storageRetry->start(storageRetryMs());
+            return;
+        }
+        m_pendingWrites.removeFirst();
+    }
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>every kept write stored";
+    setStorageFailing(false);
+}
+
+// ---- cleaning ------------------------------------------------------------------------
+
+int CVoyantaMsgManage::cleanAllUserData()
+{
+    // Writes kept from before the cleaning belong to what it removes.
+    m_pendingWrites.clear();
+    m_cleaningPending = false;
+    return runCleaning();
+}
+
+int CVoyantaMsgManage::runCleaning()
+{
+    // Chats, directory, contacts and their SMS go together or not at all.
+    const int rc = m_tablesReady ? cleanUserTables() : 1;
+    m_cleaningPending = rc != 0;
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::cleanAllUserData-->>cleaning kept for later false!!!";
+        setStorageFailing(true);
+        return 1;
+    }
+    emit sigCleaningDone();
+    return 0;
+}
