@@ -3,7 +3,8 @@
 // data-usage pushes (13, 14, a result record), the ids the controller does
 // not handle, and any other value the client might send.
 //
-// Input: selector, screen, then the slot texts separated by NUL bytes.
+// Input: selector, screen, then the slot texts separated by NUL bytes (up to
+// eight; the record holds exactly these, then a null).
 #include <QMetaObject>
 
 #include "CVoyantaCtrl.h"
@@ -23,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QList<QByteArray> texts;
     while (!in.atEnd() && texts.size() < 8)
         texts.append(in.text());
-    // The chat layout: at least five slots (unused ones empty), then a null.
-    const int slotCount = std::max(5, int(texts.size()));
+    // The slots the input holds, as many or as few as it gives, then the
+    // null that ends the record: a kind that reads more slots than the
+    // record holds reads past the block.
+    const int slotCount = int(texts.size());
     auto** record = static_cast<const char**>(arena.allocate(sizeof(char*) * size_t(slotCount + 1)));
     for (int i = 0; i < slotCount; ++i)
         record[i] = arena.text(texts.value(i));

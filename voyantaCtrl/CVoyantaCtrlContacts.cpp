@@ -3,14 +3,14 @@
 // sending an SMS with the record of its outcome.
 #include "CVoyantaCtrl.h"
 
+#include <QSet>
+
 #include "CListModel.h"
 #include "CVoyantaMsgManage.h"
 #include "VoyantaLog.h"
+#include "VoyantaNodeList.h"
 
 namespace {
-
-// A list longer than this is taken as a corrupt (cyclic) record.
-const int kMaxContacts = 100000;
 
 // Text of a fixed-width field of a platform record, never read past the
 // field, with every double quote removed.
@@ -123,15 +123,16 @@ void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, vo
     }
     auto* first = static_cast<app_net_mail_message*>(appData);
     QList<QStringList> contacts;
-    int count = 0;
-    for (app_net_mail_message* contact = first; contact; contact = contact->next) {
-        if (++count > kMaxContacts) {
-            qCDebug(lcMsg).noquote() << "APP_NET_MAIL_LIST_QUERY_RESULT-->>list longer than" << kMaxContacts
-                                     << "contacts, rest ignored false";
-            break;
-        }
+    QSet<int32_t> seen;
+    const bool ended = VoyantaNodeList::walk(first, [&](app_net_mail_message* contact) {
+        if (seen.contains(contact->id))
+            return; // each contact once
+        seen.insert(contact->id);
         contacts.append(vYphoneBookListModelDataSet(contact));
-    }
+    });
+    if (!ended)
+        qCDebug(lcMsg).noquote() << "APP_NET_MAIL_LIST_QUERY_RESULT-->>list leads back to a contact, ended after"
+                                 << seen.size() << "contacts false";
     // The whole answer replaces the table at once, or nothing changes.
     if (m_msgManage->replaceContactsList(contacts) != 0) {
         emit sigSynchroFaildChanged();

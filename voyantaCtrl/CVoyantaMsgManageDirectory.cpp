@@ -9,12 +9,10 @@
 #include "CVoyantaMyList.h"
 #include "VoyantaItems.h"
 #include "VoyantaLog.h"
+#include "VoyantaNodeList.h"
 #include "hz2py.h"
 
 namespace {
-
-// A list longer than this is taken as a corrupt (cyclic) record.
-const int kMaxNodes = 100000;
 
 const char kInsertIcon[] =
     "insert into iconListTable (id,name,nick,iconPath,usertype,nicksx,isletter) "
@@ -66,20 +64,17 @@ int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)
     m_pendingGroups.clear();
     m_groupsPending = true;
     QSet<qint32> seen;
-    int count = 0;
-    for (const app_net_organization_list* node = list; node; node = node->next) {
-        if (++count > kMaxNodes) {
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>list longer than"
-                                     << kMaxNodes << "nodes, rest ignored false";
-            break;
-        }
+    const bool ended = VoyantaNodeList::walk(list, [&](const app_net_organization_list* node) {
         if (seen.contains(node->id))
-            continue; // one row per group
+            return; // one row per group
         seen.insert(node->id);
         const QString name = fieldText(node->name);
         m_pendingGroups.append(QVariantList{QString::number(node->id), name, name, QString(""),
                                             QStringLiteral("3"), QString(""), QString("")});
-    }
+    });
+    if (!ended)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>list leads back to a node, ended there"
+                                 << "after" << seen.size() << "groups false";
     return 0;
 }
 
@@ -102,15 +97,9 @@ int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
     m_groupsPending = false;
 
     QSet<qint32> seen;
-    int count = 0;
-    for (const app_net_friend_list* node = list; node; node = node->next) {
-        if (++count > kMaxNodes) {
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: getFriendList-->>list longer than"
-                                     << kMaxNodes << "nodes, rest ignored false";
-            break;
-        }
+    const bool ended = VoyantaNodeList::walk(list, [&](const app_net_friend_list* node) {
         if (seen.contains(node->id))
-            continue; // one row per friend
+            return; // one row per friend
         seen.insert(node->id);
         const QString nick = fieldText(node->nick);
         const QString pinyin = hanzitopinyin(nick);
@@ -119,7 +108,10 @@ int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
                                   fieldText(node->icon_path), QStringLiteral("1"), pinyin, isletter};
         qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), params);
         statements << sqlText(QString::fromLatin1(kInsertIcon), params);
-    }
+    });
+    if (!ended)
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: getFriendList-->>list leads back to a node, ended there"
+                                 << "after" << seen.size() << "friends false";
     if (writeInTransaction(statements) != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>write to db false";
     selUserMyList();
