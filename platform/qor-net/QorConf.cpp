@@ -74,6 +74,33 @@ bool writeFileDurably(const std::string& path, const std::string& data)
     return ok;
 }
 
+// A save writes "<name>.XXXXXX" beside the file and renames it over the file;
+// a process killed in between leaves that temporary file behind. Saves run
+// inside the call that makes them, so at open no save of this file is under
+// way and every such file is stale.
+void removeStaleTemporaries(const std::string& dir, const char* fileName)
+{
+    GDir* listing = g_dir_open(dir.c_str(), 0, nullptr);
+    if (!listing)
+        return;
+    const size_t nameLength = std::strlen(fileName);
+    while (const gchar* entry = g_dir_read_name(listing)) {
+        if (std::strlen(entry) != nameLength + 7 || std::strncmp(entry, fileName, nameLength) != 0
+            || entry[nameLength] != '.')
+            continue;
+        bool templateChars = true;
+        for (const gchar* p = entry + nameLength + 1; *p; ++p)
+            templateChars = templateChars && g_ascii_isalnum(*p);
+        if (!templateChars)
+            continue;
+        const std::string path = dir + "/" + entry;
+        if (g_unlink(path.c_str()) == 0)
+            qCDebug(lcQorConf).noquote() << "qor_conf_open: removed the stale temporary file"
+                                         << QString::fromStdString(path);
+    }
+    g_dir_close(listing);
+}
+
 std::string trim(const std::string& s)
 {
     size_t b = 0, e = s.size();
@@ -222,6 +249,7 @@ int qor_conf_open(qor_conf_t** handle, const char* file_name, const char* defaul
         return -1;
     }
     const std::string path = dir + "/" + file_name;
+    removeStaleTemporaries(dir, file_name);
 
     std::string text;
     gchar* contents = nullptr;

@@ -18,6 +18,8 @@
 
 #include <glib.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -25,6 +27,7 @@
 #include "CVoyantaImage.h"
 #include "CVoyantaLib.h"
 #include "SqliteReader.h"
+#include "VoyantaGuardedMemory.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaSecrets.h"
 #include "VoyantaTestHost.h"
@@ -112,6 +115,11 @@ private slots:
     // paths
     void usbEntryNames_data() { rows(); }
     void usbEntryNames();
+    // records from guarded memory
+    void shortPushRecords_data();
+    void shortPushRecords();
+    void unterminatedFields();
+    void loopingNodeLists();
 
 private:
     void rows();
@@ -621,6 +629,186 @@ void tst_Hostile::usbEntryNames()
     QCOMPARE(copy.absolutePath(), outbox);
     QVERIFY(copy.exists());
     VoyantaSim::Media::usbSetEntryName(picture, QString());
+}
+
+// ---- records from guarded memory ---------------------------------------------------------
+//
+// Records built here rather than by the stand-in client, each ending where a
+// page ends with an unreadable page behind it: a slot read past the null
+// that ends a push record, or a read past the end of a node, is a fault.
+
+namespace {
+
+// Runs `call` on a platform thread while the HMI thread (this one) runs
+// the handler the blocking delivery hands it.
+void fromPlatformThread(const std::function<void()>& call)
+{
+    std::atomic<bool> done{false};
+    std::thread platform([&] {
+        call();
+        done = true;
+    });
+    spinUntil([&] { return done.load(); }, 20000);
+    platform.join();
+}
+
+// Delivers an answer from a platform thread, through the trampoline.
+void deliver(app_net_login_callback_message_id id, void* record)
+{
+    fromPlatformThread([&] { hmiVoyantaCallBack(id, APP_NET_HTTP_RESPONSE_SUCCESS, record); });
+}
+
+} // namespace
+
+void tst_Hostile::shortPushRecords_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("length"); // slots before the null
+    QTest::addColumn<bool>("stored");
+    for (int kind = APP_NET_MQTT_FRIEND_TEXT; kind <= APP_NET_MQTT_GROUP_PICTURE; ++kind) {
+        const int needed = kind == 0 ? 2 : kind == 4 ? 3 : kind == 3 ? 5 : 4;
+        // A group's conversation is slot 3 (text) or 2 (clip, picture).
+        const int conversationSlot = kind == 1 ? 3 : (kind == 3 || kind == 5) ? 2 : 0;
+        for (int length = 0; length < needed; ++length)
+            QTest::addRow("kind %d, %d slots", kind, length) << kind << length << (length > conversationSlot);
+    }
+}
+
+void tst_Hostile::shortPushRecords()
+{
+    QFETCH(int, kind);
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+    VoyantaGuardedMemory memory;
+    const QString marker = QStringLiteral("short-%1-%2").arg(kind).arg(length);
+    auto** record = static_cast<const char**>(memory.atEnd(sizeof(char*) * size_t(length + 1), alignof(char*)));
+    QVERIFY(record);
+    for (int i = 0; i < length; ++i) {
+        const QByteArray text = (marker + QLatin1Char('-') + QString::number(i)).toUtf8();
+        record[i] = memory.text(text.constData(), size_t(text.size()));
+    }
+    record[length] = nullptr;
+    const QString before = query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0);
+    fromPlatformThread([&] { hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id(kind), record); });
+    QVERIFY(idle());
+    const int added = query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0).toInt()
+                      - before.toInt();
+    QCOMPARE(added, stored ? 1 : 0);
+    if (stored) // the sender is always slot 0
+        QCOMPARE(query(QStringLiteral("select fromid from msgListTable order by rowid desc limit 1")).value(0).value(0),
+                 marker + QStringLiteral("-0"));
+    verifyTablesIntact();
+}
+
+void tst_Hostile::unterminatedFields()
+{
+    // Every text field filled to its last byte without a terminator, and
+    // every other byte (padding, numbers) not zero either: a field read
+    // without its bound runs on into the next field and is seen in what is
+    // stored; a read past the node faults.
+    VoyantaGuardedMemory memory;
+    auto* groups = memory.record<app_net_organization_query_result>('r');
+    memcpy(groups->result, "success", 8);
+    auto* group = memory.record<app_net_organization_list>('p');
+    group->id = 91001;
+    memset(group->name, 'g', sizeof group->name);
+    group->next = nullptr;
+    groups->list = group;
+    deliver(APP_NET_ORGANIZATION_QUERY_RESULT, groups);
+    QVERIFY(idle());
+
+    auto* friends = memory.record<app_net_friend_query_result>('r');
+    memcpy(friends->result, "success", 8);
+    auto* person = memory.record<app_net_friend_list>('p');
+    person->id = 91002;
+    memset(person->name, 'n', sizeof person->name);
+    memset(person->nick, 'k', sizeof person->nick);
+    memset(person->icon_path, 'i', sizeof person->icon_path);
+    person->next = nullptr;
+    friends->list = person;
+    deliver(APP_NET_FRIEND_MEMBER_QUERY_RESULT, friends);
+    QVERIFY(idle());
+
+    auto* contact = memory.record<app_net_mail_message>('p');
+    contact->id = 91003;
+    contact->uid = 0x41414141;
+    memset(contact->name, 'c', sizeof contact->name);
+    memset(contact->phone, '7', sizeof contact->phone);
+    contact->userid = 0x42424242;
+    contact->isuser = 0x43434343;
+    contact->next = nullptr;
+    deliver(APP_NET_MAIL_LIST_QUERY_RESULT, contact);
+    QVERIFY(idle());
+
+    const QString g(int(sizeof group->name), QLatin1Char('g'));
+    QCOMPARE(query(QStringLiteral("select name, nick from iconListTable where id='91001'")),
+             (QVector<QStringList>{{g, g}}));
+    QCOMPARE(query(QStringLiteral("select name, nick, iconPath from iconListTable where id='91002'")),
+             (QVector<QStringList>{{QString(int(sizeof person->name), QLatin1Char('n')),
+                                    QString(int(sizeof person->nick), QLatin1Char('k')),
+                                    QString(int(sizeof person->icon_path), QLatin1Char('i'))}}));
+    QCOMPARE(query(QStringLiteral("select name, phone from contactsListTable where id='91003'")),
+             (QVector<QStringList>{{QString(int(sizeof contact->name), QLatin1Char('c')),
+                                    QString(int(sizeof contact->phone), QLatin1Char('7'))}}));
+    verifyTablesIntact();
+    // The directory and contacts of the world come back for the tests after.
+    m_directoryLoaded = false;
+    m_contactsLoaded = false;
+}
+
+void tst_Hostile::loopingNodeLists()
+{
+    VoyantaGuardedMemory memory;
+    // Groups: three nodes, the last leading back to the first.
+    auto* groups = memory.record<app_net_organization_query_result>();
+    memcpy(groups->result, "success", 8);
+    app_net_organization_list* group[3];
+    for (int i = 0; i < 3; ++i) {
+        group[i] = memory.record<app_net_organization_list>();
+        group[i]->id = 92001 + i;
+        qstrncpy(group[i]->name, "looping group", sizeof group[i]->name);
+    }
+    group[0]->next = group[1];
+    group[1]->next = group[2];
+    group[2]->next = group[0];
+    groups->list = group[0];
+    // Friends: one node leading to itself, and a second node with its id.
+    auto* friends = memory.record<app_net_friend_query_result>();
+    memcpy(friends->result, "success", 8);
+    auto* self = memory.record<app_net_friend_list>();
+    auto* twin = memory.record<app_net_friend_list>();
+    self->id = twin->id = 92011;
+    qstrncpy(self->nick, "self", sizeof self->nick);
+    qstrncpy(twin->nick, "twin", sizeof twin->nick);
+    friends->list = twin;
+    twin->next = self;
+    self->next = self;
+    // Contacts: two nodes leading to each other.
+    auto* first = memory.record<app_net_mail_message>();
+    auto* second = memory.record<app_net_mail_message>();
+    first->id = 92021;
+    second->id = 92022;
+    qstrncpy(first->phone, "1392021", sizeof first->phone);
+    qstrncpy(second->phone, "1392022", sizeof second->phone);
+    first->next = second;
+    second->next = first;
+
+    QElapsedTimer timer;
+    timer.start();
+    deliver(APP_NET_ORGANIZATION_QUERY_RESULT, groups);
+    deliver(APP_NET_FRIEND_MEMBER_QUERY_RESULT, friends);
+    deliver(APP_NET_MAIL_LIST_QUERY_RESULT, first);
+    const qint64 handled = timer.elapsed();
+    QVERIFY(idle());
+    QVERIFY2(handled < 2000, qPrintable(QStringLiteral("%1 ms").arg(handled)));
+    QCOMPARE(query(QStringLiteral("select id, count(*) from iconListTable where id like '920%' group by id order by id")),
+             (QVector<QStringList>{{"92001", "1"}, {"92002", "1"}, {"92003", "1"}, {"92011", "1"}}));
+    QCOMPARE(query(QStringLiteral("select nick from iconListTable where id='92011'")), (QVector<QStringList>{{"twin"}}));
+    QCOMPARE(query(QStringLiteral("select id, count(*) from contactsListTable where id like '920%' group by id order by id")),
+             (QVector<QStringList>{{"92021", "1"}, {"92022", "1"}}));
+    verifyTablesIntact();
+    m_directoryLoaded = false;
+    m_contactsLoaded = false;
 }
 
 // ---- the whole run -----------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 #include "CVoyantaCtrl.h"
 #include "CVoyantaLib.h"
+#include "PowerCutFiles.h"
 #include "PowerCutVfs.h"
 #include "VoyantaTestHost.h"
 #include "sim/app_common_sim.h"
@@ -59,6 +60,12 @@ int main(int argc, char** argv)
 
     if (!PowerCutVfs::install(parser.value(undoOption), parser.isSet(dropOption))) {
         emitLine("error: power-cut file layer not installed");
+        return 2;
+    }
+    // The configuration files, written with plain calls.
+    if (!PowerCutFiles::install(parser.value(undoOption) + QStringLiteral("/files"),
+                                qEnvironmentVariable("VOYANTA_ROOT") + QStringLiteral("/etc/voyanta"))) {
+        emitLine("error: power-cut model of the configuration not installed");
         return 2;
     }
 

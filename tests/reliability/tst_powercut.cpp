@@ -2,7 +2,8 @@
 // chat pushes, sends and configuration writes and is killed with SIGKILL at a
 // random moment, round after round, on the same root. Every other round is a
 // power cut as well: what was written but not synced is taken back before the
-// restart (PowerCutVfs.h). After every restart:
+// restart, in the database (PowerCutVfs.h) and in the configuration files
+// (PowerCutFiles.h). After every restart:
 //   - every push whose delivery had returned to its thread is stored, once;
 //   - the database passes "PRAGMA integrity_check";
 //   - both configuration files parse and hold every key of their templates,
@@ -21,6 +22,7 @@
 
 #include <signal.h>
 
+#include "PowerCutFiles.h"
 #include "PowerCutVfs.h"
 #include "SqliteReader.h"
 
@@ -250,12 +252,14 @@ void tst_PowerCut::killedUnderLoad()
     const QString root = rootDir.path();
     const QString undoDir = root + QStringLiteral("/powercut-undo");
     const QString dataDir = root + QStringLiteral("/var/database");
+    const QString confDir = root + QStringLiteral("/etc/voyanta");
 
     QSet<QString> acked;
     bool vincodeSeen = false;
     int cuts = 0;
     int earlyKills = 0;
     int undone = 0;
+    int filesUndone = 0;
     for (int round = 0; round <= rounds; ++round) {
         const bool last = round == rounds; // the restart after the last cut only checks
         // Every fifth round is killed while the plug-in is still starting.
@@ -289,15 +293,19 @@ void tst_PowerCut::killedUnderLoad()
             QString error;
             const int n = PowerCutVfs::rollBack(undoDir, dataDir, &error);
             QVERIFY2(n >= 0, qPrintable(error));
+            const int files = PowerCutFiles::rollBack(undoDir + QStringLiteral("/files"), confDir, &error);
+            QVERIFY2(files >= 0, qPrintable(error));
             undone += n;
+            filesUndone += files;
             ++cuts;
         } else {
             PowerCutVfs::discard(undoDir);
+            PowerCutFiles::discard(undoDir + QStringLiteral("/files"));
         }
     }
-    qInfo("%d rounds (%d power cuts undoing %d unsynced writes, %d kills during start), %d acknowledged pushes "
-          "checked after every restart",
-          rounds, cuts, undone, earlyKills, int(acked.size()));
+    qInfo("%d rounds (%d power cuts undoing %d unsynced database writes and %d unsynced configuration files, %d "
+          "kills during start), %d acknowledged pushes checked after every restart",
+          rounds, cuts, undone, filesUndone, earlyKills, int(acked.size()));
     QVERIFY(acked.size() > rounds * 10);
     QVERIFY(vincodeSeen);
 }
