@@ -9,6 +9,13 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "CVoyantaImage.h"
 #include "CVoyantaLib.h"
 #include "CVoyantaMsgManage.h"
@@ -58,22 +65,36 @@ QString plainFileName(const QString& name)
 }
 
 // The local file behind a location as media-hub gives it (a file:// URI or
-// a plain absolute path).
-QString localFileOf(const QString& location)
+// a plain absolute path), as the file system's own bytes: a name that is not
+// UTF-8 travels percent-encoded in the URI and is opened by those bytes.
+QByteArray localFileOf(const QString& location)
 {
-    if (location.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
-        return QUrl(location).toLocalFile();
-    return QDir::isAbsolutePath(location) ? location : QString();
+    if (location.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(location);
+        if (!url.isLocalFile())
+            return QByteArray();
+        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    }
+    return QDir::isAbsolutePath(location) ? QFile::encodeName(location) : QByteArray();
 }
 
 // Byte copy into a temporary file beside `destination`, renamed over it when
 // complete: an existing file of that name is replaced, never half-written,
 // and a link in its place is replaced rather than followed.
-bool copyFile(const QString& source, const QString& destination, QString* error)
+bool copyFile(const QByteArray& source, const QString& destination, QString* error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat before;
+    if (fd < 0 || ::fstat(fd, &before) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    QFile in;
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         *error = in.errorString();
+        ::close(fd);
         return false;
     }
     QSaveFile out(destination);
@@ -82,15 +103,27 @@ bool copyFile(const QString& source, const QString& destination, QString* error)
         return false;
     }
     QByteArray chunk;
+    qint64 copied = 0;
     while (!(chunk = in.read(64 * 1024)).isEmpty()) {
         if (out.write(chunk) != chunk.size()) {
             *error = out.errorString();
             out.cancelWriting();
             return false;
         }
+        copied += chunk.size();
     }
     if (in.error() != QFileDevice::NoError) {
         *error = in.errorString();
+        out.cancelWriting();
+        return false;
+    }
+    // A file that changed size while it was read (a stick pulled, a file
+    // rewritten) gave a copy of no one version of it: the copy failed.
+    struct stat after;
+    if (copied != qint64(before.st_size) || ::fstat(in.handle(), &after) != 0 || after.st_size != before.st_size) {
+        *error = QStringLiteral("the source changed while it was copied (%1 of %2 bytes)")
+                     .arg(copied)
+                     .arg(qint64(before.st_size));
         out.cancelWriting();
         return false;
     }
@@ -170,12 +203,12 @@ void CVoyantaCtrl::appSendMsgImage_Request()
         qCDebug(lcUsb).noquote() << "CVoyantaCtrl::appSendMsgImage_Request-->>no image at the selected index";
         return;
     }
-    const QString source = localFileOf(image->getImgUri());
+    const QByteArray source = localFileOf(image->getImgUri());
     // The entry's name comes from the device: only its last part is used,
     // and the file's own name when that part is unusable.
     QString fileName = plainFileName(image->getImgName());
     if (fileName.isEmpty())
-        fileName = plainFileName(QFileInfo(source).fileName());
+        fileName = plainFileName(QFileInfo(QFile::decodeName(source)).fileName());
     if (source.isEmpty() || fileName.isEmpty()) {
         qCDebug(lcUsb).noquote() << "CVoyantaCtrl::appSendMsgImage_Request-->>no usable file for"
                                  << image->getImgUri() << "fail";
@@ -191,7 +224,7 @@ void CVoyantaCtrl::appSendMsgImage_Request()
     QString error;
     if (!copyFile(source, destination, &error)) {
         // Nothing is sent or stored for a picture that is not in our folder.
-        qCDebug(lcUsb).noquote() << "CVoyantaCtrl::appSendMsgImage_Request-->>copy" << source << "to"
+        qCDebug(lcUsb).noquote() << "CVoyantaCtrl::appSendMsgImage_Request-->>copy" << QFile::decodeName(source) << "to"
                                  << destination << "fail:" << error;
         return;
     }

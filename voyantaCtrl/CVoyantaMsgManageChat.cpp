@@ -475,11 +475,11 @@ QString CVoyantaMsgManage::listUpdate(CVoyantaMsg* msg)
     const QString statement = QStringLiteral("select id,nick,iconPath from iconListTable where id=?1");
     const QVariantList params{msg->getUser_id()};
     qCDebug(lcMsg).noquote() << statementForLog(statement, params);
-    if (dbRead(statement, params) != 0) {
+    // Without the directory the message is still shown, without a name.
+    const bool read = dbRead(statement, params) == 0;
+    if (!read)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDBforId-->> <iconListcmdread> msg from db false!!!";
-        return QStringLiteral("2");
-    }
-    const int rows = dbRows();
+    const int rows = read ? dbRows() : 0;
     qCDebug(lcMsg).noquote() << "mDB's row:" << rows;
     if (rows >= 1 && dbColumns() >= 3) {
         const int columns = dbColumns();

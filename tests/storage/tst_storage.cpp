@@ -1,0 +1,342 @@
+// Storage faults: every message the database cannot take is kept, shown, and
+// stored exactly once when it can; the HMI thread never waits long on a lock;
+// a database that cannot be opened is opened later; a file that is not a
+// database is kept aside byte for byte and replaced by a fresh one.
+//
+// The full and the read-only file system need a mount of their own: run as
+// root, the suite starts itself again in a private mount namespace (nothing
+// of it is seen outside) and mounts a small file system under its temporary
+// root; otherwise those cases are skipped.
+#include <QtTest>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <sqlite3.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "CVoyantaMsg.h"
+#include "CVoyantaMsgManage.h"
+#include "SqliteReader.h"
+#include "VoyantaLogCapture.h"
+#include "VoyantaTestRoot.h"
+
+namespace {
+
+const char kNamespaceFlag[] = "VOYANTA_STORAGE_NAMESPACE";
+
+// Chat push record: pointers to texts, then a null.
+struct PushRecord
+{
+    explicit PushRecord(const QList<QByteArray>& texts) : storage(texts)
+    {
+        for (const QByteArray& text : storage)
+            pointers.push_back(text.constData());
+        pointers.push_back(nullptr);
+    }
+    void* data() { return pointers.data(); }
+    QList<QByteArray> storage;
+    std::vector<const char*> pointers;
+};
+
+// --hold-lock FILE: takes the write lock of the database and keeps it until
+// standard input closes.
+int holdLock(const char* path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path, &db) != SQLITE_OK || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return 1;
+    ::write(STDOUT_FILENO, "locked\n", 7);
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return 0;
+}
+
+bool run(const QString& program, const QStringList& args)
+{
+    return QProcess::execute(program, args) == 0;
+}
+
+} // namespace
+
+class TestStorage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void lockedByAnotherProcess();
+    void cannotBeOpenedAtStart();
+    void notADatabase();
+    void fullFileSystem();
+    void readOnlyFileSystem();
+
+private:
+    QString dbDir() const { return m_root->filePath("/var/database"); }
+    QString dbPath() const { return m_root->filePath("/var/database/voyanta.db"); }
+    // Pushes `count` friend texts from 10002 with the conversation open;
+    // returns the longest time one push took.
+    qint64 push(int count, const QString& prefix);
+    QStringList stored(const QString& prefix);
+    QStringList shown();
+    bool inNamespace() const { return qEnvironmentVariableIsSet(kNamespaceFlag); }
+    // A tmpfs of `kilobytes` over the database folder (namespace only).
+    bool mountSmall(int kilobytes);
+
+    std::unique_ptr<VoyantaTestRoot> m_root;
+    std::unique_ptr<VoyantaLogCapture> m_log;
+    CVoyantaMsgManage* m_manage = nullptr;
+    bool m_mounted = false;
+};
+
+void TestStorage::initTestCase()
+{
+    qputenv("VOYANTA_STORAGE_RETRY_MS", "20");
+    m_root.reset(new VoyantaTestRoot);
+    QVERIFY(m_root->isValid());
+    m_log.reset(new VoyantaLogCapture);
+}
+
+void TestStorage::init()
+{
+    QVERIFY(QDir().mkpath(dbDir()));
+}
+
+void TestStorage::cleanup()
+{
+    CVoyantaMsgManage::destroyInstance();
+    m_manage = nullptr;
+    if (m_mounted) {
+        ::umount2(QFile::encodeName(dbDir()).constData(), MNT_DETACH);
+        m_mounted = false;
+    }
+    QDir(dbDir()).removeRecursively();
+}
+
+bool TestStorage::mountSmall(int kilobytes)
+{
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+    if (::mount("tmpfs", QFile::encodeName(dbDir()).constData(), "tmpfs", 0, options.constData()) != 0)
+        return false;
+    m_mounted = true;
+    return true;
+}
+
+qint64 TestStorage::push(int count, const QString& prefix)
+{
+    m_manage->setCurrentDialogId(QStringLiteral("10002"));
+    qint64 longest = 0;
+    for (int i = 0; i < count; ++i) {
+        PushRecord record({"10002", (prefix + QString::number(i)).toUtf8()});
+        QElapsedTimer timer;
+        timer.start();
+        m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
+        longest = qMax(longest, timer.elapsed());
+    }
+    return longest;
+}
+
+QStringList TestStorage::stored(const QString& prefix)
+{
+    SqliteReader db(dbPath());
+    QVector<QStringList> rows;
+    QStringList texts;
+    if (db.query(QStringLiteral("select content from msgListTable where content like ?1 order by rowid"),
+                 {prefix + QLatin1Char('%')}, &rows)) {
+        for (const QStringList& row : qAsConst(rows))
+            texts << row.value(0);
+    }
+    return texts;
+}
+
+QStringList TestStorage::shown()
+{
+    QStringList texts;
+    for (QObject* object : m_manage->getMsgFromDBfoId())
+        texts << static_cast<CVoyantaMsg*>(object)->getMsg_content();
+    return texts;
+}
+
+namespace {
+
+QStringList numbered(const QString& prefix, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << prefix + QString::number(i);
+    return texts;
+}
+
+} // namespace
+
+void TestStorage::lockedByAnotherProcess()
+{
+    m_manage = CVoyantaMsgManage::instance();
+    QVERIFY(!m_manage->isStorageFailing());
+    QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
+
+    QProcess holder;
+    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), dbPath()});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+
+    // Each push returns at once (the first after the short busy wait); none
+    // is lost: all are shown and kept.
+    const qint64 longest = push(20, QStringLiteral("locked-"));
+    QVERIFY2(longest < 100, qPrintable(QStringLiteral("a push held the HMI thread %1 ms").arg(longest)));
+    QCOMPARE(shown(), numbered(QStringLiteral("locked-"), 20));
+    QCOMPARE(m_manage->pendingWriteCount(), 20);
+    QCOMPARE(failing.count(), 1);
+    QVERIFY(stored(QStringLiteral("locked-")).isEmpty());
+
+    // The retries wait briefly on the lock, never long.
+    QElapsedTimer loop;
+    loop.start();
+    qint64 gap = 0;
+    while (loop.elapsed() < 300) {
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        gap = qMax(gap, step.elapsed());
+    }
+    QVERIFY2(gap < 100, qPrintable(QStringLiteral("the HMI loop stalled %1 ms").arg(gap)));
+    QCOMPARE(m_manage->pendingWriteCount(), 20);
+
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(stored(QStringLiteral("locked-")), numbered(QStringLiteral("locked-"), 20));
+    QCOMPARE(failing.count(), 2);
+    QCOMPARE(failing.last().at(0).toBool(), false);
+}
+
+void TestStorage::cannotBeOpenedAtStart()
+{
+    // A folder where the file belongs: nothing can be opened.
+    QVERIFY(QDir().mkpath(dbPath()));
+    m_manage = CVoyantaMsgManage::instance();
+    QVERIFY(m_manage->isStorageFailing());
+    QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
+    push(5, QStringLiteral("early-"));
+    QCOMPARE(shown(), numbered(QStringLiteral("early-"), 5));
+    QCOMPARE(m_manage->pendingWriteCount(), 5);
+    QTest::qWait(100);
+    QCOMPARE(m_manage->pendingWriteCount(), 5);
+
+    // Once it can be, it is: the tables are made and the messages stored.
+    QVERIFY(QDir(dbPath()).removeRecursively());
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(stored(QStringLiteral("early-")), numbered(QStringLiteral("early-"), 5));
+    QCOMPARE(failing.count(), 1);
+    QCOMPARE(failing.at(0).at(0).toBool(), false);
+}
+
+void TestStorage::notADatabase()
+{
+    QByteArray garbage;
+    for (int i = 0; i < 5000; ++i)
+        garbage += char(i * 7 + 3);
+    {
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(garbage);
+    }
+    m_manage = CVoyantaMsgManage::instance();
+    const QString aside = m_manage->databaseKeptAside();
+    QVERIFY(aside.startsWith(dbPath() + QStringLiteral(".damaged-")));
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), garbage);
+    // A fresh database in its place, working.
+    QVERIFY(!m_manage->isStorageFailing());
+    push(3, QStringLiteral("fresh-"));
+    QCOMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(stored(QStringLiteral("fresh-")), numbered(QStringLiteral("fresh-"), 3));
+    QVERIFY(m_log->contains("is not a database: kept as"));
+}
+
+void TestStorage::fullFileSystem()
+{
+    if (!inNamespace())
+        QSKIP("needs a file system of its own: run as root (private mount namespace)");
+    QVERIFY(mountSmall(1024));
+    m_manage = CVoyantaMsgManage::instance();
+    QVERIFY(!m_manage->isStorageFailing());
+    // Fill what is left.
+    QFile filler(dbDir() + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
+    push(50, QStringLiteral("full-"));
+    QCOMPARE(shown(), numbered(QStringLiteral("full-"), 50));
+    QCOMPARE(failing.count(), 1);
+    QVERIFY(m_manage->pendingWriteCount() > 0);
+
+    QVERIFY(filler.remove());
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(stored(QStringLiteral("full-")), numbered(QStringLiteral("full-"), 50));
+    QCOMPARE(failing.count(), 2);
+}
+
+void TestStorage::readOnlyFileSystem()
+{
+    if (!inNamespace())
+        QSKIP("needs a file system of its own: run as root (private mount namespace)");
+    QVERIFY(mountSmall(4096));
+    // A database made earlier, then the file system read-only at start.
+    m_manage = CVoyantaMsgManage::instance();
+    push(1, QStringLiteral("before-"));
+    CVoyantaMsgManage::destroyInstance();
+    const QByteArray dir = QFile::encodeName(dbDir());
+    QVERIFY(::mount(nullptr, dir.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+
+    m_manage = CVoyantaMsgManage::instance();
+    m_manage->setCurrentUseId(QStringLiteral("10002"));
+    push(10, QStringLiteral("readonly-"));
+    QCOMPARE(shown(), numbered(QStringLiteral("readonly-"), 10));
+    QVERIFY(m_manage->isStorageFailing());
+    QCOMPARE(m_manage->pendingWriteCount(), 10);
+
+    QVERIFY(::mount(nullptr, dir.constData(), nullptr, MS_REMOUNT, nullptr) == 0);
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(stored(QStringLiteral("readonly-")), numbered(QStringLiteral("readonly-"), 10));
+    QCOMPARE(stored(QStringLiteral("before-")), numbered(QStringLiteral("before-"), 1));
+}
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--hold-lock") == 0)
+        return holdLock(argv[2]);
+    // As root, once more in a mount namespace of its own.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet(kNamespaceFlag)) {
+        qputenv(kNamespaceFlag, "1");
+        std::vector<char*> args{const_cast<char*>("unshare"), const_cast<char*>("--mount"),
+                                const_cast<char*>("--propagation"), const_cast<char*>("private")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        ::execvp("unshare", args.data());
+        qunsetenv(kNamespaceFlag); // no unshare: the mounts are skipped
+    }
+    QCoreApplication app(argc, argv);
+    TestStorage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_storage.moc"
