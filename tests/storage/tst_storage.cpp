@@ -82,6 +82,7 @@ private slots:
     void notADatabase();
     void fullFileSystem();
     void readOnlyFileSystem();
+    void cleaningKilledAtEachWrite();
 
 private:
     QString dbDir() const { return m_root->filePath("/var/database"); }
@@ -317,6 +318,122 @@ void TestStorage::readOnlyFileSystem()
     QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
     QCOMPARE(stored(QStringLiteral("readonly-")), numbered(QStringLiteral("readonly-"), 10));
     QCOMPARE(stored(QStringLiteral("before-")), numbered(QStringLiteral("before-"), 1));
+}
+
+namespace {
+
+// One run of the child on `root`; the lines it printed.
+QStringList runChild(const QString& root, const QStringList& args, bool* killed)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VOYANTA_ROOT"), root);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/voyanta_storage_child"), args);
+    QStringList lines;
+    if (args.value(0) == QLatin1String("--idle")) {
+        // Up and through its start-up steps: stopped once it says so.
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !lines.contains(QStringLiteral("ready"))) {
+            child.waitForReadyRead(100);
+            while (child.canReadLine())
+                lines << QString::fromUtf8(child.readLine()).trimmed();
+        }
+        child.kill();
+    }
+    child.waitForFinished(30000);
+    while (child.canReadLine())
+        lines << QString::fromUtf8(child.readLine()).trimmed();
+    if (killed)
+        *killed = child.exitStatus() == QProcess::CrashExit;
+    return lines;
+}
+
+QString accountName(const QString& root, int slot)
+{
+    QFile file(root + QStringLiteral("/etc/voyanta/voyanta.cfg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<no file>");
+    const QByteArray key = "name" + QByteArray::number(slot) + "=";
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return QString::fromUtf8(line.mid(key.size()));
+    }
+    return QStringLiteral("<no key>");
+}
+
+bool setAccountNames(const QString& root, const QByteArray& first, const QByteArray& second)
+{
+    QFile file(root + QStringLiteral("/etc/voyanta/voyanta.cfg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    text.replace("name0=\n", "name0=" + first + "\n");
+    text.replace("name1=\n", "name1=" + second + "\n");
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+bool fillTables(const QString& dbFile)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(dbFile.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    const char* script =
+        "insert into msgListTable values('20240101120000110002','10002','1','20240101120000','hi','','1','1','10002','','0','1');"
+        "insert into iconListTable values('10002','A','A','','1','a','1');"
+        "insert into contactsListTable values('1','2','C','13800000001','3','1','c','1');"
+        "insert into contactsMsgListTable values('3','C','13800000001','20240101120000','sms','1');";
+    const bool ok = sqlite3_exec(db, script, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+void TestStorage::cleaningKilledAtEachWrite()
+{
+    // A cleaning killed before each of its writes in turn, then a restart:
+    // afterwards everything is gone and the name was removed exactly once,
+    // as if the cleaning had not been cut short.
+    int killedRuns = 0;
+    int finished = 0;
+    for (int at = 1; at < 40; ++at) {
+        QTemporaryDir dir(m_root->path() + QStringLiteral("/clean-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString root = dir.path();
+        runChild(root, {QStringLiteral("--idle")}, nullptr);
+        QVERIFY(setAccountNames(root, "alice", "bob"));
+        QVERIFY(fillTables(root + QStringLiteral("/var/database/voyanta.db")));
+
+        bool killed = false;
+        const QStringList lines = runChild(root, {QStringLiteral("--clean"), QString::number(at)}, &killed);
+        if (!killed) {
+            QVERIFY2(lines.contains(QStringLiteral("cleaned")), qPrintable(lines.join(QLatin1Char('|'))));
+            break; // past the last write
+        }
+        ++killedRuns;
+        runChild(root, {QStringLiteral("--idle")}, nullptr);
+        SqliteReader db(root + QStringLiteral("/var/database/voyanta.db"));
+        QStringList counts;
+        for (const char* table : {"msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"})
+            counts << db.value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        const QStringList names{accountName(root, 0), accountName(root, 1)};
+        // Whole or not at all: a kill before the cleaning was under way
+        // leaves everything; any later one is finished at the restart.
+        const bool untouched = counts == QStringList{"1", "1", "1", "1"} && names == QStringList{"alice", "bob"};
+        const bool cleaned = counts == QStringList{"0", "0", "0", "0"} && names == QStringList{"bob", ""};
+        QVERIFY2(untouched || cleaned, qPrintable(QStringLiteral("killed at write %1: rows %2, names %3")
+                                                      .arg(at)
+                                                      .arg(counts.join(QLatin1Char(',')), names.join(QLatin1Char(',')))));
+        finished += cleaned ? 1 : 0;
+        QVERIFY(!QFileInfo::exists(root + QStringLiteral("/var/database/voyanta.cleaning")));
+    }
+    qInfo("cleaning killed at each of its %d writes: %d finished at the next start, the others not yet begun",
+          killedRuns, finished);
+    // At least the account list save, BEGIN, four deletes and COMMIT.
+    QVERIFY(finished >= 7);
 }
 
 int main(int argc, char** argv)

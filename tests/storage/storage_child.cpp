@@ -1,0 +1,81 @@
+// The plug-in in a process of its own, killed with SIGKILL at a chosen write
+// of a cleaning (the suite's cleaning cases):
+//
+//   voyanta_storage_child --idle              start, print "ready", wait
+//   voyanta_storage_child --clean N           start, clean the user data;
+//                                             SIGKILL just before the N-th
+//                                             write (database statement or
+//                                             configuration save); "cleaned"
+//                                             when it got through
+//
+// VOYANTA_ROOT names the root.
+#include <QCoreApplication>
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include "CVoyantaCtrl.h"
+#include "CVoyantaLib.h"
+#include "VoyantaTestHost.h"
+#include "qor.h"
+
+namespace {
+
+int g_killAt = 0; // 0: never
+int g_writes = 0;
+
+void emitLine(const char* line)
+{
+    const QByteArray whole = QByteArray(line) + '\n';
+    ssize_t written = ::write(STDOUT_FILENO, whole.constData(), size_t(whole.size()));
+    Q_UNUSED(written);
+}
+
+void countWrite()
+{
+    if (g_killAt > 0 && ++g_writes == g_killAt)
+        ::raise(SIGKILL);
+}
+
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// In front of the platform's calls (this program's definitions come first).
+extern "C" int qor_write_to_db(qor_db_t* handle, const char* statement)
+{
+    static const auto real = next<int (*)(qor_db_t*, const char*)>("qor_write_to_db");
+    countWrite();
+    return real(handle, statement);
+}
+
+extern "C" int qor_conf_save_and_close(qor_conf_t* handle)
+{
+    static const auto real = next<int (*)(qor_conf_t*)>("qor_conf_save_and_close");
+    countWrite();
+    return real(handle);
+}
+
+int main(int argc, char** argv)
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    CreateAppControl(nullptr, QStringLiteral("voyantaCtrl"), nullptr, nullptr);
+    CVoyantaCtrl* ctrl = CMultileton<CVoyantaCtrl>::instance();
+    emitLine("ready");
+    if (args.value(1) == QLatin1String("--clean")) {
+        g_killAt = args.value(2).toInt();
+        ctrl->hmi_clean_user_data();
+        g_killAt = 0;
+        emitLine("cleaned");
+        return 0;
+    }
+    return app.exec();
+}
