@@ -76,6 +76,7 @@ private slots:
     void forwardResults();
 
     void deletionSignals();
+    void storageFailurePrompts();
 
     void directoryRefresh();
     void directoryGroupFailures_data();
@@ -92,6 +93,7 @@ private:
 
 void TestChatCtrl::initTestCase()
 {
+    qputenv("VOYANTA_STORAGE_RETRY_MS", "20");
     QVERIFY(prepareSuite());
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
     QVERIFY(publishController());
@@ -364,6 +366,38 @@ void TestChatCtrl::deletionSignals()
 }
 
 // ---- directory ------------------------------------------------------------------------
+
+void TestChatCtrl::storageFailurePrompts()
+{
+    // While the database refuses writes, a push and a sent message with its
+    // result are shown and kept, and the HMI is told; once it takes them
+    // again, each is stored once, the result after its message.
+    m_db->insertIcon("10002", "李娜", "李娜", "", "1");
+    m_ctrl->setCurrentUseId("10002");
+    m_ctrl->setCurrentDialogtype("1");
+    m_ctrl->setCurrentDialogId("10002");
+    QVERIFY(m_db->exec("alter table msgListTable rename to msgListTableAway"));
+
+    QSignalSpy prompts(m_ctrl, &CVoyantaCtrl::sigShowPromptInfo);
+    QSignalSpy open(m_ctrl, &CVoyantaCtrl::sigAutoGrpMsgListForIdChanged);
+    Net::push(APP_NET_MQTT_FRIEND_TEXT, {"10002", "kept while refused"});
+    QVERIFY(open.wait());
+    QCOMPARE(prompts.count(), 1);
+    QCOMPARE(m_ctrl->getPromptInfo(), QString("Message storage abnormal, messages kept"));
+    m_ctrl->appSendMsgText_Request("sent while refused");
+    QVERIFY(idle());
+    QList<QObject*> list = m_ctrl->getAutoGroupListforId();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(msgAt(list, 0)->getMsg_content(), QString("kept while refused"));
+    QCOMPARE(msgAt(list, 1)->getMsg_content(), QString("sent while refused"));
+    QTRY_COMPARE(msgAt(list, 1)->getSendStatus(), QString("0"));
+    QCOMPARE(prompts.count(), 1); // told once, not at every message
+
+    QVERIFY(m_db->exec("alter table msgListTableAway rename to msgListTable"));
+    QTRY_COMPARE(m_ctrl->getPromptInfo(), QString("Message storage restored"));
+    QCOMPARE(m_db->query("select content, flag, status from msgListTable order by rowid"),
+             (QList<QStringList>{{"kept while refused", "1", "0"}, {"sent while refused", "0", "0"}}));
+}
 
 void TestChatCtrl::directoryRefresh()
 {
