@@ -12,6 +12,13 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 #include <sqlite3.h>
 
 #include <thread>
@@ -211,6 +218,8 @@ private slots:
     void sendReplacesExistingCopy();
     void failedCopyIsNotSent_data();
     void failedCopyIsNotSent();
+    void nameNotUtf8IsSent();
+    void sourceShrinkingDuringCopyIsNotSent();
     void detachKeepsViewsAndReleasesDevice();
     void parentWithoutCurrentFolderListsRoot();
     void laterStorageReplacesEarlier();
@@ -720,6 +729,62 @@ void tst_Media::failedCopyIsNotSent()
     if (failure == "folder")
         QVERIFY(QFileInfo(outbox() + "/broken.jpg").isDir());
     QDir(outbox() + "/broken.jpg").removeRecursively();
+}
+
+void tst_Media::nameNotUtf8IsSent()
+{
+    // A stick's file name in Latin-1: listed, and sent from the file's own bytes.
+    const QByteArray folder = QFile::encodeName(m_usb0 + "/latin1");
+    QVERIFY(QDir().mkpath(QFile::decodeName(folder)));
+    const QByteArray path = folder + "/caf\xe9.jpg";
+    const QByteArray content = "picture with a Latin-1 name";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+    ::close(fd);
+    QVERIFY(openFolder({QStringLiteral("latin1")}));
+    QCOMPARE(m_ctrl->getImageList().size(), 1);
+    VoyantaSim::Net::clearRequests();
+    const int stored = rows("3").size();
+    m_ctrl->setIndexOfImgList(0);
+    m_ctrl->appSendMsgImage_Request();
+    QCOMPARE(rows("3").size(), stored + 1);
+    const QString destination = rows("3").last().filepath;
+    QCOMPARE(QFileInfo(destination).absolutePath(), outbox());
+    QCOMPARE(readFile(destination), content);
+    QCOMPARE(requestsOf(QStringLiteral("app_net_send_picture_message")).size(), 1);
+    QVERIFY(::unlink(path.constData()) == 0);
+}
+
+void tst_Media::sourceShrinkingDuringCopyIsNotSent()
+{
+    // The file is cut to a sixteenth as soon as the copy first reads it: the
+    // copy holds no one version of it and nothing is sent.
+    const QString source = m_usb0 + "/shrink/big.jpg";
+    QVERIFY(writeFile(source, QByteArray(32 << 20, 'p')));
+    QVERIFY(openFolder({QStringLiteral("shrink")}));
+    QCOMPARE(m_ctrl->getImageList().size(), 1);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(source).constData(), IN_ACCESS) >= 0);
+    std::atomic<bool> cut{false};
+    std::thread cutter([&] {
+        char event[sizeof(struct inotify_event) + 256];
+        if (::read(watch, event, sizeof event) > 0)
+            cut = ::truncate(QFile::encodeName(source).constData(), 2 << 20) == 0;
+    });
+    VoyantaSim::Net::clearRequests();
+    const int stored = rows("3").size();
+    m_ctrl->setIndexOfImgList(0);
+    m_ctrl->appSendMsgImage_Request();
+    cutter.join();
+    ::close(watch);
+    QVERIFY(cut);
+    QVERIFY(requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
+    QCOMPARE(rows("3").size(), stored);
+    QVERIFY(!QFileInfo::exists(outbox() + "/big.jpg"));
+    QVERIFY(log().contains("the source changed while it was copied"));
+    QFile::remove(source);
 }
 
 void tst_Media::detachKeepsViewsAndReleasesDevice()
