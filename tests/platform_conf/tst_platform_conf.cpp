@@ -86,6 +86,7 @@ private slots:
     void readOnlyAccessLeavesFileUntouched();
     void changedValueSurvivesReopenAndKeepsLayout();
     void changingSaveReplacesFileWhole();
+    void staleTemporariesRemovedAtOpen();
     void newKeysAndGroupsAreAppended();
     void stringValuesRoundTrip_data();
     void stringValuesRoundTrip();
@@ -225,6 +226,29 @@ void TestPlatformConf::changedValueSurvivesReopenAndKeepsLayout()
     QCOMPARE(qor_conf_get_value_integer(handle, "AutoLoginSet", "state", &number), 0);
     QCOMPARE(number, 1);
     QCOMPARE(qor_conf_save_and_close(handle), 0);
+}
+
+void TestPlatformConf::staleTemporariesRemovedAtOpen()
+{
+    qor_conf_t* handle = openVoyanta();
+    QVERIFY(handle);
+    QCOMPARE(qor_conf_save_and_close(handle), 0);
+    // What a save killed before its rename leaves, and names that only look alike.
+    const QDir dir(m_root->configDir());
+    const QStringList stale{"voyanta.cfg.Ab3x9Z", "voyanta.cfg.000000"};
+    const QStringList others{"voyanta.cfg.bak", "voyanta.cfg.Ab3x9Z7", "vincode.cfg.Ab3x9Z", "voyanta.cfg.Ab-x9Z"};
+    for (const QString& name : stale + others) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[AccountList]\nname0=half");
+    }
+    handle = openVoyanta();
+    QVERIFY(handle);
+    QCOMPARE(qor_conf_save_and_close(handle), 0);
+    for (const QString& name : stale)
+        QVERIFY2(!dir.exists(name), qPrintable(name));
+    for (const QString& name : others)
+        QVERIFY2(dir.exists(name), qPrintable(name));
 }
 
 void TestPlatformConf::changingSaveReplacesFileWhole()
