@@ -213,6 +213,7 @@ void TestStorage::lockedByAnotherProcess()
         gap = qMax(gap, step.elapsed());
     }
     QVERIFY2(gap < 100, qPrintable(QStringLiteral("the HMI loop stalled %1 ms").arg(gap)));
+    qInfo("locked: longest push %lld ms, longest loop step while retrying %lld ms", longest, gap);
     QCOMPARE(m_manage->pendingWriteCount(), 20);
 
     holder.closeWriteChannel();
