@@ -243,6 +243,9 @@ private:
     bool storeOrKeep(const QString& statement, const QVariantList& params);
     void setStorageFailing(bool failing);
     void retryStorage();
+    // Date of the newest message of the conversation still waiting to be
+    // stored; empty when none is.
+    QString pendingMessageDate(const QString& conversationId) const;
     int runCleaning();
 
     struct PendingWrite

@@ -537,6 +537,14 @@ void CVoyantaMsgManage::MsgListOfUserIdUpdate(CVoyantaMsg* msg)
 
 QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
 {
+    // A message of this conversation still waiting to be stored is newer
+    // than any stored one.
+    const QString waiting = pendingMessageDate(id);
+    if (!waiting.isEmpty()) {
+        const qint64 seconds = parseDate(waiting).secsTo(now);
+        qCDebug(lcMsg).noquote() << "MsgCome PrecDate (not stored yet)---------------------------->" << waiting;
+        return seconds > kDisplayTimeSeconds ? QStringLiteral("1") : QStringLiteral("0");
+    }
     const int rc = dbRead(QStringLiteral("select * from msgListTable where id=?1 order by msgdate desc,rowid desc limit 1"),
                           {id});
     if (rc != 0)

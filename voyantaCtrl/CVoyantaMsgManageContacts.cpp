@@ -184,9 +184,10 @@ void CVoyantaMsgManage::insertContactsMsgList(QString userid, QString phone, QSt
     const QString name = (rows > 0 && dbColumns() > 0) ? cellText(mDB->result, dbColumns()) : QString("");
 
     const QVariantList params{userid, name, phone, date, content, status};
-    if (dbWrite(QString::fromLatin1(kInsertContactMsg), params) != 0)
+    // An SMS record the database refuses now is kept and stored later.
+    if (!storeOrKeep(QString::fromLatin1(kInsertContactMsg), params))
         qCDebug(lcMsg).noquote()
-            << "CVoyantaMsgManage ::insertcontactsMsgList-->>insert contactsMsgList from db false!!!";
+            << "CVoyantaMsgManage ::insertcontactsMsgList-->>insert contactsMsgList from db false!!! kept in memory";
 }
 
 CListModel* CVoyantaMsgManage::selectContactsMsgFromDB()

@@ -133,6 +133,18 @@ bool CVoyantaMsgManage::storeOrKeep(const QString& statement, const QVariantList
     return false;
 }
 
+QString CVoyantaMsgManage::pendingMessageDate(const QString& conversationId) const
+{
+    // Message inserts carry the conversation id second and the date fourth.
+    for (int i = m_pendingWrites.size() - 1; i >= 0; --i) {
+        const PendingWrite& write = m_pendingWrites.at(i);
+        if (write.statement.startsWith(QLatin1String("insert into msgListTable")) && write.params.size() == 12
+            && write.params.at(1).toString() == conversationId)
+            return write.params.at(3).toString();
+    }
+    return QString();
+}
+
 int CVoyantaMsgManage::pendingWriteCount() const
 {
     return m_pendingWrites.size() + (m_cleaningPending ? 1 : 0);

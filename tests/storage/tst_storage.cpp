@@ -220,6 +220,10 @@ void TestStorage::lockedByAnotherProcess()
     QVERIFY(holder.waitForFinished(10000));
     QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
     QCOMPARE(stored(QStringLiteral("locked-")), numbered(QStringLiteral("locked-"), 20));
+    // The time stamp rule saw the kept messages: only the first shows one.
+    SqliteReader db(dbPath());
+    QCOMPARE(db.value(QStringLiteral("select group_concat(displaytime, '') from msgListTable where content like 'locked-%'")),
+             QStringLiteral("1") + QString(19, QLatin1Char('0')));
     QCOMPARE(failing.count(), 2);
     QCOMPARE(failing.last().at(0).toBool(), false);
 }
