@@ -53,18 +53,14 @@ int holdLock(const char* path)
     sqlite3* db = nullptr;
     if (sqlite3_open(path, &db) != SQLITE_OK || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 1;
-    ::write(STDOUT_FILENO, "locked\n", 7);
+    if (::write(STDOUT_FILENO, "locked\n", 7) != 7)
+        return 1;
     char c;
     while (::read(STDIN_FILENO, &c, 1) > 0) {
     }
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return 0;
-}
-
-bool run(const QString& program, const QStringList& args)
-{
-    return QProcess::execute(program, args) == 0;
 }
 
 } // namespace
