@@ -241,7 +241,7 @@ void CVoyantaCtrl::forgetPreviousUser()
     // Refused by the database now: kept and done from the retry timer, and
     // writes kept for the previous user are dropped with it.
     if (m_msgManage->cleanAllUserData() != 0)
-        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied yet, fail";
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail";
     // An automatic login brings no token of its own: the previous user's
     // token does not stay for the next one.
     if (!m_tokenUser.isEmpty() && m_tokenUser != m_sUsername) {
