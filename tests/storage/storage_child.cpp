@@ -7,6 +7,8 @@
 //                                             write (database statement or
 //                                             configuration save); "cleaned"
 //                                             when it got through
+//   voyanta_storage_child --switch N          the same for a manual login of
+//                                             another user; "switched"
 //
 // VOYANTA_ROOT names the root.
 #include <QCoreApplication>
@@ -76,6 +78,15 @@ int main(int argc, char** argv)
         g_killAt = 0;
         emitLine("cleaned");
         return 0;
+    }
+    if (args.value(1) == QLatin1String("--switch")) {
+        QObject::connect(ctrl, &CVoyantaCtrl::toShowMainPage, &app, [&app] {
+            g_killAt = 0;
+            emitLine("switched");
+            app.quit();
+        });
+        g_killAt = args.value(2).toInt();
+        ctrl->get_hmi_user_name_pswd(QStringLiteral("zhangwei"), QStringLiteral("Zw-2024-road"));
     }
     return app.exec();
 }

@@ -79,6 +79,7 @@ private slots:
     void fullFileSystem();
     void readOnlyFileSystem();
     void cleaningKilledAtEachWrite();
+    void userSwitchKilledAtEachWrite();
 
 private:
     QString dbDir() const { return m_root->filePath("/var/database"); }
@@ -332,11 +333,14 @@ QStringList runChild(const QString& root, const QStringList& args, bool* killed)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/voyanta_storage_child"), args);
+    child.waitForStarted(30000);
     QStringList lines;
-    if (args.value(0) == QLatin1String("--idle")) {
-        // Up and through its start-up steps: stopped once it says so.
+    if (args.value(0) != QLatin1String("--clean")) {
+        // Up and through its start-up steps (or its login): stopped once it
+        // says so, or once it was killed.
+        const QString done = args.value(0) == QLatin1String("--idle") ? QStringLiteral("ready") : QStringLiteral("switched");
         QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && !lines.contains(QStringLiteral("ready"))) {
+        while (!deadline.hasExpired() && !lines.contains(done) && child.state() == QProcess::Running) {
             child.waitForReadyRead(100);
             while (child.canReadLine())
                 lines << QString::fromUtf8(child.readLine()).trimmed();
@@ -435,6 +439,43 @@ void TestStorage::cleaningKilledAtEachWrite()
           killedRuns, finished);
     // At least the account list save, BEGIN, four deletes and COMMIT.
     QVERIFY(finished >= 7);
+}
+
+void TestStorage::userSwitchKilledAtEachWrite()
+{
+    // Another user logs in and the previous user's data goes: killed before
+    // each write of the login in turn and restarted, the previous user's
+    // tables are all there or all gone, never some of them.
+    int killedRuns = 0;
+    int emptied = 0;
+    for (int at = 1; at < 60; ++at) {
+        QTemporaryDir dir(m_root->path() + QStringLiteral("/switch-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString root = dir.path();
+        runChild(root, {QStringLiteral("--idle")}, nullptr);
+        QVERIFY(setAccountNames(root, "alice", "bob"));
+        QVERIFY(fillTables(root + QStringLiteral("/var/database/voyanta.db")));
+
+        bool killed = false;
+        const QStringList lines = runChild(root, {QStringLiteral("--switch"), QString::number(at)}, &killed);
+        if (!killed) {
+            QVERIFY2(lines.contains(QStringLiteral("switched")), qPrintable(lines.join(QLatin1Char('|'))));
+            break;
+        }
+        ++killedRuns;
+        runChild(root, {QStringLiteral("--idle")}, nullptr);
+        SqliteReader db(root + QStringLiteral("/var/database/voyanta.db"));
+        QStringList counts;
+        for (const char* table : {"msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"})
+            counts << db.value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        const bool whole = counts == QStringList{"1", "1", "1", "1"} || counts == QStringList{"0", "0", "0", "0"};
+        QVERIFY2(whole, qPrintable(QStringLiteral("killed at write %1: rows %2").arg(at).arg(counts.join(QLatin1Char(',')))));
+        emptied += counts.first() == QLatin1String("0") ? 1 : 0;
+    }
+    qInfo("user switch killed at each of its %d writes: tables whole each time (%d after they were emptied)",
+          killedRuns, emptied);
+    QVERIFY(killedRuns > 0);
+    QVERIFY(emptied > 0);
 }
 
 int main(int argc, char** argv)
