@@ -1,7 +1,7 @@
 // Storage side of the message manager: opening the database (again, when it
 // could not be opened, and on a fresh file when the old one is not a
-// database), statements run as one transaction, and messages kept in memory
-// while the database cannot take them, written again until it can.
+// database), and messages kept in memory while the database cannot take
+// them, written again until it can.
 //
 // The HMI thread never waits long on the database: the connection is told to
 // give up on a lock after a short time, and a write that fails is not tried
@@ -9,6 +9,7 @@
 #include "CVoyantaMsgManage.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -21,6 +22,8 @@ namespace {
 const char kDatabaseFile[] = "/var/database/voyanta.db";
 // Every SQLite file starts with these 16 bytes.
 const char kSqliteMagic[] = "SQLite format 3";
+// Longest run of kept writes on the HMI thread before its events get a turn.
+const int kRetrySliceMs = 20;
 
 int settingMs(const char* name, int fallback)
 {
@@ -178,7 +181,15 @@ void CVoyantaMsgManage::retryStorage()
         m_storageRetry->start(storageRetryMs());
         return;
     }
+    // Each write waits for its sync: a long queue goes in slices, with the
+    // HMI's events in between.
+    QElapsedTimer slice;
+    slice.start();
     while (!m_pendingWrites.isEmpty()) {
+        if (slice.elapsed() >= kRetrySliceMs) {
+            m_storageRetry->start(0);
+            return;
+        }
         const PendingWrite& next = m_pendingWrites.first();
         if (dbWrite(next.statement, next.params) != 0) {
             qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>still refused," << m_pendingWrites.size()

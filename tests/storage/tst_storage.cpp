@@ -181,6 +181,10 @@ QStringList numbered(const QString& prefix, int count)
 
 void TestStorage::lockedByAnotherProcess()
 {
+    // In RAM where it can be: the timing bounds are about the HMI thread,
+    // not about the syncs of a disk shared with other work.
+    if (inNamespace())
+        QVERIFY(mountSmall(64 * 1024));
     m_manage = CVoyantaMsgManage::instance();
     QVERIFY(!m_manage->isStorageFailing());
     QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
@@ -213,14 +217,31 @@ void TestStorage::lockedByAnotherProcess()
     qInfo("locked: longest push %lld ms, longest loop step while retrying %lld ms", longest, gap);
     QCOMPARE(m_manage->pendingWriteCount(), 20);
 
+    // A longer queue: written in slices once the lock goes, the loop keeps turning.
+    push(7980, QStringLiteral("queued-"));
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
-    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QElapsedTimer flush;
+    flush.start();
+    qint64 flushGap = 0;
+    while (m_manage->pendingWriteCount() > 0 && flush.elapsed() < 30000) {
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        flushGap = qMax(flushGap, step.elapsed());
+    }
+    QCOMPARE(m_manage->pendingWriteCount(), 0);
+    qInfo("8000 kept writes stored in %lld ms, longest loop step meanwhile %lld ms", flush.elapsed(), flushGap);
+    if (inNamespace())
+        QVERIFY2(flushGap < 100, qPrintable(QStringLiteral("the HMI loop stalled %1 ms").arg(flushGap)));
     QCOMPARE(stored(QStringLiteral("locked-")), numbered(QStringLiteral("locked-"), 20));
+    QCOMPARE(stored(QStringLiteral("queued-")), numbered(QStringLiteral("queued-"), 7980));
     // The time stamp rule saw the kept messages: only the first shows one.
     SqliteReader db(dbPath());
     QCOMPARE(db.value(QStringLiteral("select group_concat(displaytime, '') from msgListTable where content like 'locked-%'")),
              QStringLiteral("1") + QString(19, QLatin1Char('0')));
+    QCOMPARE(db.value(QStringLiteral("select count(*) from msgListTable where content like 'queued-%' and displaytime='1'")),
+             QStringLiteral("0"));
     QCOMPARE(failing.count(), 2);
     QCOMPARE(failing.last().at(0).toBool(), false);
 }
