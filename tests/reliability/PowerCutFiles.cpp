@@ -69,13 +69,14 @@ QByteArray canonicalDir(const QString& dir)
 
 } // namespace
 
-bool install(const QString& undoDir, const QString& watchedDir)
+bool begin(const QString& undoDir, const QString& watchedDir)
 {
+    // Taken here, not in the process under test: that one may be killed
+    // before it has recorded everything.
     if (!QDir().mkpath(undoDir))
         return false;
+    discard(undoDir);
     g_undoDir = QFile::encodeName(undoDir);
-    g_watchedDir = canonicalDir(watchedDir);
-    // What is there now is on the disk.
     for (const QFileInfo& file : QDir(watchedDir).entryInfoList(QDir::Files | QDir::Hidden)) {
         QFile f(file.filePath());
         struct stat st;
@@ -83,6 +84,16 @@ bool install(const QString& undoDir, const QString& watchedDir)
             || !writeRecord(st.st_ino, "S" + f.readAll()))
             return false;
     }
+    g_undoDir.clear();
+    return true;
+}
+
+bool install(const QString& undoDir, const QString& watchedDir)
+{
+    if (!QDir().mkpath(undoDir))
+        return false;
+    g_undoDir = QFile::encodeName(undoDir);
+    g_watchedDir = canonicalDir(watchedDir);
     return true;
 }
 

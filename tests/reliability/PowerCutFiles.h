@@ -5,8 +5,8 @@
 // folder: opening one of its files for writing marks the file's inode as
 // holding unsynced data, and a sync records the file's content at that moment
 // as what the disk keeps (powercut_file_hooks.cpp puts itself in front of the
-// C library's open and fsync calls to see them). Files there at install time
-// count as synced. After the process was killed, rollBack() gives each file
+// C library's open and fsync calls to see them). Files there when the
+// checking process calls begin() count as synced. After the process was killed, rollBack() gives each file
 // of the folder what the disk would hold after a power cut at that moment:
 // its content at its last sync, or nothing at all (an empty file, as a
 // journalling file system leaves a file whose data never reached the disk)
@@ -19,6 +19,10 @@
 #include <QString>
 
 namespace PowerCutFiles {
+
+// In the checking process, before each start of the process under test:
+// what the folder holds now is on the disk (recorded as synced).
+bool begin(const QString& undoDir, const QString& watchedDir);
 
 // In the process under test, before the plug-in starts.
 bool install(const QString& undoDir, const QString& watchedDir);

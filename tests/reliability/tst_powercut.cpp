@@ -101,6 +101,9 @@ public:
 
     bool start(int round, const QStringList& extra)
     {
+        // What the configuration folder holds before the start is on the disk.
+        if (!PowerCutFiles::begin(m_undoDir + QStringLiteral("/files"), m_root + QStringLiteral("/etc/voyanta")))
+            return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VOYANTA_ROOT"), m_root);
         env.insert(QStringLiteral("VOYANTA_CAR_PASSWORD_PREFIX"), QStringLiteral("Q"));
