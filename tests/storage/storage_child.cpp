@@ -9,9 +9,14 @@
 //                                             when it got through
 //   voyanta_storage_child --switch N          the same for a manual login of
 //                                             another user; "switched"
+//   voyanta_storage_child --directory N       the same for a directory refresh
+//                                             (groups, then friends), counting
+//                                             database writes only; "done"
+//   voyanta_storage_child --contacts N        the same for a contacts sync; "done"
 //
 // VOYANTA_ROOT names the root.
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -22,11 +27,15 @@
 #include "CVoyantaLib.h"
 #include "VoyantaTestHost.h"
 #include "qor.h"
+#include "sim/app_net_sim.h"
 
 namespace {
 
 int g_killAt = 0; // 0: never
 int g_writes = 0;
+// Configuration saves count too (a cleaning, a login); a refresh writes the
+// database only, and counts only that.
+bool g_countSaves = true;
 
 void emitLine(const char* line)
 {
@@ -60,7 +69,8 @@ extern "C" int qor_write_to_db(qor_db_t* handle, const char* statement)
 extern "C" int qor_conf_save_and_close(qor_conf_t* handle)
 {
     static const auto real = next<int (*)(qor_conf_t*)>("qor_conf_save_and_close");
-    countWrite();
+    if (g_countSaves)
+        countWrite();
     return real(handle);
 }
 
@@ -78,6 +88,29 @@ int main(int argc, char** argv)
         g_killAt = 0;
         emitLine("cleaned");
         return 0;
+    }
+    if (args.value(1) == QLatin1String("--directory") || args.value(1) == QLatin1String("--contacts")) {
+        VoyantaSim::Net::signIn(QStringLiteral("zhangwei"));
+        const bool directory = args.value(1) == QLatin1String("--directory");
+        g_countSaves = false;
+        g_killAt = args.value(2).toInt();
+        if (directory) {
+            ctrl->appOrganization_Request();
+        } else {
+            ctrl->setIsSynchroPopupDisplay(true);
+            ctrl->selectPhoneBookList();
+        }
+        // Done once every answer was handled and the waiting popup is gone.
+        auto* poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, &app, [&app, ctrl, directory] {
+            const bool waiting = directory ? ctrl->getMylistpopShow() : ctrl->getIsSynchroPopupDisplay();
+            if (VoyantaSim::Net::pendingCount() == 0 && !waiting) {
+                g_killAt = 0;
+                emitLine("done");
+                app.quit();
+            }
+        });
+        poll->start(10);
     }
     if (args.value(1) == QLatin1String("--switch")) {
         QObject::connect(ctrl, &CVoyantaCtrl::toShowMainPage, &app, [&app] {

@@ -80,6 +80,8 @@ private slots:
     void readOnlyFileSystem();
     void cleaningKilledAtEachWrite();
     void userSwitchKilledAtEachWrite();
+    void refreshKilledAtEachWrite_data();
+    void refreshKilledAtEachWrite();
 
 private:
     QString dbDir() const { return m_root->filePath("/var/database"); }
@@ -359,14 +361,18 @@ QStringList runChild(const QString& root, const QStringList& args, bool* killed)
     if (args.value(0) != QLatin1String("--clean")) {
         // Up and through its start-up steps (or its login): stopped once it
         // says so, or once it was killed.
-        const QString done = args.value(0) == QLatin1String("--idle") ? QStringLiteral("ready") : QStringLiteral("switched");
+        const QString done = args.value(0) == QLatin1String("--idle")     ? QStringLiteral("ready")
+                             : args.value(0) == QLatin1String("--switch") ? QStringLiteral("switched")
+                                                                          : QStringLiteral("done");
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired() && !lines.contains(done) && child.state() == QProcess::Running) {
             child.waitForReadyRead(100);
             while (child.canReadLine())
                 lines << QString::fromUtf8(child.readLine()).trimmed();
         }
-        child.kill();
+        // An idle child waits for ever; the others end by themselves.
+        if (args.value(0) == QLatin1String("--idle"))
+            child.kill();
     }
     child.waitForFinished(30000);
     while (child.canReadLine())
@@ -497,6 +503,56 @@ void TestStorage::userSwitchKilledAtEachWrite()
           killedRuns, emptied);
     QVERIFY(killedRuns > 0);
     QVERIFY(emptied > 0);
+}
+
+void TestStorage::refreshKilledAtEachWrite_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("directory refresh") << "--directory" << "iconListTable";
+    QTest::newRow("contacts sync") << "--contacts" << "contactsListTable";
+}
+
+void TestStorage::refreshKilledAtEachWrite()
+{
+    // A refresh killed before each of its writes in turn, then a restart:
+    // the table holds the old content or the whole new one, never a part.
+    QFETCH(QString, mode);
+    QFETCH(QString, table);
+    const QString contentQuery = QStringLiteral("select group_concat(id, ',') from (select id from %1 order by id)").arg(table);
+    QString old;
+    QStringList states;
+    QString complete;
+    for (int at = 1; at < 200; ++at) {
+        QTemporaryDir dir(m_root->path() + QStringLiteral("/refresh-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString root = dir.path();
+        runChild(root, {QStringLiteral("--idle")}, nullptr);
+        QVERIFY(fillTables(root + QStringLiteral("/var/database/voyanta.db")));
+        if (old.isEmpty())
+            old = SqliteReader(root + QStringLiteral("/var/database/voyanta.db")).value(contentQuery);
+
+        bool killed = false;
+        const QStringList lines = runChild(root, {mode, QString::number(at)}, &killed);
+        if (!killed) {
+            QVERIFY2(lines.contains(QStringLiteral("done")), qPrintable(lines.join(QLatin1Char('|'))));
+            complete = SqliteReader(root + QStringLiteral("/var/database/voyanta.db")).value(contentQuery);
+            break;
+        }
+        runChild(root, {QStringLiteral("--idle")}, nullptr);
+        states << SqliteReader(root + QStringLiteral("/var/database/voyanta.db")).value(contentQuery);
+    }
+    QVERIFY(!complete.isEmpty());
+    QVERIFY(complete != old);
+    int replaced = 0;
+    for (int i = 0; i < states.size(); ++i) {
+        QVERIFY2(states.at(i) == old || states.at(i) == complete,
+                 qPrintable(QStringLiteral("killed at write %1: %2 holds %3").arg(i + 1).arg(table, states.at(i))));
+        replaced += states.at(i) == complete ? 1 : 0;
+    }
+    qInfo("%s killed at each of its %d writes: old content %d times, the whole new one %d times", qPrintable(mode),
+          int(states.size()), int(states.size()) - replaced, replaced);
+    QVERIFY(!states.isEmpty());
 }
 
 int main(int argc, char** argv)
