@@ -793,13 +793,18 @@ void tst_Hostile::loopingNodeLists()
     first->next = second;
     second->next = first;
 
+    // Each answer on its own: the group answer asks for the friends, whose
+    // answer from the world comes before ours.
     QElapsedTimer timer;
-    timer.start();
-    deliver(APP_NET_ORGANIZATION_QUERY_RESULT, groups);
-    deliver(APP_NET_FRIEND_MEMBER_QUERY_RESULT, friends);
-    deliver(APP_NET_MAIL_LIST_QUERY_RESULT, first);
-    const qint64 handled = timer.elapsed();
-    QVERIFY(idle());
+    qint64 handled = 0;
+    for (const auto& answer : {qMakePair(APP_NET_ORGANIZATION_QUERY_RESULT, static_cast<void*>(groups)),
+                               qMakePair(APP_NET_FRIEND_MEMBER_QUERY_RESULT, static_cast<void*>(friends)),
+                               qMakePair(APP_NET_MAIL_LIST_QUERY_RESULT, static_cast<void*>(first))}) {
+        timer.start();
+        deliver(answer.first, answer.second);
+        handled += timer.elapsed();
+        QVERIFY(idle());
+    }
     QVERIFY2(handled < 2000, qPrintable(QStringLiteral("%1 ms").arg(handled)));
     QCOMPARE(query(QStringLiteral("select id, count(*) from iconListTable where id like '920%' group by id order by id")),
              (QVector<QStringList>{{"92001", "1"}, {"92002", "1"}, {"92003", "1"}, {"92011", "1"}}));
