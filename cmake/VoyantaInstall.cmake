@@ -8,10 +8,9 @@ set(VOYANTA_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/VoyantaCtrl)
 # The plug-in's interface names the platform headers' target.
 install(TARGETS voyanta_platform_headers EXPORT VoyantaCtrlTargets)
 
-# The controller's own headers, where the plug-in's installed interface
-# points (include/voyanta).
-file(GLOB _voyanta_ctrl_headers ${CMAKE_SOURCE_DIR}/voyantaCtrl/*.h)
-install(FILES ${_voyanta_ctrl_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voyanta)
+# The controller's header, where the plug-in's installed interface points
+# (include/voyanta). The other headers of the plug-in are its internals.
+install(FILES ${CMAKE_SOURCE_DIR}/voyantaCtrl/CVoyantaCtrl.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voyanta)
 
 install(EXPORT VoyantaCtrlTargets
   NAMESPACE VoyantaCtrl::
@@ -25,9 +24,5 @@ install(FILES ${CMAKE_SOURCE_DIR}/cmake/VoyantaCtrlConfig.cmake
 
 # voyanta-sim's stand-in network tools: an installed voyanta-sim finds them
 # here, so that a desktop run never reaches the machine's own ifconfig/route.
-foreach(_tool ifconfig route)
-  if(TARGET voyanta-nettool-${_tool})
-    install(TARGETS voyanta-nettool-${_tool}
-      RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/voyanta/nettools)
-  endif()
-endforeach()
+install(TARGETS voyanta-nettool-ifconfig voyanta-nettool-route
+  RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/voyanta/nettools)

@@ -18,8 +18,6 @@
 #include "sim/nettools_sim.h"
 #include "sim/qor_sim.h"
 
-extern "C" void CreateAppControl(void* context, QString objName, CALLBACK_APP_STATUS callback, void* userData);
-
 namespace FuzzHost {
 
 namespace {

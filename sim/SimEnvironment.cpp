@@ -7,7 +7,6 @@
 #include <QJsonParseError>
 #include <QTemporaryDir>
 
-#include <cstdio>
 
 SimEnvironment::SimEnvironment() = default;
 SimEnvironment::~SimEnvironment() = default;
@@ -86,21 +85,13 @@ void SimEnvironment::cleanup()
     m_tempRoot.reset(); // removes the folder
 }
 
-#if VOYANTA_SIM_HAVE_APP_NET
-#include <sim/app_net_sim.h>
-#endif
-#if VOYANTA_SIM_HAVE_APP_COMMON
 #include <sim/app_common_sim.h>
-#endif
+#include <sim/app_net_sim.h>
 
 QJsonObject SimEnvironment::embeddedWorld()
 {
-#if VOYANTA_SIM_HAVE_APP_NET
     // The account client serves its embedded world when no file is named.
     return VoyantaSim::Net::world();
-#else
-    return {};
-#endif
 }
 
 void SimEnvironment::seedStoredIdentifier()
@@ -108,10 +99,6 @@ void SimEnvironment::seedStoredIdentifier()
     const QString vin = m_world.value(QStringLiteral("storedVin")).toString();
     if (vin.isEmpty())
         return;
-#if VOYANTA_SIM_HAVE_APP_COMMON
     if (VoyantaSim::Common::storedIdentifier().isNull())
         VoyantaSim::Common::setStoredIdentifier(vin.toUtf8());
-#else
-    std::fprintf(stderr, "voyanta-sim: built without app-common; storedVin %s not stored\n", qPrintable(vin));
-#endif
 }

@@ -42,8 +42,8 @@ void on_voyanta_app_start(qor_cas_int result)
 
 // ---- entry points -----------------------------------------------------------------
 
-extern "C" void CreateAppControl(void* context, QString objName, CALLBACK_APP_STATUS callback,
-                                 void* userData)
+extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objName,
+                                                     CALLBACK_APP_STATUS callback, void* userData)
 {
     CVoyantaCtrl* ctrl = CMultileton<CVoyantaCtrl>::instance();
     loader_data = userData;
@@ -58,7 +58,7 @@ extern "C" void CreateAppControl(void* context, QString objName, CALLBACK_APP_ST
 }
 
 // The controller and its helpers live until the process ends.
-extern "C" void DestroyAppControl()
+extern "C" VOYANTA_CTRL_EXPORT void DestroyAppControl()
 {
 }
 

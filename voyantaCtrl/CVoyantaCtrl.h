@@ -17,6 +17,17 @@
 #include "app_common.h"
 #include "app_net.h"
 
+// What the host and the platform reach in this library: the entry points, the
+// callbacks the platform finds by name and this class. Everything else is
+// hidden (the build's default visibility), so that no other library of the
+// HMI process can interpose the internals.
+#define VOYANTA_CTRL_EXPORT __attribute__((visibility("default")))
+
+// The host's entry points, under plain names.
+extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objName,
+                                                     CALLBACK_APP_STATUS callback, void* userData);
+extern "C" VOYANTA_CTRL_EXPORT void DestroyAppControl();
+
 class CListModel;
 class CMessageTransfer;
 class CVoyantaLib;
@@ -28,7 +39,7 @@ class CVoyantaSettingLib;
 class CVoyantaSpeech;
 class QTimer;
 
-class CVoyantaCtrl : public CAppControl, public CMultileton<CVoyantaCtrl>
+class VOYANTA_CTRL_EXPORT CVoyantaCtrl : public CAppControl, public CMultileton<CVoyantaCtrl>
 {
     Q_OBJECT
 
@@ -542,9 +553,6 @@ private:
     QList<PendingSms> m_pendingSms;
     // ---- end of private: contacts/SMS ----
 
-    // ---- private: push and notification centre (CVoyantaCtrlPush.cpp) ----
-    // ---- end of private: push and notification centre ----
-
     // ---- private: network and usage (CVoyantaCtrlNet.cpp) ----
     void registerCoreHalCallBack();
     void onFlowQueryResult(app_net_http_response_code response_code, void* appData);
@@ -555,9 +563,6 @@ private:
     // The route goes and the HMI hears of it while mobile data is switched off.
     void cutNetworkAfterMobileDataOff();
     // ---- end of private: network and usage ----
-
-    // ---- private: USB (CVoyantaCtrlUsb.cpp) ----
-    // ---- end of private: USB ----
 
     // ---- private: voice (CVoyantaCtrlVoice.cpp) ----
     void voyantaRegisterSourceCallBack(int source);

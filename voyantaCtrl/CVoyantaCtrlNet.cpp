@@ -44,7 +44,8 @@ char* qmlStringToCharPointer(const QString& text)
 void registerCharPointerForQml()
 {
     qRegisterMetaType<char*>("char*");
-    QMetaType::registerConverter<QString, char*>(&qmlStringToCharPointer);
+    // Through a lambda: the converter's instance then stays inside the plug-in.
+    QMetaType::registerConverter<QString, char*>([](const QString& text) { return qmlStringToCharPointer(text); });
 }
 Q_CONSTRUCTOR_FUNCTION(registerCharPointerForQml)
 

@@ -1,5 +1,7 @@
 #include "CVoyantaLib.h"
 
+#include "CVoyantaCtrl.h"
+
 #include "VoyantaHandoff.h"
 #include "VoyantaLog.h"
 #include "XXXAndNaviIntercation.h"
@@ -100,8 +102,8 @@ void CVoyantaLib::voyantaCallBackforNavi(int iMsgType, void* pBuf, int iBufSize)
 // They use the existing link only: a callback before the link exists, or after
 // it is gone, is dropped.
 
-void hmiVoyantaCallBack(app_net_login_callback_message_id message_id,
-                        app_net_http_response_code response_code, void* pData)
+VOYANTA_CTRL_EXPORT void hmiVoyantaCallBack(app_net_login_callback_message_id message_id,
+                                            app_net_http_response_code response_code, void* pData)
 {
     CVoyantaLib* link = CVoyantaLib::existingInstance();
     if (!link) {
@@ -111,7 +113,7 @@ void hmiVoyantaCallBack(app_net_login_callback_message_id message_id,
     link->voyantaCallBack(message_id, response_code, pData);
 }
 
-void hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id message_id, void* pData)
+VOYANTA_CTRL_EXPORT void hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id message_id, void* pData)
 {
     CVoyantaLib* link = CVoyantaLib::existingInstance();
     if (!link) {
@@ -122,7 +124,7 @@ void hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id message_id, void
     link->voyantaCallBackForMqtt(message_id, pData);
 }
 
-int hmiNaviCallBack(int iMsgType, void* pBuf, int iBufSize)
+VOYANTA_CTRL_EXPORT int hmiNaviCallBack(int iMsgType, void* pBuf, int iBufSize)
 {
     CVoyantaLib* link = CVoyantaLib::existingInstance();
     if (!link) {

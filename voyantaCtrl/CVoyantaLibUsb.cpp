@@ -9,6 +9,8 @@
 // callbacks are called inside mh_item_foreach before it returns.
 #include "CVoyantaLib.h"
 
+#include "CVoyantaCtrl.h"
+
 #include <QMetaObject>
 
 #include <glib.h>
@@ -67,7 +69,7 @@ int GetListFolderEachItem_All(MHItem* item, MHItemData* data, void* userData)
 } // namespace
 
 // Exported: media-hub calls it for every device event, on its own thread.
-void ConnectCallbackforVY(MHCore* core, MHDev* dev, MHDevEvents events, void* data)
+VOYANTA_CTRL_EXPORT void ConnectCallbackforVY(MHCore* core, MHDev* dev, MHDevEvents events, void* data)
 {
     qCDebug(lcUsb).noquote() << "+++++++++++++++++++ConnectCallbackforVY++++++++++++++start+++++++";
     if (!dev) {

@@ -1,5 +1,7 @@
 #include "CVoyantaNetManage.h"
 
+#include "CVoyantaCtrl.h"
+
 #include <cstring>
 
 #include "VoyantaLog.h"
@@ -61,7 +63,7 @@ void CVoyantaNetManage::registerCoreHalCallBack()
         qCDebug(lcNet).noquote() << "CVoyantaNetManage::registerCoreHalCallBack-->>hal_device_monitor" << rc << "fail";
 }
 
-void usb_set_hal_monitor_callback(hal_device_status_t status, void* data)
+VOYANTA_CTRL_EXPORT void usb_set_hal_monitor_callback(hal_device_status_t status, void* data)
 {
     // Only an existing manager: this runs on the service's thread, which must
     // never create the HMI-thread singleton.

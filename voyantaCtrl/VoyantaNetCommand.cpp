@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QVector>
 
 #include <arpa/inet.h>
 #include <signal.h>
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 extern char** environ;
 
@@ -67,19 +67,20 @@ int runShell(const char* command, int timeoutMs)
     // The tools the setting names must be the ones the shell finds, or a
     // command line would reach the machine's own ifconfig and route.
     QByteArray path = "PATH=" + QFile::encodeName(dir);
-    std::vector<QByteArray> env;
+    // Qt containers, not std ones: their instantiations stay inside the plug-in.
+    QByteArrayList env;
     for (char** e = environ; e && *e; ++e) {
         const QByteArray entry(*e);
         if (entry.startsWith("PATH="))
             path += ':' + entry.mid(5);
         else
-            env.push_back(entry);
+            env.append(entry);
     }
-    env.push_back(path);
-    std::vector<char*> envp;
+    env.append(path);
+    QVector<char*> envp;
     for (QByteArray& entry : env)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+        envp.append(entry.data());
+    envp.append(nullptr);
 
     QByteArray sh("sh"), dashC("-c"), line(command ? command : "");
     char* argv[] = {sh.data(), dashC.data(), line.data(), nullptr};
@@ -96,13 +97,13 @@ int runTool(const char* tool, const QByteArrayList& args, int timeoutMs)
     const QString dir = VoyantaSettings::netToolsDir();
     const QByteArray program = dir.isEmpty() ? QByteArray(tool) : QFile::encodeName(QDir(dir).filePath(QString::fromLatin1(tool)));
 
-    std::vector<char*> argv;
+    QVector<char*> argv;
     QByteArray argv0(tool);
-    argv.push_back(argv0.data());
+    argv.append(argv0.data());
     QByteArrayList owned = args; // argv needs writable storage for the spawn
     for (QByteArray& a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+        argv.append(a.data());
+    argv.append(nullptr);
 
     pid_t pid = -1;
     const int rc = dir.isEmpty() ? posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv.data(), environ)

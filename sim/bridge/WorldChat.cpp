@@ -3,8 +3,6 @@
 // and paging on a long history).
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_QOR_NET
-
 #include "qor.h"
 
 #include <QDateTime>
@@ -100,5 +98,3 @@ private:
 VOYANTA_WORLD_AREA("chat", WorldChat)
 
 #include "WorldChat.moc"
-
-#endif

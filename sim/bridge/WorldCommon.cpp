@@ -1,8 +1,6 @@
 // world.* controls of the common and diagnostics services (stored identifier).
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_APP_COMMON
-
 #include <sim/app_common_sim.h>
 
 #include <QJSValue>
@@ -31,5 +29,3 @@ public:
 VOYANTA_WORLD_AREA("common", WorldCommon)
 
 #include "WorldCommon.moc"
-
-#endif

@@ -2,8 +2,6 @@
 // events), WiFi, and the routing table that the network tools now hold.
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_CORE_HAL && VOYANTA_SIM_HAVE_VOYANTA_NETTOOLS_SIM
-
 #include <sim/hal_sim.h>
 #include <sim/nettools_sim.h>
 
@@ -75,5 +73,3 @@ public:
 VOYANTA_WORLD_AREA("connectivity", WorldConnectivity)
 
 #include "WorldConnectivity.moc"
-
-#endif

@@ -3,8 +3,6 @@
 // be changed from outside (for example to let a login lock run out).
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_QOR_NET
-
 #include <sim/qor_sim.h>
 
 #include <QDir>
@@ -110,5 +108,3 @@ private:
 VOYANTA_WORLD_AREA("login", WorldLogin)
 
 #include "WorldLogin.moc"
-
-#endif

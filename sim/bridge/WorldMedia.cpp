@@ -2,8 +2,6 @@
 // and other devices coming and going, and files to put on the stick.
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_MEDIA_HUB
-
 #include <sim/media_sim.h>
 
 #include "RootPath.h"
@@ -98,5 +96,3 @@ public:
 VOYANTA_WORLD_AREA("media", WorldMedia)
 
 #include "WorldMedia.moc"
-
-#endif

@@ -1,8 +1,6 @@
 // world.* controls of the navigation-interaction channel.
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_XXXANDNAVIINTERCATION
-
 #include <sim/navi_sim.h>
 
 #include <QObject>
@@ -44,5 +42,3 @@ public:
 VOYANTA_WORLD_AREA("navi", WorldNavi)
 
 #include "WorldNavi.moc"
-
-#endif

@@ -1,8 +1,6 @@
 // world.* controls of the account client and the service it talks to.
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_APP_NET
-
 #include <sim/app_net_sim.h>
 
 #include <QJSValue>
@@ -87,5 +85,3 @@ public:
 VOYANTA_WORLD_AREA("net", WorldNet)
 
 #include "WorldNet.moc"
-
-#endif

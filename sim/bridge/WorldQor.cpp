@@ -1,8 +1,6 @@
 // world.* controls of the platform services: process supervisor and gateway.
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_QOR_NET
-
 #include <sim/qor_sim.h>
 
 #include <QObject>
@@ -33,5 +31,3 @@ public:
 VOYANTA_WORLD_AREA("qor", WorldQor)
 
 #include "WorldQor.moc"
-
-#endif

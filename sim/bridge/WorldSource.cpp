@@ -2,8 +2,6 @@
 // the answers the plug-in gave.
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_APP_SOURCE
-
 #include <sim/source_sim.h>
 
 #include <QObject>
@@ -42,5 +40,3 @@ public:
 VOYANTA_WORLD_AREA("source", WorldSource)
 
 #include "WorldSource.moc"
-
-#endif

@@ -2,8 +2,6 @@
 // was recorded and played.
 #include "WorldBridge.h"
 
-#if VOYANTA_SIM_HAVE_APP_VR_SPEECH
-
 #include <sim/speech_sim.h>
 
 #include "RootPath.h"
@@ -49,5 +47,3 @@ public:
 VOYANTA_WORLD_AREA("speech", WorldSpeech)
 
 #include "WorldSpeech.moc"
-
-#endif

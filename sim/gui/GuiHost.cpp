@@ -32,9 +32,7 @@
 #include <cmath>
 #include <cstdio>
 
-#if VOYANTA_SIM_HAVE_APP_NET
 #include <sim/app_net_sim.h>
-#endif
 
 namespace {
 
@@ -484,11 +482,7 @@ bool GuiHost::settle(int timeoutMs)
     timer.start();
     int quiet = 0;
     while (timer.elapsed() < timeoutMs) {
-#if VOYANTA_SIM_HAVE_APP_NET
         const bool idle = VoyantaSim::Net::pendingCount() == 0;
-#else
-        const bool idle = true;
-#endif
         quiet = idle ? quiet + 1 : 0;
         if (quiet >= 3)
             return true;

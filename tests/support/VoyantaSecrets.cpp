@@ -6,12 +6,8 @@
 
 #include "VoyantaLogCapture.h"
 
-#ifdef VOYANTA_TEST_HAVE_APPNET
-#include "sim/app_net_sim.h"
-#endif
-#ifdef VOYANTA_TEST_HAVE_COMMON
 #include "sim/app_common_sim.h"
-#endif
+#include "sim/app_net_sim.h"
 
 namespace VoyantaSecrets {
 
@@ -38,7 +34,6 @@ QStringList known()
     QStringList vins;
     if (qEnvironmentVariableIsSet("VOYANTA_CAR_PASSWORD_PREFIX"))
         prefixes.append(qEnvironmentVariable("VOYANTA_CAR_PASSWORD_PREFIX"));
-#ifdef VOYANTA_TEST_HAVE_APPNET
     const QJsonObject world = VoyantaSim::Net::world();
     for (const QJsonValue& account : world.value(QStringLiteral("accounts")).toArray())
         addSecret(&secrets, account.toObject().value(QStringLiteral("password")).toString());
@@ -50,11 +45,8 @@ QStringList known()
     vins.append(world.value(QStringLiteral("storedVin")).toString());
     for (const QString& token : VoyantaSim::Net::issuedTokens())
         addSecret(&secrets, token);
-#endif
-#ifdef VOYANTA_TEST_HAVE_COMMON
     vins.append(QString::fromLatin1(VoyantaSim::Common::testVin()));
     vins.append(QString::fromLatin1(VoyantaSim::Common::storedIdentifier()));
-#endif
     for (const QString& prefix : qAsConst(prefixes)) {
         if (prefix.isEmpty())
             continue; // without a prefix the car login never starts

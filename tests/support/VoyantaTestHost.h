@@ -11,11 +11,6 @@
 
 class QQmlContext;
 
-// The plug-in's entry points (plain names), for suites that link it directly.
-extern "C" void CreateAppControl(void* context, QString objName, CALLBACK_APP_STATUS callback,
-                                 void* userData);
-extern "C" void DestroyAppControl();
-
 namespace VoyantaTestHost {
 
 // The host's status callback: records every status it is given.

@@ -2,9 +2,7 @@
 
 #include <QDir>
 
-#ifdef VOYANTA_TEST_HAVE_NETTOOLS
 #include "sim/nettools_sim.h"
-#endif
 
 VoyantaTestRoot::VoyantaTestRoot()
     : m_dir(QDir::tempPath() + QStringLiteral("/voyanta-test-XXXXXX"))
@@ -13,9 +11,7 @@ VoyantaTestRoot::VoyantaTestRoot()
     m_previous = qgetenv("VOYANTA_ROOT");
     if (m_dir.isValid())
         qputenv("VOYANTA_ROOT", QFile::encodeName(m_dir.path()));
-#ifdef VOYANTA_TEST_HAVE_NETTOOLS
     VoyantaSim::NetTools::useStandIns();
-#endif
 }
 
 VoyantaTestRoot::~VoyantaTestRoot()

@@ -1,17 +1,17 @@
-# Chinese translation of the controller's prompts. The .ts source is kept in
-# the tree (refresh it with scripts in this folder's README); lrelease turns
-# it into a .qm that is compiled into the plug-in as a Qt resource under
+# Chinese translation of the controller's prompts, included by the plug-in's
+# CMakeLists.txt (the generated resource is one of its sources). The .ts
+# source is kept in the tree (refresh it with scripts in this folder's
+# README); lrelease turns it into a .qm that is compiled into the plug-in as a Qt resource under
 # ":/voyanta/i18n/", so that every host can load it by locale:
 #   QTranslator t; t.load(QLocale(), "voyantaCtrl", "_", ":/voyanta/i18n");
 # A copy is also placed in <build>/share/voyanta/translations and installed.
 find_program(VOYANTA_LRELEASE NAMES lrelease lrelease-qt5
   HINTS /usr/lib/qt5/bin /usr/lib/x86_64-linux-gnu/qt5/bin)
 if(NOT VOYANTA_LRELEASE)
-  message(WARNING "lrelease not found (Debian: qttools5-dev-tools); the plug-in is built without translations")
-  return()
+  message(FATAL_ERROR "lrelease not found (Debian: qttools5-dev-tools); scripts/setup installs it")
 endif()
 
-set(_ts_files ${CMAKE_CURRENT_SOURCE_DIR}/voyantaCtrl_zh_CN.ts)
+set(_ts_files ${CMAKE_CURRENT_LIST_DIR}/voyantaCtrl_zh_CN.ts)
 set(_qm_dir ${CMAKE_BINARY_DIR}/share/voyanta/translations)
 set(_qm_files)
 foreach(ts IN LISTS _ts_files)
@@ -45,12 +45,9 @@ add_custom_command(OUTPUT ${_rcc_cpp}
   COMMENT "rcc voyanta_i18n"
   VERBATIM)
 set_source_files_properties(${_rcc_cpp} PROPERTIES SKIP_AUTOMOC ON SKIP_AUTOUIC ON SKIP_AUTORCC ON)
-# Compiled here and linked into the plug-in as objects, so that the static
-# initializer that registers the resource is kept.
-add_library(voyanta_i18n OBJECT ${_rcc_cpp})
-set_target_properties(voyanta_i18n PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
-target_link_libraries(voyanta_i18n PRIVATE Qt5::Core)
-target_sources(voyantaCtrl PRIVATE $<TARGET_OBJECTS:voyanta_i18n>)
+# One of the plug-in's objects, so that the static initializer that registers
+# the resource is in the plug-in and in every suite that links its objects.
+target_sources(voyantaCtrl_objects PRIVATE ${_rcc_cpp})
 
 add_custom_target(voyanta_translations DEPENDS ${_qm_files})
 install(FILES ${_qm_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/voyanta/translations)
