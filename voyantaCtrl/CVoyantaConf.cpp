@@ -148,12 +148,15 @@ const char* CVoyantaConf::group(int position) const
 bool CVoyantaConf::readString(const char* group, const char* key, char* buffer, size_t size,
                               const char* failLine)
 {
-    if (!buffer || size == 0)
+    if (!buffer || size < kValueBufferSize) {
+        qCDebug(lcConf).noquote() << "CVoyantaConf::readString-->>buffer of" << size << "bytes for" << key
+                                  << "too small fail";
         return false;
+    }
     std::memset(buffer, 0, size);
     if (!m_handle)
         return false; // the open failure has been logged; the access is skipped
-    if (!group || qor_conf_get_value_string_n(m_handle, group, key, buffer, size) != 0) {
+    if (!group || qor_conf_get_value_string(m_handle, group, key, buffer) != 0) {
         // A failed read yields an empty text, never a partial one.
         std::memset(buffer, 0, size);
         if (failLine)

@@ -42,8 +42,12 @@ public:
     // Section name at `position`, null when out of range or not loaded.
     const char* group(int position) const;
 
-    // Zero-fills `buffer`, then copies at most size - 1 bytes of the value
-    // (cut at a UTF-8 boundary by the service).
+    // The smallest value buffer: the service is not told the buffer's size
+    // and writes a value of up to 19 bytes and its terminator.
+    static constexpr size_t kValueBufferSize = 20;
+    // Zero-fills `buffer` (at least kValueBufferSize bytes), reads the value
+    // into it and ends it with a NUL in its last byte whatever the service
+    // wrote.
     bool readString(const char* group, const char* key, char* buffer, size_t size,
                     const char* failLine = nullptr);
     // `value` is left unchanged when the read fails.

@@ -12,6 +12,7 @@
 #include "CVoyantaMyList.h"
 #include "VoyantaItems.h"
 #include "VoyantaLog.h"
+#include "VoyantaSql.h"
 #include "VoyantaStamp.h"
 
 namespace {
@@ -139,79 +140,34 @@ bool CVoyantaMsgManage::creatMsgTableIfNoHave()
 
 // ---- statements ------------------------------------------------------------
 
+// The database service takes statements as text: the values go in as quoted
+// literals (VoyantaSql), so no value can change what a statement does. A
+// statement whose parameters do not match is logged and comes back empty.
 QString CVoyantaMsgManage::sqlText(const QString& statement, const QVariantList& params)
 {
-    // One pass over the statement, so a value that holds "?2" stays a value.
-    QString out;
-    out.reserve(statement.size() + 16 * params.size());
-    for (int i = 0; i < statement.size(); ++i) {
-        const QChar c = statement.at(i);
-        int end = i + 1;
-        while (c == QLatin1Char('?') && end < statement.size() && statement.at(end).isDigit())
-            ++end;
-        const int n = end > i + 1 ? statement.midRef(i + 1, end - i - 1).toInt() : 0;
-        if (n < 1 || n > params.size()) {
-            out.append(c);
-            continue;
-        }
-        const QVariant& value = params.at(n - 1);
-        if (!value.isValid()) {
-            out.append(QLatin1String("NULL"));
-        } else {
-            QString text = value.toString();
-            text.remove(QChar(0)); // a C statement text ends at a NUL
-            text.replace(QLatin1Char('\''), QLatin1String("''"));
-            out.append(QLatin1Char('\'') + text + QLatin1Char('\''));
-        }
-        i = end - 1;
-    }
-    return out;
+    if (params.isEmpty())
+        return statement;
+    const QString bound = voyantaSqlBind(statement, params);
+    if (bound.isNull())
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sqlText-->>parameters do not match" << statement
+                                 << "false!!!";
+    return bound;
 }
 
 int CVoyantaMsgManage::dbRead(const QString& statement, const QVariantList& params)
 {
     if (!mDB)
         return -1;
-    const QByteArray text = statement.toUtf8();
-    if (params.isEmpty())
-        return qor_read_from_db(mDB, text.constData());
-
-    std::vector<QByteArray> storage;
-    std::vector<const char*> values;
-    storage.reserve(size_t(params.size()));
-    values.reserve(size_t(params.size()));
-    for (const QVariant& param : params) {
-        if (!param.isValid()) {
-            values.push_back(nullptr);
-            continue;
-        }
-        storage.push_back(param.toString().toUtf8());
-        values.push_back(storage.back().constData());
-    }
-    return qor_read_from_db_params(mDB, text.constData(), values.data(), int(values.size()));
+    const QString text = sqlText(statement, params);
+    return text.isEmpty() ? -1 : qor_read_from_db(mDB, text.toUtf8().constData());
 }
 
 int CVoyantaMsgManage::dbWrite(const QString& statement, const QVariantList& params)
 {
     if (!mDB)
         return -1;
-    const QByteArray text = statement.toUtf8();
-    if (params.isEmpty())
-        return qor_write_to_db(mDB, text.constData());
-
-    std::vector<QByteArray> storage;
-    std::vector<const char*> values;
-    storage.reserve(size_t(params.size()));
-    values.reserve(size_t(params.size()));
-    for (const QVariant& param : params) {
-        if (!param.isValid()) {
-            values.push_back(nullptr);
-            continue;
-        }
-        storage.push_back(param.toString().toUtf8());
-        values.push_back(storage.back().constData());
-    }
-    return qor_write_to_db_params(mDB, text.constData(), values.data(), int(values.size()));
+    const QString text = sqlText(statement, params);
+    return text.isEmpty() ? -1 : qor_write_to_db(mDB, text.toUtf8().constData());
 }
 
 int CVoyantaMsgManage::dbRows() const

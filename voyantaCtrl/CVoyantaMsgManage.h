@@ -188,8 +188,10 @@ private:
     ~CVoyantaMsgManage() override;
 
     // ---- statement helpers (CVoyantaMsgManage.cpp) ----
-    // Every outside value travels as a bound parameter (?1, ?2, ...); an
-    // invalid QVariant binds SQL NULL. Fixed statements go as they stand.
+    // Every outside value is a parameter (?1, ?2, ...) of the statement, put
+    // in as a quoted literal; an invalid QVariant is SQL NULL. Fixed
+    // statements go as they stand. A statement whose parameters do not match
+    // is not run (-1).
     int dbRead(const QString& statement, const QVariantList& params = QVariantList());
     int dbWrite(const QString& statement, const QVariantList& params = QVariantList());
     // Row count and column count of the last successful read (0 after a failure).
@@ -221,7 +223,8 @@ private:
     void sendTimedOut(const QString& key);
     // Rows left "sending" by an earlier run can no longer get an outcome.
     void failUnfinishedSends();
-    // Statement text with each ?N replaced by its value as an SQL literal.
+    // Statement text with each ?N replaced by its value as an SQL literal
+    // (voyantaSqlBind); empty when the parameters do not match.
     static QString sqlText(const QString& statement, const QVariantList& params);
     int openConversation(const QString& id, bool friendConversation);
     // The open conversation's message with this key, preferably the one at

@@ -24,8 +24,6 @@ int qor_conf_get_groups(qor_conf_t* handle, char*** groups, size_t* count);
 // not passed; the service never writes more than QOR_CONF_VALUE_MAX bytes and
 // cuts longer values at a UTF-8 character boundary.
 int qor_conf_get_value_string(qor_conf_t* handle, const char* group, const char* key, char* value);
-// Same, bounded by `size` (terminator included).
-int qor_conf_get_value_string_n(qor_conf_t* handle, const char* group, const char* key, char* value, size_t size);
 // Fails, leaving `value` as it was, for a missing key or a value that is no
 // number (an empty one included).
 int qor_conf_get_value_integer(qor_conf_t* handle, const char* group, const char* key, int* value);
@@ -81,13 +79,6 @@ int qor_read_from_db(qor_db_t* handle, const char* statement);
 // One statement, or a script of several ("BEGIN; ...; COMMIT;") run as a whole;
 // a failing script leaves no transaction of its own open.
 int qor_write_to_db(qor_db_t* handle, const char* statement);
-// Bound-parameter variants: `params` are `count` NUL-terminated UTF-8 texts
-// bound to ?1..?count; a NULL entry binds SQL NULL. `count` must equal the
-// statement's number of parameters, and the text must hold one statement.
-int qor_read_from_db_params(qor_db_t* handle, const char* statement, const char* const* params, int count);
-int qor_write_to_db_params(qor_db_t* handle, const char* statement, const char* const* params, int count);
-// Rows changed by the last write.
-int qor_db_changes(qor_db_t* handle);
 int qor_close_db(qor_db_t* handle);
 int qor_db_release(qor_db_t* handle);
 

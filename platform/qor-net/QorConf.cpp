@@ -304,12 +304,9 @@ int qor_conf_get_groups(qor_conf_t* handle, char*** groups, size_t* count)
 
 int qor_conf_get_value_string(qor_conf_t* handle, const char* group, const char* key, char* value)
 {
-    return qor_conf_get_value_string_n(handle, group, key, value, QOR_CONF_VALUE_MAX);
-}
-
-int qor_conf_get_value_string_n(qor_conf_t* handle, const char* group, const char* key, char* value, size_t size)
-{
-    if (!value || size == 0 || !checkAccess(handle, group, key, "qor_conf_get_value_string"))
+    // The caller's buffer size is not passed: never more than the documented bound.
+    const size_t size = QOR_CONF_VALUE_MAX;
+    if (!value || !checkAccess(handle, group, key, "qor_conf_get_value_string"))
         return -1;
     GError* error = nullptr;
     gchar* text = g_key_file_get_string(handle->keyFile, group, key, &error);

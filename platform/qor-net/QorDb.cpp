@@ -34,7 +34,6 @@ struct CachedStatement {
 struct QorDb : qor_db_t {
     std::string path;
     sqlite3* db = nullptr;
-    int changes = 0;
     std::list<CachedStatement> lru; // front: most recently used
     std::unordered_map<std::string, std::list<CachedStatement>::iterator> cache;
     QorDbStats stats;
@@ -126,25 +125,17 @@ Prepared prepare(QorDb* db, const char* sql, sqlite3_stmt** out)
 void finish(sqlite3_stmt* stmt)
 {
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
 }
 
-bool bind(QorDb* db, sqlite3_stmt* stmt, const char* sql, const char* const* params, int count)
+// The service takes SQL text only: a statement with parameters has nothing to
+// bind them to.
+bool noParameters(sqlite3_stmt* stmt, const char* sql)
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
-    if (count != expected || (count > 0 && !params)) {
-        qCWarning(lcQorDb).noquote() << "qor_db: statement takes" << expected << "parameters, got" << count << "in"
+    if (expected != 0) {
+        qCWarning(lcQorDb).noquote() << "qor_db: statement takes" << expected << "parameters, the service binds none, in"
                                      << shortSql(sql);
         return false;
-    }
-    for (int i = 0; i < count; ++i) {
-        const int rc = params[i] ? sqlite3_bind_text(stmt, i + 1, params[i], -1, SQLITE_TRANSIENT)
-                                 : sqlite3_bind_null(stmt, i + 1);
-        if (rc != SQLITE_OK) {
-            qCWarning(lcQorDb).noquote() << "qor_db: binding parameter" << i + 1 << "failed:"
-                                         << sqlite3_errmsg(db->db);
-            return false;
-        }
     }
     return true;
 }
@@ -162,7 +153,7 @@ bool usable(qor_db_t* handle, const char* sql, const char* what)
     return true;
 }
 
-int read(qor_db_t* handle, const char* sql, const char* const* params, int count)
+int read(qor_db_t* handle, const char* sql)
 {
     if (handle)
         freeResult(impl(handle));
@@ -175,7 +166,7 @@ int read(qor_db_t* handle, const char* sql, const char* const* params, int count
         qCWarning(lcQorDb).noquote() << "qor_read_from_db: one statement only:" << shortSql(sql);
     if (prepared != Prepared::Ok)
         return -1;
-    if (!bind(db, stmt, sql, params, count)) {
+    if (!noParameters(stmt, sql)) {
         finish(stmt);
         return -1;
     }
@@ -227,7 +218,7 @@ int read(qor_db_t* handle, const char* sql, const char* const* params, int count
     return 0;
 }
 
-int write(qor_db_t* handle, const char* sql, const char* const* params, int count, bool withParams)
+int write(qor_db_t* handle, const char* sql)
 {
     if (!usable(handle, sql, "qor_write_to_db"))
         return -1;
@@ -235,13 +226,8 @@ int write(qor_db_t* handle, const char* sql, const char* const* params, int coun
     sqlite3_stmt* stmt = nullptr;
     const Prepared prepared = prepare(db, sql, &stmt);
     if (prepared == Prepared::MultipleStatements) {
-        if (withParams) {
-            qCWarning(lcQorDb).noquote() << "qor_write_to_db_params: one statement only:" << shortSql(sql);
-            return -1;
-        }
         // A script ("BEGIN; ...; COMMIT;") runs as a whole.
         char* message = nullptr;
-        const int before = sqlite3_total_changes(db->db);
         if (sqlite3_exec(db->db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
             qCWarning(lcQorDb).noquote() << "qor_write_to_db: failed:" << (message ? message : "") << "in"
                                          << shortSql(sql);
@@ -251,12 +237,11 @@ int write(qor_db_t* handle, const char* sql, const char* const* params, int coun
                 sqlite3_exec(db->db, "ROLLBACK", nullptr, nullptr, nullptr);
             return -1;
         }
-        db->changes = sqlite3_total_changes(db->db) - before;
         return 0;
     }
     if (prepared != Prepared::Ok)
         return -1;
-    if (withParams ? !bind(db, stmt, sql, params, count) : false) {
+    if (!noParameters(stmt, sql)) {
         finish(stmt);
         return -1;
     }
@@ -268,7 +253,6 @@ int write(qor_db_t* handle, const char* sql, const char* const* params, int coun
         finish(stmt);
         return -1;
     }
-    db->changes = sqlite3_changes(db->db);
     finish(stmt);
     return 0;
 }
@@ -438,27 +422,12 @@ int qor_create_db_table(qor_db_t* handle, const char* table, const qor_db_column
 
 int qor_read_from_db(qor_db_t* handle, const char* statement)
 {
-    return read(handle, statement, nullptr, 0);
+    return read(handle, statement);
 }
 
 int qor_write_to_db(qor_db_t* handle, const char* statement)
 {
-    return write(handle, statement, nullptr, 0, false);
-}
-
-int qor_read_from_db_params(qor_db_t* handle, const char* statement, const char* const* params, int count)
-{
-    return read(handle, statement, params, count);
-}
-
-int qor_write_to_db_params(qor_db_t* handle, const char* statement, const char* const* params, int count)
-{
-    return write(handle, statement, params, count, true);
-}
-
-int qor_db_changes(qor_db_t* handle)
-{
-    return handle ? impl(handle)->changes : 0;
+    return write(handle, statement);
 }
 
 int qor_close_db(qor_db_t* handle)

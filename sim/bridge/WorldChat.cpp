@@ -3,13 +3,12 @@
 // and paging on a long history).
 #include "WorldBridge.h"
 
+#include "VoyantaSql.h"
 #include "qor.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QVariantMap>
-
-#include <vector>
 
 class WorldChat : public QObject
 {
@@ -48,18 +47,15 @@ public:
                                  QString(""),
                                  QStringLiteral("0"),
                                  QStringLiteral("0")};
-        std::vector<QByteArray> storage;
-        std::vector<const char*> params;
-        storage.reserve(size_t(values.size()));
-        for (const QString& value : values) {
-            storage.push_back(value.toUtf8());
-            params.push_back(storage.back().constData());
-        }
-        const int rc = qor_write_to_db_params(
-            m_db,
-            "insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,"
-            "fromicon,status,displaytime) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
-            params.data(), int(params.size()));
+        QVariantList params;
+        for (const QString& value : values)
+            params.append(value);
+        // The database service takes SQL text: the values as quoted literals.
+        const QString statement = voyantaSqlBind(
+            QStringLiteral("insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,"
+                           "fromicon,status,displaytime) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"),
+            params);
+        const int rc = qor_write_to_db(m_db, statement.toUtf8().constData());
         if (rc != 0)
             qWarning().noquote() << "world.chatStoreMessage: the message could not be stored";
         return rc == 0;

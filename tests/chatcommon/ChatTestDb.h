@@ -7,8 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include <QVariantList>
 
+#include "VoyantaSql.h"
 #include "qor.h"
 
 namespace {
@@ -38,28 +39,18 @@ public:
             qor_db_release(m_db);
         }
     }
+    // `params` fill ?1 .. ?n, as the plug-in fills its statements (a null
+    // QString is SQL NULL).
     bool exec(const QString& sql, const QStringList& params = QStringList())
     {
-        std::vector<QByteArray> storage;
-        std::vector<const char*> values;
-        storage.reserve(size_t(params.size()));
-        for (const QString& p : params) {
-            storage.push_back(p.toUtf8());
-            values.push_back(p.isNull() ? nullptr : storage.back().constData());
-        }
-        return qor_write_to_db_params(m_db, sql.toUtf8().constData(), values.data(), int(values.size())) == 0;
+        const QByteArray text = bound(sql, params);
+        return !text.isEmpty() && qor_write_to_db(m_db, text.constData()) == 0;
     }
     QList<QStringList> query(const QString& sql, const QStringList& params = QStringList())
     {
-        std::vector<QByteArray> storage;
-        std::vector<const char*> values;
-        storage.reserve(size_t(params.size()));
-        for (const QString& p : params) {
-            storage.push_back(p.toUtf8());
-            values.push_back(storage.back().constData());
-        }
         QList<QStringList> rows;
-        if (qor_read_from_db_params(m_db, sql.toUtf8().constData(), values.data(), int(values.size())) != 0)
+        const QByteArray text = bound(sql, params);
+        if (text.isEmpty() || qor_read_from_db(m_db, text.constData()) != 0)
             return rows;
         for (int r = 1; r <= m_db->row; ++r) {
             QStringList row;
@@ -97,6 +88,14 @@ public:
     qor_db_t* handle() const { return m_db; }
 
 private:
+    static QByteArray bound(const QString& sql, const QStringList& params)
+    {
+        QVariantList values;
+        for (const QString& p : params)
+            values.append(p.isNull() ? QVariant() : QVariant(p));
+        return voyantaSqlBind(sql, values).toUtf8();
+    }
+
     qor_db_t* m_db = nullptr;
 };
 

@@ -1,6 +1,7 @@
-// Hostile input: one table of texts (quotes, SQL, LIKE wildcards, NUL
-// cut-offs, invalid UTF-8, emoji and right-to-left text, a megabyte, "../"
-// and "/" in names, shell and printf syntax) fed through every field that
+// Hostile input: one table of texts (quotes, SQL, texts that form a valid
+// statement when pasted into one, LIKE wildcards, NUL cut-offs, invalid
+// UTF-8, emoji and right-to-left text, a megabyte, "../" and "/" in names,
+// shell and printf syntax) fed through every field that
 // reaches SQL, a configuration file, a command or a path. Each text is
 // stored as the platform or the HMI handed it over (a C string ends at its
 // NUL; invalid UTF-8 becomes U+FFFD) or cut to the field's documented bound,
@@ -154,7 +155,7 @@ void tst_Hostile::rows()
             "double quotes",   "apostrophes",     "sql injection", "sql union",      "like wildcards",
             "nul cut-off",     "invalid utf-8",   "emoji",         "right-to-left",  "one megabyte",
             "parent folders",  "absolute path",   "shell syntax",  "printf formats", "control chars",
-            "group header",    "empty",
+            "group header",    "empty",           "or always true", "second statement", "backslashes",
         };
         QTest::newRow(names[i]) << i << m_texts.at(i);
     }
@@ -194,6 +195,11 @@ void tst_Hostile::initTestCase()
         "line1\nline2\r\n\ttab\x1b[31mred\x07",
         "x\n[LoginFailInfo]\nfailcount=99\nlocktime=29991231000000",
         "",
+        // Texts that make a valid statement when pasted into one: caught
+        // by every query, update and delete by an id or a text.
+        "nobody' OR '1'='1",
+        "x'); DELETE FROM msgListTable; --",
+        "\\' OR 1=1 -- \\",
     };
     m_texts[12] = canaryCommand();
 

@@ -335,39 +335,31 @@ void TestPlatformConf::stringValuesRoundTrip()
 void TestPlatformConf::stringReadIsBounded_data()
 {
     QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<int>("size"); // 0: the unbounded read
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray a18(18, 'a');
-    QTest::newRow("short") << QByteArray("1.5GB") << 0 << QByteArray("1.5GB");
-    QTest::newRow("19 ascii fit") << QByteArray(19, 'b') << 0 << QByteArray(19, 'b');
-    QTest::newRow("20 ascii cut") << QByteArray(20, 'c') << 0 << QByteArray(19, 'c');
-    QTest::newRow("18 ascii + 3-byte char") << a18 + "中" << 0 << a18;
-    QTest::newRow("17 ascii + 2-byte char fits") << QByteArray(17, 'd') + "é" << 0 << QByteArray(17, 'd') + "é";
-    QTest::newRow("16 ascii + 4-byte char") << QByteArray(16, 'e') + "😀" << 0 << QByteArray(16, 'e');
-    QTest::newRow("all 3-byte chars") << QByteArray("一二三四五六七八") << 0 << QByteArray("一二三四五六");
-    QTest::newRow("bounded 8") << QByteArray("abcdefghij") << 8 << QByteArray("abcdefg");
-    QTest::newRow("bounded 5 split char") << QByteArray("ab中d") << 5 << QByteArray("ab");
-    QTest::newRow("bounded 1") << QByteArray("abc") << 1 << QByteArray("");
-    QTest::newRow("bounded 64 long") << QByteArray(40, 'f') << 64 << QByteArray(40, 'f');
+    QTest::newRow("short") << QByteArray("1.5GB") << QByteArray("1.5GB");
+    QTest::newRow("19 ascii fit") << QByteArray(19, 'b') << QByteArray(19, 'b');
+    QTest::newRow("20 ascii cut") << QByteArray(20, 'c') << QByteArray(19, 'c');
+    QTest::newRow("18 ascii + 3-byte char") << a18 + "中" << a18;
+    QTest::newRow("17 ascii + 2-byte char fits") << QByteArray(17, 'd') + "é" << QByteArray(17, 'd') + "é";
+    QTest::newRow("16 ascii + 4-byte char") << QByteArray(16, 'e') + "😀" << QByteArray(16, 'e');
+    QTest::newRow("all 3-byte chars") << QByteArray("一二三四五六七八") << QByteArray("一二三四五六");
 }
 
 void TestPlatformConf::stringReadIsBounded()
 {
     QFETCH(QByteArray, stored);
-    QFETCH(int, size);
     QFETCH(QByteArray, expected);
 
     qor_conf_t* handle = openVoyanta();
     QVERIFY(handle);
     QCOMPARE(qor_conf_set_value_string(handle, "InternetUsage", "currentflow", stored.constData()), 0);
 
-    const int limit = size ? size : QOR_CONF_VALUE_MAX;
+    const int limit = QOR_CONF_VALUE_MAX;
     const int guard = 16;
     QByteArray buffer(limit + guard, char(0x5A));
-    const int rc = size ? qor_conf_get_value_string_n(handle, "InternetUsage", "currentflow", buffer.data(),
-                                                      size_t(size))
-                        : qor_conf_get_value_string(handle, "InternetUsage", "currentflow", buffer.data());
+    const int rc = qor_conf_get_value_string(handle, "InternetUsage", "currentflow", buffer.data());
     QCOMPARE(rc, 0);
     QCOMPARE(QByteArray(buffer.constData()), expected);
     QVERIFY(expected.size() < limit);
@@ -451,7 +443,6 @@ void TestPlatformConf::invalidArgumentsFail()
     QVERIFY(qor_conf_get_value_string(handle, nullptr, "name0", value) != 0);
     QVERIFY(qor_conf_get_value_string(handle, "AccountList", nullptr, value) != 0);
     QVERIFY(qor_conf_get_value_string(handle, "AccountList", "name0", nullptr) != 0);
-    QVERIFY(qor_conf_get_value_string_n(handle, "AccountList", "name0", value, 0) != 0);
     QVERIFY(qor_conf_set_value_string(handle, "AccountList", "name0", nullptr) != 0);
     // Names that would break the file's syntax are refused, not written.
     QVERIFY(qor_conf_set_value_string(handle, "Bad]Group", "k", "v") != 0);

@@ -1,8 +1,9 @@
 // The database service: file under the root, result layout, NULL cells,
-// bound parameters, key indexes, statement cache, scripts.
+// quoted values, key indexes, statement cache, scripts.
 #include "qor.h"
 #include "sim/qor_sim.h"
 
+#include "VoyantaSql.h"
 #include "VoyantaTestRoot.h"
 
 #include <QFile>
@@ -39,6 +40,34 @@ QList<QStringList> table(qor_db_t* db)
     return rows;
 }
 
+// The service takes SQL text only: `values` go in as the plug-in puts them,
+// quoted literals for ?1 .. ?n (a null entry as NULL).
+QByteArray withLiterals(const char* sql, const char* const* values, int count)
+{
+    QVariantList params;
+    for (int i = 0; i < count; ++i)
+        params.append(values[i] ? QVariant(QString::fromUtf8(values[i])) : QVariant());
+    return voyantaSqlBind(QString::fromUtf8(sql), params).toUtf8();
+}
+
+int writeWith(qor_db_t* db, const char* sql, const char* const* values, int count)
+{
+    return qor_write_to_db(db, withLiterals(sql, values, count).constData());
+}
+
+int readWith(qor_db_t* db, const char* sql, const char* const* values, int count)
+{
+    return qor_read_from_db(db, withLiterals(sql, values, count).constData());
+}
+
+// Rows changed by the last write, as the plug-in asks for them.
+int changes(qor_db_t* db)
+{
+    if (qor_read_from_db(db, "select changes()") != 0 || db->row != 1)
+        return -1;
+    return QByteArray(db->result[1]).toInt();
+}
+
 } // namespace
 
 class TestPlatformDb : public QObject
@@ -53,15 +82,15 @@ private slots:
     void createInsertReadLayout();
     void emptyResultKeepsHeader();
     void nullCellsReadAsEmptyText();
-    void boundValuesStoredVerbatim_data();
-    void boundValuesStoredVerbatim();
+    void quotedValuesStoredVerbatim_data();
+    void quotedValuesStoredVerbatim();
     void keyColumnGetsPlainIndex();
     void tableCreationErrors();
     void statementCacheReusesPreparedText();
     void statementCacheEvictsOldest();
     void failedStatementsReportAndClearResult_data();
     void failedStatementsReportAndClearResult();
-    void parameterCountMustMatch();
+    void parametersRefused();
     void changesCountsLastWrite();
     void scriptRunsAsWholeAndRollsBack();
     void dataSurvivesReopen();
@@ -142,7 +171,7 @@ void TestPlatformDb::createInsertReadLayout()
              0);
     const char* second[] = {"2024010112000531001", "1001", "1", "20240101120005", "world", "", "0",
                             "0", "", "", "1", "0"};
-    QCOMPARE(qor_write_to_db_params(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
                                     second, 12),
              0);
 
@@ -156,7 +185,7 @@ void TestPlatformDb::createInsertReadLayout()
 
     // Row i starts at i * column, as the message manager walks it.
     const char* params[] = {"1001"};
-    QCOMPARE(qor_read_from_db_params(m_db, "select * from msgListTable where id=?1 order by msgdate desc", params, 1),
+    QCOMPARE(readWith(m_db, "select * from msgListTable where id=?1 order by msgdate desc", params, 1),
              0);
     QCOMPARE(m_db->column, 12);
     QCOMPARE(QByteArray(m_db->result[1 * 12 + 4]), QByteArray("world"));
@@ -178,7 +207,7 @@ void TestPlatformDb::nullCellsReadAsEmptyText()
 {
     createMsgTable(m_db);
     const char* values[] = {"k1", "1", "3", "20240101000000", nullptr, nullptr, "1", "1", "9", nullptr, "0", "1"};
-    QCOMPARE(qor_write_to_db_params(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
                                     values, 12),
              0);
     // Stored as SQL NULL, not as a text.
@@ -194,7 +223,7 @@ void TestPlatformDb::nullCellsReadAsEmptyText()
     QCOMPARE(QByteArray(m_db->result[m_db->column + 3]), QByteArray("1"));
 }
 
-void TestPlatformDb::boundValuesStoredVerbatim_data()
+void TestPlatformDb::quotedValuesStoredVerbatim_data()
 {
     QTest::addColumn<QByteArray>("value");
     QTest::newRow("single quote") << QByteArray("O'Brien's");
@@ -206,16 +235,16 @@ void TestPlatformDb::boundValuesStoredVerbatim_data()
     QTest::newRow("long") << QByteArray(5000, 'z');
 }
 
-void TestPlatformDb::boundValuesStoredVerbatim()
+void TestPlatformDb::quotedValuesStoredVerbatim()
 {
     QFETCH(QByteArray, value);
     createMsgTable(m_db);
     const char* values[] = {"k", "7", "1", "20240101000000", value.constData(), "", "0", "0", "", "", "0", "0"};
-    QCOMPARE(qor_write_to_db_params(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
+    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
                                     values, 12),
              0);
     const char* where[] = {value.constData()};
-    QCOMPARE(qor_read_from_db_params(m_db, "select content from msgListTable where content=?1", where, 1), 0);
+    QCOMPARE(readWith(m_db, "select content from msgListTable where content=?1", where, 1), 0);
     QCOMPARE(m_db->row, 1);
     QCOMPARE(QByteArray(m_db->result[1]), value);
     int exists = 0;
@@ -229,9 +258,9 @@ void TestPlatformDb::keyColumnGetsPlainIndex()
     // Two messages of one conversation in the same second share the key.
     const char* values[] = {"2024010112000011001", "1001", "1", "20240101120000", "a", "", "0", "0", "", "", "0", "0"};
     const char* insert = "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)";
-    QCOMPARE(qor_write_to_db_params(m_db, insert, values, 12), 0);
+    QCOMPARE(writeWith(m_db, insert, values, 12), 0);
     values[4] = "b";
-    QCOMPARE(qor_write_to_db_params(m_db, insert, values, 12), 0);
+    QCOMPARE(writeWith(m_db, insert, values, 12), 0);
     QCOMPARE(qor_read_from_db(m_db, "select content from msgListTable where index_msg='2024010112000011001'"), 0);
     QCOMPARE(m_db->row, 2);
 
@@ -277,14 +306,12 @@ void TestPlatformDb::statementCacheReusesPreparedText()
     QCOMPARE(after.prepared - before.prepared, 1);
     QCOMPARE(after.reused - before.reused, 2);
 
-    // A cached statement is reset and its bindings cleared after each use.
-    const char* insert = "insert into msgListTable(index_msg, content) values(?1, ?2)";
-    const char* first[] = {"a", "one"};
-    const char* second[] = {"b", nullptr};
-    QCOMPARE(qor_write_to_db_params(m_db, insert, first, 2), 0);
-    QCOMPARE(qor_write_to_db_params(m_db, insert, second, 2), 0);
-    QCOMPARE(qor_read_from_db(m_db, "select index_msg, content is null from msgListTable order by index_msg"), 0);
-    QCOMPARE(table(m_db).mid(1), QList<QStringList>({{"a", "0"}, {"b", "1"}}));
+    // A cached statement is reset after each use: the same write runs again.
+    const char* insert = "insert into msgListTable(index_msg, content) values('a', 'one')";
+    QCOMPARE(qor_write_to_db(m_db, insert), 0);
+    QCOMPARE(qor_write_to_db(m_db, insert), 0);
+    QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable where index_msg='a'"), 0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("2"));
 }
 
 void TestPlatformDb::statementCacheEvictsOldest()
@@ -330,18 +357,19 @@ void TestPlatformDb::failedStatementsReportAndClearResult()
     }
 }
 
-void TestPlatformDb::parameterCountMustMatch()
+void TestPlatformDb::parametersRefused()
 {
+    // The service binds nothing: a statement that names a parameter is
+    // refused and changes nothing.
     createMsgTable(m_db);
-    const char* one[] = {"x"};
-    QTest::ignoreMessage(QtWarningMsg, "qor_db: statement takes 2 parameters, got 1 in insert into msgListTable(index_msg, id) values(?1, ?2)");
-    QVERIFY(qor_write_to_db_params(m_db, "insert into msgListTable(index_msg, id) values(?1, ?2)", one, 1) != 0);
-    QVERIFY(qor_read_from_db_params(m_db, "select * from msgListTable", one, 1) != 0);
-    QVERIFY(qor_write_to_db_params(m_db, "insert into msgListTable(index_msg) values(?1)", nullptr, 1) != 0);
-    QVERIFY(qor_write_to_db_params(m_db, "insert into msgListTable(index_msg) values('a'); select 1", nullptr, 0)
-            != 0);
+    QTest::ignoreMessage(QtWarningMsg, "qor_db: statement takes 2 parameters, the service binds none, in insert into msgListTable(index_msg, id) values(?1, ?2)");
+    QVERIFY(qor_write_to_db(m_db, "insert into msgListTable(index_msg, id) values(?1, ?2)") != 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^qor_db: statement takes 1 parameters.*"));
+    QVERIFY(qor_read_from_db(m_db, "select * from msgListTable where id=?1") != 0);
     QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable"), 0);
     QCOMPARE(QByteArray(m_db->result[1]), QByteArray("0"));
+    // A question mark inside a literal is text.
+    QCOMPARE(qor_write_to_db(m_db, "insert into msgListTable(index_msg) values('why?1')"), 0);
     QVERIFY(qor_read_from_db(nullptr, "select 1") != 0);
     QVERIFY(qor_write_to_db(m_db, nullptr) != 0);
 }
@@ -351,11 +379,11 @@ void TestPlatformDb::changesCountsLastWrite()
     createMsgTable(m_db);
     QCOMPARE(qor_write_to_db(m_db, "insert into msgListTable(index_msg, unread) values('a','1'),('b','1'),('c','0')"),
              0);
-    QCOMPARE(qor_db_changes(m_db), 3);
+    QCOMPARE(changes(m_db), 3);
     QCOMPARE(qor_write_to_db(m_db, "update msgListTable set unread='0' where unread='1'"), 0);
-    QCOMPARE(qor_db_changes(m_db), 2);
+    QCOMPARE(changes(m_db), 2);
     QCOMPARE(qor_write_to_db(m_db, "delete from msgListTable where index_msg='none'"), 0);
-    QCOMPARE(qor_db_changes(m_db), 0);
+    QCOMPARE(changes(m_db), 0);
 }
 
 void TestPlatformDb::scriptRunsAsWholeAndRollsBack()
@@ -364,7 +392,8 @@ void TestPlatformDb::scriptRunsAsWholeAndRollsBack()
     QCOMPARE(qor_write_to_db(m_db, "BEGIN; insert into msgListTable(index_msg) values('a');"
                                    " insert into msgListTable(index_msg) values('b'); COMMIT;"),
              0);
-    QCOMPARE(qor_db_changes(m_db), 2);
+    QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable"), 0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("2"));
     // A failing script leaves no open transaction and none of its rows.
     QVERIFY(qor_write_to_db(m_db, "BEGIN; insert into msgListTable(index_msg) values('c');"
                                   " insert into noSuchTable values(1); COMMIT;")
