@@ -8,11 +8,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-extern const size_t hz2py_syllable_count;
-extern const char* const hz2py_syllables[];
-extern const size_t hz2py_code_count;
-extern const uint32_t hz2py_codes[];
-extern const uint16_t hz2py_code_syllable[];
+/* The generated reading table (hz2py_table.c). Hidden: the library offers
+ * hz2py() alone, like the maker's. */
+#define HZ2PY_TABLE extern __attribute__((visibility("hidden")))
+HZ2PY_TABLE const size_t hz2py_syllable_count;
+HZ2PY_TABLE const char* const hz2py_syllables[];
+HZ2PY_TABLE const size_t hz2py_code_count;
+HZ2PY_TABLE const uint32_t hz2py_codes[];
+HZ2PY_TABLE const uint16_t hz2py_code_syllable[];
 
 typedef struct {
     char* data;
