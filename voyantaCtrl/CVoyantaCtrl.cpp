@@ -28,14 +28,28 @@ CALLBACK_APP_STATUS loader_callback = nullptr;
 // The host's message transfer, set by startApp.
 CMessageTransfer* m_messageTransfer = nullptr;
 
+// The account client did not start: the service is unreachable, and the HMI
+// is told so rather than that it may begin. Runs on the controller's thread.
+void reportAppStartFailure(CVoyantaCtrl* ctrl, int result)
+{
+    qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::startVoyantaApp-->>start app-net result" << result << "fail";
+    ctrl->showPromptInfo(CVoyantaCtrl::tr("Internet abnormal"), true);
+}
+
 // Completion of the asynchronous start of "app-net"; runs on a supervisor
-// thread and only emits (QML receives it queued).
+// thread, so it only emits (QML receives it queued) or hands the failure to
+// the controller's thread.
 void on_voyanta_app_start(qor_cas_int result)
 {
-    Q_UNUSED(result);
     CVoyantaCtrl* ctrl = CMultileton<CVoyantaCtrl>::instance();
-    if (ctrl)
-        emit ctrl->voyantaAppReady();
+    if (!ctrl)
+        return;
+    if (result != 0) {
+        QMetaObject::invokeMethod(ctrl, [ctrl, result] { reportAppStartFailure(ctrl, result); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    emit ctrl->voyantaAppReady();
 }
 
 } // namespace
@@ -93,17 +107,19 @@ CVoyantaCtrl::CVoyantaCtrl()
     m_msgManage = CVoyantaMsgManage::instance();
     m_netManage = CVoyantaNetManage::instance();
 
-    // The platform threads wait in these three until the slot has returned.
+    // The link emits these three on the HMI thread (a platform thread waits
+    // there until the slot has returned), so they are direct: a blocking
+    // queued connection would never run a callback made on the HMI thread.
     connect(m_voyantaLib,
             SIGNAL(callBackMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)),
             this,
             SLOT(processAppNetMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)),
-            Qt::BlockingQueuedConnection);
+            Qt::DirectConnection);
     connect(m_voyantaLib, SIGNAL(callBackMsgforNavi(int, void*, int)),
-            this, SLOT(processNaviMsg(int, void*, int)), Qt::BlockingQueuedConnection);
+            this, SLOT(processNaviMsg(int, void*, int)), Qt::DirectConnection);
     connect(m_voyantaLib, SIGNAL(callBackMsgForMqtt(app_net_mqtt_callback_message_id, void*)),
             this, SLOT(processMqttMsg(app_net_mqtt_callback_message_id, void*)),
-            Qt::BlockingQueuedConnection);
+            Qt::DirectConnection);
     // Helper notifications relayed as the controller's own signals.
     connect(m_msgManage, SIGNAL(sigMyListChanged()), this, SIGNAL(sigMyListChanged()));
     connect(m_msgManage, SIGNAL(sigAutoGrpMsgListForIdChanged()), this, SIGNAL(sigAutoGrpMsgListForIdChanged()));
@@ -213,7 +229,9 @@ void CVoyantaCtrl::startVoyantaApp()
         return;
     }
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::startVoyantaApp-->>QOR_CAS_START_OK";
-    qor_cas_start_proc_async(g_info, "app-net", on_voyanta_app_start);
+    const int rc = qor_cas_start_proc_async(g_info, "app-net", on_voyanta_app_start);
+    if (rc != 0)
+        reportAppStartFailure(this, rc); // refused at once: no completion will come
 }
 
 void CVoyantaCtrl::registerCallBackForNavi()

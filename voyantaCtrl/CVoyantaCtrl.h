@@ -515,6 +515,8 @@ private:
     void setMacList(const QString& list, int max);
     void bind_hmi_user_btmac();
     void debind_hmi_user_btmac();
+    // Stores the count and emits isBindMacCountChanged (property bindMacCount).
+    void setBindMacCount(int count);
     // ---- end of private: binding ----
 
     // ---- private: chat (CVoyantaCtrlChat.cpp) ----

@@ -56,7 +56,7 @@ void CVoyantaCtrl::setMacList(const QString& list, int max)
 {
     const bool connected = m_isBtConnected;
     releaseListItems(m_macList);
-    m_bindMacCount = 0;
+    int bound = 0;
 
     QString current;
     if (connected) {
@@ -70,7 +70,7 @@ void CVoyantaCtrl::setMacList(const QString& list, int max)
         const QString& field = fields.at(i);
         if (field.isEmpty())
             break;
-        ++m_bindMacCount;
+        ++bound;
         if (connected && field == current) {
             qobject_cast<CSettingMac*>(m_macList.first())->setisBind(true);
             qCDebug(lcLogin).noquote() << "current change ture! ";
@@ -78,6 +78,13 @@ void CVoyantaCtrl::setMacList(const QString& list, int max)
             m_macList.append(new CSettingMac(field, true));
         }
     }
+    setBindMacCount(bound);
+}
+
+void CVoyantaCtrl::setBindMacCount(int count)
+{
+    m_bindMacCount = count;
+    emit isBindMacCountChanged();
 }
 
 QList<QObject*> CVoyantaCtrl::getMacList()
@@ -159,13 +166,13 @@ void CVoyantaCtrl::bind_hmi_user_btmac()
 {
     m_settingLib->sendBindBtMac(m_appNet, m_selectedMac, m_VinOfCar.toLatin1().constData());
     // Counted at once; a failed answer does not undo it.
-    ++m_bindMacCount;
+    setBindMacCount(m_bindMacCount + 1);
 }
 
 void CVoyantaCtrl::debind_hmi_user_btmac()
 {
     m_settingLib->sendDebindBtMac(m_appNet, m_selectedMac, m_VinOfCar.toLatin1().constData());
-    --m_bindMacCount;
+    setBindMacCount(m_bindMacCount - 1);
 }
 
 void CVoyantaCtrl::onBindResult(app_net_http_response_code response_code, void* appData)

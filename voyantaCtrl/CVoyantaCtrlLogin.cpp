@@ -823,7 +823,7 @@ void CVoyantaCtrl::logoutResultDispose(QString type)
 void CVoyantaCtrl::Logout()
 {
     releaseListItems(m_macList);
-    m_bindMacCount = 0;
+    setBindMacCount(0);
 }
 
 void CVoyantaCtrl::setLogoutStatu(bool status)

@@ -2,6 +2,8 @@
 
 #include "CVoyantaCtrl.h"
 
+#include <QThread>
+
 #include "VoyantaHandoff.h"
 #include "VoyantaLog.h"
 #include "XXXAndNaviIntercation.h"
@@ -79,23 +81,30 @@ void CVoyantaLib::registerCallBackForNavi()
     }
 }
 
+void CVoyantaLib::onLinkThread(const std::function<void()>& emitSignal)
+{
+    if (QThread::currentThread() == thread()) {
+        emitSignal();
+        return;
+    }
+    const VoyantaHandoff::PlatformSide handoff;
+    QMetaObject::invokeMethod(this, emitSignal, Qt::BlockingQueuedConnection);
+}
+
 void CVoyantaLib::voyantaCallBack(app_net_login_callback_message_id message_id,
                                   app_net_http_response_code response_code, void* pData)
 {
-    const VoyantaHandoff::PlatformSide handoff;
-    emit callBackMsg(message_id, response_code, pData);
+    onLinkThread([&] { emit callBackMsg(message_id, response_code, pData); });
 }
 
 void CVoyantaLib::voyantaCallBackForMqtt(app_net_mqtt_callback_message_id message_id, void* pData)
 {
-    const VoyantaHandoff::PlatformSide handoff;
-    emit callBackMsgForMqtt(message_id, pData);
+    onLinkThread([&] { emit callBackMsgForMqtt(message_id, pData); });
 }
 
 void CVoyantaLib::voyantaCallBackforNavi(int iMsgType, void* pBuf, int iBufSize)
 {
-    const VoyantaHandoff::PlatformSide handoff;
-    emit callBackMsgforNavi(iMsgType, pBuf, iBufSize);
+    onLinkThread([&] { emit callBackMsgforNavi(iMsgType, pBuf, iBufSize); });
 }
 
 // ---- trampolines -------------------------------------------------------------

@@ -1,11 +1,14 @@
 // Platform link: attaches to the account client and the common service,
 // registers the callback trampolines, and turns every platform callback into
-// a Qt signal. The controller receives those signals through blocking queued
-// connections, so each callback is handled on the HMI thread while the
-// platform thread waits. The USB media side lives in CVoyantaLibUsb.cpp.
+// a Qt signal, emitted on the link's thread (the HMI thread): a callback from
+// a platform thread waits there until the controller has handled it (a
+// blocking queued call), one made on the HMI thread itself is handled at once.
+// The controller's slots are connected directly. The USB media side lives in
+// CVoyantaLibUsb.cpp.
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 #include <QHash>
 #include <QList>
@@ -90,6 +93,12 @@ signals:
 private:
     CVoyantaLib();
     ~CVoyantaLib() override;
+
+    // Runs `emitSignal` on the link's thread: at once when called there, else
+    // as a blocking queued call, so that the caller's record stays valid
+    // until the handler has returned. A blocking call into the calling
+    // thread itself would never run.
+    void onLinkThread(const std::function<void()>& emitSignal);
 
     // Atomic: the trampolines read it on platform threads.
     static std::atomic<CVoyantaLib*> m_instance;

@@ -147,10 +147,14 @@ private slots:
         QFETCH(int, count);
         connectPhone(connected);
         QSignalSpy changed(ctrl(), &CVoyantaCtrl::sig_isMaclistChanged);
+        // QML re-reads the property on its notify signal.
+        QSignalSpy countChanged(ctrl(), &CVoyantaCtrl::isBindMacCountChanged);
         fetchList(answer);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(macRows(), rows);
         QCOMPARE(ctrl()->getBindMacCount(), count);
+        QCOMPARE(countChanged.count(), 1);
+        QCOMPARE(ctrl()->property("bindMacCount").toInt(), count);
     }
 
     // The count follows the last answer, not the sum.
@@ -223,6 +227,7 @@ private slots:
         SignalLog log(ctrl());
 
         bindFlow(0, QStringLiteral("AABBCCDDEEFF"), true, kZhangPassword);
+        QVERIFY(log.count("isBindMacCountChanged") >= 1);
 
         QCOMPARE(requestCalls(), QStringList({"app_net_psword_verify_request", "app_net_bind_request"}));
         QCOMPARE(requestsOf("app_net_bind_request").value(0), QStringList({"AABBCCDDEEFF", kVin}));
@@ -245,6 +250,7 @@ private slots:
         SignalLog log(ctrl());
 
         bindFlow(1, QStringLiteral("AABBCCDDEEFF"), false, kZhangPassword);
+        QVERIFY(log.count("isBindMacCountChanged") >= 1);
 
         QCOMPARE(requestCalls(), QStringList({"app_net_psword_verify_request", "app_net_unbind_request"}));
         // The phone stays in the list, unbound.

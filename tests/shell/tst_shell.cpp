@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -120,8 +121,8 @@ private slots:
 
     void hostStatusCallback();
     void appReadyWhenRunning();
-    void appReadyAfterAsyncStart_data();
     void appReadyAfterAsyncStart();
+    void failedStartIsReportedNotReady();
 
     void configCreatedFromTemplate();
     void getConfValue_data();
@@ -149,6 +150,8 @@ private slots:
 
     void blockingDelivery_data();
     void blockingDelivery();
+    void callbackOnHmiThreadRunsAtOnce_data();
+    void callbackOnHmiThreadRunsAtOnce();
     void trampolinesWithoutLinkDrop();
 
 private:
@@ -584,18 +587,9 @@ void tst_Shell::appReadyWhenRunning()
     QCOMPARE(VoyantaSim::Qor::startCount(QStringLiteral("app-net")), starts);
 }
 
-void tst_Shell::appReadyAfterAsyncStart_data()
-{
-    QTest::addColumn<bool>("startFails");
-    QTest::newRow("start succeeds") << false;
-    QTest::newRow("start fails") << true;
-}
-
 void tst_Shell::appReadyAfterAsyncStart()
 {
-    QFETCH(bool, startFails);
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), false);
-    VoyantaSim::Qor::setStartFails(QStringLiteral("app-net"), startFails);
     const int starts = VoyantaSim::Qor::startCount(QStringLiteral("app-net"));
 
     std::atomic<QThread*> emittedOn{nullptr};
@@ -621,8 +615,46 @@ void tst_Shell::appReadyAfterAsyncStart()
     QVERIFY(emittedOn.load() != QThread::currentThread());
     disconnect(direct);
     disconnect(queued);
+    VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
+}
 
+void tst_Shell::failedStartIsReportedNotReady()
+{
+    // A start the supervisor completes with a failure: the service is not
+    // there, so QML must not begin; it is told and the log says why.
+    VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), false);
+    VoyantaSim::Qor::setStartFails(QStringLiteral("app-net"), true);
+    QObject relay;
+    QSignalSpy ready(&relay, &QObject::objectNameChanged);
+    QMetaObject::Connection queued = connect(m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
+                                             [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('x')); },
+                                             Qt::QueuedConnection);
+    QSignalSpy prompt(m_ctrl, SIGNAL(sigShowPromptInfo()));
+    const int mark = m_log->size();
+    m_ctrl->startVoyantaApp();
+    // The prompt is posted by the completion that would have emitted the
+    // ready signal, so a ready one would have arrived by now as well.
+    QVERIFY(prompt.wait(5000));
+    QCoreApplication::processEvents();
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(m_ctrl->getPromptInfo(), QStringLiteral("Internet abnormal"));
+    QVERIFY(m_ctrl->getIsAutoDisappear());
+    const QStringList logs = m_log->logsSince(mark);
+    QVERIFY2(std::any_of(logs.begin(), logs.end(),
+                         [](const QString& line) {
+                             return line.contains(QLatin1String("start app-net")) && line.endsWith(QLatin1String("fail"));
+                         }),
+             qPrintable(logs.join(QLatin1Char('\n'))));
+    disconnect(queued);
+
+    // The next start that works makes the service ready.
     VoyantaSim::Qor::setStartFails(QStringLiteral("app-net"), false);
+    QSignalSpy readyAgain(&relay, &QObject::objectNameChanged);
+    queued = connect(m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
+                     [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('y')); }, Qt::QueuedConnection);
+    m_ctrl->startVoyantaApp();
+    QVERIFY(readyAgain.wait(5000));
+    disconnect(queued);
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
 }
 
@@ -973,6 +1005,54 @@ protected:
     }
 };
 
+void tst_Shell::callbackOnHmiThreadRunsAtOnce_data()
+{
+    blockingDelivery_data();
+}
+
+void tst_Shell::callbackOnHmiThreadRunsAtOnce()
+{
+    // A platform library that calls back inside a request, on the HMI
+    // thread: the handler runs inside the call instead of waiting for a
+    // thread that is itself waiting. A hang would be the failure; the
+    // watchdog turns it into one.
+    QFETCH(QString, path);
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        QDeadlineTimer deadline(10000);
+        while (!returned && !deadline.hasExpired())
+            QThread::msleep(5);
+        if (!returned)
+            qFatal("a callback made on the HMI thread waited for the HMI thread");
+    });
+
+    const int mark = m_log->size();
+    QSignalSpy myList(m_ctrl, &CVoyantaCtrl::sigMyListChanged);
+    int naviResult = -1;
+    static const char* pushSlots[] = {"", "", "", "", "", "", "", ""};
+    if (path == QLatin1String("login")) {
+        hmiVoyantaCallBack(APP_NET_FRIEND_ICON_DOWNLOAD_RESULT, APP_NET_HTTP_RESPONSE_SUCCESS, &g_failedRecord);
+    } else if (path == QLatin1String("navi")) {
+        m_ctrl->setIsMsgReaded(false);
+        naviResult = hmiNaviCallBack(MSG_TYPE_TELEMATICS_SEND2CAR_READ_NOTIFY, nullptr, 0);
+    } else {
+        hmiVoyantaCallBackForMqtt(APP_NET_MQTT_RESERVED_6, pushSlots);
+    }
+    returned = true;
+    watchdog.join();
+
+    // Handled before the call returned, without an event loop in between.
+    if (path == QLatin1String("login")) {
+        QCOMPARE(myList.count(), 1);
+    } else if (path == QLatin1String("navi")) {
+        QCOMPARE(naviResult, 0);
+        QVERIFY(m_ctrl->getIsMsgReaded());
+    } else {
+        QVERIFY(m_log->logsSince(mark).contains(QStringLiteral("CVoyantaCtrl::processMqttMsg-->>")));
+    }
+    m_ctrl->setIsMsgReaded(true);
+}
+
 void tst_Shell::blockingDelivery_data()
 {
     QTest::addColumn<QString>("path");
@@ -1008,8 +1088,9 @@ void tst_Shell::blockingDelivery()
         trampoline = [] { hmiNaviCallBack(MSG_TYPE_TELEMATICS_SEND2CAR_READ_NOTIFY, nullptr, 0); };
     } else {
         // The push slot's work belongs to its subsystem; the probe stands in
-        // for it at the point where the HMI thread takes the call.
-        m_ctrl->installEventFilter(&probe);
+        // for it at the point where the HMI thread takes the call (the link
+        // hands every callback over to its own thread, the HMI thread).
+        CVoyantaLib::existingInstance()->installEventFilter(&probe);
         trampoline = [] { hmiVoyantaCallBackForMqtt(APP_NET_MQTT_RESERVED_6, pushSlots); };
     }
 
@@ -1020,7 +1101,7 @@ void tst_Shell::blockingDelivery()
         trampoline();
         sawDoneOnReturn = path == QLatin1String("push") ? probe.done.load() : handlerDone.load();
     }));
-    m_ctrl->removeEventFilter(&probe);
+    CVoyantaLib::existingInstance()->removeEventFilter(&probe);
     disconnect(connection);
 
     QThread* ranOn = path == QLatin1String("push") ? probe.thread.load() : handlerThread.load();
