@@ -174,12 +174,11 @@ CVoyantaCtrl::~CVoyantaCtrl()
     qDeleteAll(m_newMsgList);
     m_newMsgList.clear();
 
-    // A model handed over by the message manager stays the manager's.
+    // Each model has one owner, its QObject parent: the phone book's is the
+    // controller's child (deleted with it), the other two are the manager's.
     for (CListModel** model : {&m_phoneBookListModel, &m_phoneListFromDBModel, &m_allMsgListModel}) {
         if (*model && (*model)->rowCount() > 0)
             (*model)->removeAll();
-        if (*model && (*model)->parent() == this)
-            delete *model;
         *model = nullptr;
     }
 
@@ -193,10 +192,12 @@ CVoyantaCtrl::~CVoyantaCtrl()
 
 void CVoyantaCtrl::vyPhoneInitial()
 {
-    // Parented to the controller so that QML never takes them over.
+    // Every model has a parent, so that QML never takes one over. The
+    // server contacts are the controller's; the contacts and conversations
+    // read from the database are the manager's models, which it refills.
     m_phoneBookListModel = new CListModel(2, this);
-    m_phoneListFromDBModel = new CListModel(2, this);
-    m_allMsgListModel = new CListModel(3, this);
+    m_phoneListFromDBModel = m_msgManage->contactsModel();
+    m_allMsgListModel = m_msgManage->contactsMsgModel();
 }
 
 // ---- host framework ----------------------------------------------------------------

@@ -34,16 +34,6 @@ void clearModel(CListModel* model)
         model->removeAll();
 }
 
-// The controller's placeholder model goes once the manager's model replaces it.
-void replaceModel(CListModel*& current, CListModel* replacement, QObject* controller)
-{
-    if (!replacement || current == replacement)
-        return;
-    if (current && current->parent() == controller)
-        current->deleteLater();
-    current = replacement;
-}
-
 } // namespace
 
 // ---- phone contacts ----------------------------------------------------------------
@@ -65,7 +55,7 @@ QObject* CVoyantaCtrl::getPhoneListFromDB()
 
 void CVoyantaCtrl::selectPhoneBookListFromDB()
 {
-    replaceModel(m_phoneListFromDBModel, m_msgManage->selectContactsFromDB(), this);
+    m_msgManage->selectContactsFromDB(); // refills m_phoneListFromDBModel
     fillInitialSearchIndex();
 }
 
@@ -274,7 +264,7 @@ QObject* CVoyantaCtrl::getVoyantaAllMsgListModel()
 
 void CVoyantaCtrl::selectAllListFromDB()
 {
-    replaceModel(m_allMsgListModel, m_msgManage->selectContactsMsgFromDB(), this);
+    m_msgManage->selectContactsMsgFromDB(); // refills m_allMsgListModel
 }
 
 void CVoyantaCtrl::contactsMsgListModelClear()

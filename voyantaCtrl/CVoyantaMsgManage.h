@@ -125,7 +125,10 @@ public:
     void deleteAllMyList();
 
     // ---- contacts and SMS (CVoyantaMsgManageContacts.cpp) ----
-    // The two list models are the manager's children, made on first use.
+    // The two list models are the manager's own children, made on first
+    // use and refilled in place: the controller shows them, never owns them.
+    class CListModel* contactsModel();
+    class CListModel* contactsMsgModel();
     // Phone contacts (contactsListTable): name and phone per item.
     // Appends the table's contacts by initial letter, "a" to "z", then the rest.
     class CListModel* selectContactsFromDB();
@@ -299,8 +302,6 @@ private:
     bool m_groupsPending = false;
 
     // ---- private: contacts and SMS (CVoyantaMsgManageContacts.cpp) ----
-    class CListModel* contactsModel();
-    class CListModel* contactsMsgModel();
     class CListModel* m_phoneListModel = nullptr;
     class CListModel* m_contactsMsgListModel = nullptr;
     // First model row of each initial section ("#" at 0), -1 when empty.

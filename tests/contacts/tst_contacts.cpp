@@ -7,6 +7,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -94,6 +96,7 @@ private slots:
     void failedSynchronisation_data();
     void failedSynchronisation();
     void modelRolesForQml();
+    void modelsKeptAcrossRefreshes();
 
     void smsOutcomes_data();
     void smsOutcomes();
@@ -327,6 +330,38 @@ void TestContacts::modelRolesForQml()
     const QList<QByteArray> roles = conversations->roleNames().values();
     for (const char* role : {"field0", "field1", "field2", "display"})
         QVERIFY2(roles.contains(role), role);
+}
+
+void TestContacts::modelsKeptAcrossRefreshes()
+{
+    // QML holds the models it got; each has one owner on the C++ side, so
+    // a refresh refills it in place and QML's collector never takes it.
+    const auto models = [this] {
+        QList<QObject*> found;
+        for (const char* name : {"voyantaPhoneBookListModel", "getPhoneListFromDB", "getVoyantaAllMsgListModel"}) {
+            QQmlExpression expression(m_engine->rootContext(), nullptr,
+                                      QStringLiteral("voyantaCtrl.") + QLatin1String(name));
+            found.append(qvariant_cast<QObject*>(expression.evaluate()));
+        }
+        return found;
+    };
+    const QList<QObject*> before = models();
+    QList<QPointer<QObject>> held;
+    for (QObject* model : before) {
+        QVERIFY(model);
+        held.append(model);
+    }
+    syncAs("zhou");
+    ctrl()->getPhoneListFromDB();
+    ctrl()->getVoyantaAllMsgListModel();
+    m_engine->collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(models(), before);
+    for (const QPointer<QObject>& model : held) {
+        QVERIFY(model);
+        QVERIFY(model->parent());
+        QCOMPARE(QQmlEngine::objectOwnership(model), QQmlEngine::CppOwnership);
+    }
 }
 
 // ---- SMS ------------------------------------------------------------------------------
