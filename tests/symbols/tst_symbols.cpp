@@ -118,6 +118,25 @@ bool isLinkerSymbol(const QString& name)
     return names.contains(name);
 }
 
+// What the sanitizers add to an instrumented build (scripts/test --sanitize):
+// ODR indicators of globals, their own hooks, and, for the type checks of
+// UndefinedBehaviorSanitizer, weak copies of Qt's type information. None of
+// them is in a build for a head unit.
+bool isInstrumentation(const Symbol& symbol)
+{
+    for (const char* prefix : {"__odr_asan", "__asan_", "__ubsan_", "__tsan_", "__sanitizer_"}) {
+        if (symbol.name.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (symbol.type == QLatin1Char('V')
+        && (symbol.name.startsWith(QLatin1String("typeinfo for Q"))
+            || symbol.name.startsWith(QLatin1String("typeinfo name for Q"))))
+        return true;
+#endif
+    return false;
+}
+
 } // namespace
 
 class TestSymbols : public QObject
@@ -239,7 +258,7 @@ void TestSymbols::exports()
 {
     QStringList unlisted;
     for (const Symbol& symbol : qAsConst(m_defined)) {
-        if (!isLinkerSymbol(symbol.name) && !isAllowed(m_exports, symbol.name))
+        if (!isLinkerSymbol(symbol.name) && !isInstrumentation(symbol) && !isAllowed(m_exports, symbol.name))
             unlisted.append(symbol.name);
     }
     QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("%1 symbols offered that are no entry point, listed "
@@ -267,7 +286,7 @@ void TestSymbols::standInsOfferOnlyListedCalls()
     for (const Symbol& symbol : offered) {
         const bool plain = !symbol.name.contains(QLatin1Char(':')) && !symbol.name.contains(QLatin1Char('('))
                            && !symbol.name.contains(QLatin1Char(' '));
-        if (plain && isStrongDefinition(symbol.type) && !isLinkerSymbol(symbol.name)
+        if (plain && isStrongDefinition(symbol.type) && !isLinkerSymbol(symbol.name) && !isInstrumentation(symbol)
             && !isAllowed(m_imports.value(soname), symbol.name))
             extra.append(symbol.name);
     }
