@@ -6,6 +6,8 @@
 #include "ScriptSpy.h"
 #include "SqlReader.h"
 
+#include <sim/app_net_sim.h>
+
 #include <QAbstractItemModel>
 #include <QDir>
 #include <QElapsedTimer>
@@ -169,6 +171,17 @@ bool ScriptHost::waitFor(QJSValue condition, int timeoutMs)
             return false;
         spin(10);
     }
+}
+
+void ScriptHost::settle(int timeoutMs)
+{
+    if (stopped())
+        return;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (VoyantaSim::Net::pendingCount() != 0 && elapsed.elapsed() < timeoutMs)
+        spin(10);
+    check(VoyantaSim::Net::pendingCount() == 0, QStringLiteral("answers handled"));
 }
 
 void ScriptHost::sleep(int ms)

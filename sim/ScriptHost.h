@@ -35,6 +35,10 @@ public:
     Q_INVOKABLE bool wait(QObject* object, const QString& signal, int timeoutMs = 5000);
     Q_INVOKABLE QObject* spy(QObject* object, const QString& signal);
     Q_INVOKABLE bool waitFor(QJSValue condition, int timeoutMs = 5000);
+    // Waits until the account client has answered every request and the
+    // answers have been handled; fails the script (a check) when it has not
+    // within the time.
+    Q_INVOKABLE void settle(int timeoutMs = 3000);
     Q_INVOKABLE void sleep(int ms);
     Q_INVOKABLE void log(const QJSValue& text);
     Q_INVOKABLE void exit(int code = 0);

@@ -21,6 +21,8 @@
 #include "sim/app_net_sim.h"
 #include "sim/qor_sim.h"
 
+using VoyantaTestHost::requestCalls;
+using VoyantaTestHost::settle;
 using VoyantaTestHost::spinUntil;
 namespace Net = VoyantaSim::Net;
 
@@ -31,14 +33,6 @@ CVoyantaMsg* msgAt(const QList<QObject*>& list, int i)
     return qobject_cast<CVoyantaMsg*>(list.value(i));
 }
 
-QStringList calls()
-{
-    QStringList names;
-    for (const QVariant& r : Net::requests())
-        names << r.toMap().value("call").toString();
-    return names;
-}
-
 QStringList directoryShown(const QList<QObject*>& list)
 {
     QStringList shown;
@@ -47,11 +41,6 @@ QStringList directoryShown(const QList<QObject*>& list)
         shown << (item->getUser_type() == "0" ? "[" + item->getUser_name() + "]" : item->getUser_id());
     }
     return shown;
-}
-
-bool idle()
-{
-    return spinUntil([] { return Net::pendingCount() == 0; }, 5000);
 }
 
 } // namespace
@@ -105,7 +94,7 @@ void TestChatCtrl::initTestCase()
 
 void TestChatCtrl::init()
 {
-    QVERIFY(idle());
+    QVERIFY(settle());
     m_db->clearAll();
     m_ctrl->cleanMsgListOfUserId();
     m_ctrl->setCurrentDialogId(QString());
@@ -184,7 +173,7 @@ void TestChatCtrl::pushElsewhere()
     QSignalSpy receive(m_ctrl, &CVoyantaCtrl::sigAutoGroupMsgListReceiveUpdate);
     Net::push(APP_NET_MQTT_FRIEND_TEXT, {"10002", "not for the open one"});
     QVERIFY(spinUntil([this] { return m_db->scalar("select count(*) from msgListTable") == "1"; }));
-    QVERIFY(idle());
+    QVERIFY(settle());
     QCOMPARE(open.count() + receive.count(), 0);
     QCOMPARE(m_db->scalar("select unread from msgListTable"), QString("1"));
 }
@@ -269,7 +258,7 @@ void TestChatCtrl::sendTextResults()
     QCOMPARE(sent->getSendStatus(), QString("1"));
     QCOMPARE(m_db->scalar("select status from msgListTable"), QString("1"));
 
-    QVERIFY(idle());
+    QVERIFY(settle());
     QTRY_COMPARE(sent->getSendStatus(), state);
     QCOMPARE(m_db->scalar("select status from msgListTable"), state);
     QCOMPARE(prompts.count(), prompt ? 1 : 0);
@@ -324,7 +313,7 @@ void TestChatCtrl::forwardResults()
     m_ctrl->setForwardPlayTime("5");
     QSignalSpy listChanged(m_ctrl, &CVoyantaCtrl::sigAutoGroupMsgListChanged);
     m_ctrl->appSendMsgRequest_Forward(target, targetType);
-    QCOMPARE(calls(), QStringList{call});
+    QCOMPARE(requestCalls(), QStringList{call});
     QCOMPARE(Net::requests().value(0).toMap().value("args").toStringList().value(0),
              targetType == "3" ? QString("2") : QString("1"));
     QVERIFY(listChanged.wait());
@@ -408,8 +397,8 @@ void TestChatCtrl::directoryRefresh()
     QCOMPARE(myList.count(), 1); // the emptied list
     QCOMPARE(m_ctrl->getMyList().size(), 0);
     QVERIFY(spinUntil([&] { return !m_ctrl->getMylistpopShow() && myList.count() >= 2; }));
-    QVERIFY(idle());
-    QCOMPARE(calls(), QStringList({"app_net_organization_query", "app_net_friend_member_query"}));
+    QVERIFY(settle());
+    QCOMPARE(requestCalls(), QStringList({"app_net_organization_query", "app_net_friend_member_query"}));
     QCOMPARE(directoryShown(m_ctrl->getMyList()),
              QStringList({"[Group]", "20001", "20002", "[A]", "10003", "[F]", "10004", "[L]", "10002", "10007",
                           "[O]", "10008", "[Z]", "10005", "[#]", "10006"}));
@@ -453,13 +442,13 @@ void TestChatCtrl::directoryGroupFailures()
     m_ctrl->appOrganization_Request();
     if (code < 0) {
         // No answer: the screen waits with the old table untouched.
-        QVERIFY(idle());
+        QVERIFY(settle());
         QVERIFY(m_ctrl->getMylistpopShow());
         m_ctrl->setMylistpopShow(false);
     }
     QVERIFY(spinUntil([&] { return !m_ctrl->getMylistpopShow(); }));
-    QVERIFY(idle());
-    QCOMPARE(calls().contains("app_net_friend_member_query"), friendQuery);
+    QVERIFY(settle());
+    QCOMPARE(requestCalls().contains("app_net_friend_member_query"), friendQuery);
     // The old groups stay, once each; the friends are those of the world
     // after a friend answer, else the old ones.
     QCOMPARE(m_db->scalar("select count(*) from iconListTable where id='20009'"), QString("1"));
@@ -481,7 +470,7 @@ void TestChatCtrl::directoryFriendFailure()
     QSignalSpy myList(m_ctrl, &CVoyantaCtrl::sigMyListChanged);
     m_ctrl->appOrganization_Request();
     QVERIFY(prompts.wait());
-    QVERIFY(idle());
+    QVERIFY(settle());
     QVERIFY(!m_ctrl->getMylistpopShow());
     QCOMPARE(myList.count(), 2); // emptied at the request, the old one again
     QCOMPARE(m_ctrl->getPromptInfo(), QString("Internet abnormal"));
@@ -502,7 +491,7 @@ void TestChatCtrl::sendToCarNotices()
     Net::push(APP_NET_MQTT_SEND2CAR, {"route to 'Büro'; 31.2,121.4"});
     Net::push(APP_NET_MQTT_SEND2CAR, {"second notice"});
     QVERIFY(spinUntil([&] { return sendtoCar.count() == 2; }));
-    QVERIFY(idle());
+    QVERIFY(settle());
     QCOMPARE(readChanged.count(), 1);
     QCOMPARE(listChanged.count(), 2);
     QVERIFY(!m_ctrl->getIsMsgReaded());
@@ -511,7 +500,7 @@ void TestChatCtrl::sendToCarNotices()
     auto* item = qobject_cast<CVoyantaNewMsgItem*>(items.first());
     QCOMPARE(item->getItemtext(), QString("Send to Car"));
     QCOMPARE(item->getType(), 5);
-    QCOMPARE(calls(), QStringList({"app_net_send2car_response", "app_net_send2car_response"}));
+    QCOMPARE(requestCalls(), QStringList({"app_net_send2car_response", "app_net_send2car_response"}));
     QCOMPARE(Net::requests().value(0).toMap().value("args").toStringList(),
              QStringList{"route to 'Büro'; 31.2,121.4"});
     QVERIFY(m_log->contains("---------------------processMqttMsg----------------- second notice"));
@@ -573,9 +562,9 @@ void TestChatCtrl::dataUsagePushes()
     QSignalSpy reminded(m_ctrl, &CVoyantaCtrl::sigFlowRemindedChanged);
     Net::push(APP_NET_MQTT_FLOW_WARNING, {"x"});
     QVERIFY(reminded.wait());
-    QVERIFY(idle());
+    QVERIFY(settle());
     QCOMPARE(flow, 1);
-    QVERIFY(calls().contains("app_net_flow_query_request"));
+    QVERIFY(requestCalls().contains("app_net_flow_query_request"));
     QVERIFY(m_log->contains("flow warning------------------->"));
 
     Net::push(APP_NET_MQTT_FLOW_LIMIT, {"x"});

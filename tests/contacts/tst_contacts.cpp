@@ -24,6 +24,8 @@
 #include "sim/app_net_sim.h"
 #include "sim/qor_sim.h"
 
+using VoyantaTestHost::requestsOf;
+using VoyantaTestHost::settle;
 using VoyantaTestHost::spinUntil;
 namespace Net = VoyantaSim::Net;
 
@@ -48,21 +50,6 @@ QStringList modelRows(QObject* object)
         rows << fields.join(QLatin1Char('|'));
     }
     return rows;
-}
-
-QVariantList requestsOf(const QString& call)
-{
-    QVariantList found;
-    for (const QVariant& r : Net::requests()) {
-        if (r.toMap().value("call").toString() == call)
-            found << r.toMap().value("args");
-    }
-    return found;
-}
-
-bool idle()
-{
-    return spinUntil([] { return Net::pendingCount() == 0; }, 5000);
 }
 
 // Records, in emission order, the names of the controller signals it tracks;
@@ -131,7 +118,7 @@ void TestContacts::initTestCase()
 
 void TestContacts::init()
 {
-    QVERIFY(idle());
+    QVERIFY(settle());
     Net::setOffline(false);
     Net::setLatencyMs(1);
     QVERIFY(Net::signIn("zhou"));
@@ -148,7 +135,7 @@ void TestContacts::syncAs(const QString& account)
     ctrl()->setIsSynchroPopupDisplay(true);
     ctrl()->selectPhoneBookList();
     QVERIFY(done.wait());
-    QVERIFY(idle());
+    QVERIFY(settle());
 }
 
 // ---- before anything was read -------------------------------------------------------
@@ -417,13 +404,13 @@ void TestContacts::smsOutcomes()
     ctrl()->voyantaContactsMsgSend(text);
     if (requested)
         QVERIFY(listChanged.wait());
-    QVERIFY(idle());
+    QVERIFY(settle());
 
-    const QVariantList sent = requestsOf("app_net_send_frind_sms");
+    const QList<QStringList> sent = requestsOf("app_net_send_frind_sms");
     if (requested)
-        QCOMPARE(sent, QVariantList({QStringList({userid, text})}));
+        QCOMPARE(sent, QList<QStringList>({QStringList({userid, text})}));
     else
-        QCOMPARE(sent, QVariantList());
+        QCOMPARE(sent, QList<QStringList>());
     QCOMPARE(listChanged.count(), 1);
     QCOMPARE(failed.count(), status == "0" ? 1 : 0);
     QCOMPARE(diaOk.count(), 1);

@@ -39,6 +39,7 @@
 #include "sim/qor_sim.h"
 
 namespace Net = VoyantaSim::Net;
+using VoyantaTestHost::settle;
 using VoyantaTestHost::spinUntil;
 
 namespace {
@@ -48,6 +49,8 @@ const char kFriend[] = "10002";
 const int kConfigValueBytes = 19;
 // The longest account name the list keeps whole (in parts of 19 bytes).
 const int kAccountNameBytes = 64;
+// A megabyte through every field takes its time.
+const int kSettleMs = 20000;
 
 // The text as a platform C string carries it: up to its first NUL, UTF-8
 // decoded (invalid sequences become U+FFFD).
@@ -72,11 +75,6 @@ QString fitted(const QString& text, int bytes)
     while (n > 0 && (uchar(utf8.at(n)) & 0xC0) == 0x80)
         --n;
     return QString::fromUtf8(utf8.left(n));
-}
-
-bool idle()
-{
-    return spinUntil([] { return Net::pendingCount() == 0; }, 20000);
 }
 
 } // namespace
@@ -240,7 +238,7 @@ void tst_Hostile::initTestCase()
     // A sentinel conversation that no hostile statement may touch.
     Net::push(APP_NET_MQTT_FRIEND_TEXT, {QStringLiteral("77777"), QStringLiteral("sentinel one")});
     Net::push(APP_NET_MQTT_FRIEND_TEXT, {QStringLiteral("77777"), QStringLiteral("sentinel two")});
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     QCOMPARE(query(QStringLiteral("select count(*) from msgListTable where id='77777' and unread='1'")).value(0).value(0),
              QStringLiteral("2"));
 
@@ -253,7 +251,7 @@ void tst_Hostile::initTestCase()
     picture.write("not really a jpeg");
     picture.close();
     m_ctrl->startVoyantaApp(); // registers with the media index, among others
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     QSignalSpy connected(m_ctrl, SIGNAL(isUsbConnectedChanged()));
     QVERIFY(VoyantaSim::Media::usbAttach(m_usbDir));
     QVERIFY(connected.wait());
@@ -262,7 +260,7 @@ void tst_Hostile::initTestCase()
 
 void tst_Hostile::init()
 {
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     m_ctrl->setCurrentDialogId(QString());
     ++m_inputs;
 }
@@ -340,7 +338,7 @@ void tst_Hostile::sentMessages()
     m_ctrl->setCurrentDialogtype(QStringLiteral("1"));
     Net::clearRequests();
     m_ctrl->appSendMsgText_Request(text);
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     const QVector<QStringList> stored = query(
         QStringLiteral("select content, flag, count(*) from msgListTable where id=?1"), {platformText(conversation.toUtf8())});
     QCOMPARE(stored.value(0).value(2), QStringLiteral("1"));
@@ -365,7 +363,7 @@ void tst_Hostile::forwardedMessages()
         m_ctrl->setForwardType(type);
         m_ctrl->appSendMsgRequest_Forward(target, QStringLiteral("1"));
     }
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     const QVector<QStringList> stored =
         query(QStringLiteral("select type, content, filepath from msgListTable where id=?1 order by type"),
               {platformText(target.toUtf8())});
@@ -391,7 +389,7 @@ void tst_Hostile::conversationQueries()
     m_ctrl->deleteMsgforOne();
     m_ctrl->deleteMsgforId(-1, id);
     m_ctrl->getAutoGroupList();
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     // Only rows of exactly that id could have gone; none of the table's ids
     // exists, so nothing did.
     QCOMPARE(query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0), before);
@@ -405,7 +403,7 @@ void tst_Hostile::directoryRecords()
     if (!m_directoryLoaded) {
         QSignalSpy changed(m_ctrl, SIGNAL(sigMyListChanged()));
         m_ctrl->appOrganization_Request();
-        QVERIFY(idle());
+        QVERIFY(settle(kSettleMs));
         m_directoryLoaded = true;
     }
     const QString text = platformText(hmiText(raw).toUtf8());
@@ -429,7 +427,7 @@ void tst_Hostile::contactsAndSms()
     if (!m_contactsLoaded) {
         m_ctrl->setIsSynchroPopupDisplay(true);
         m_ctrl->selectPhoneBookList();
-        QVERIFY(idle());
+        QVERIFY(settle(kSettleMs));
         m_contactsLoaded = true;
     }
     // Contact names and numbers are stored without their double quotes.
@@ -446,7 +444,7 @@ void tst_Hostile::contactsAndSms()
     m_ctrl->setCurrentPhoneNum(phone);
     m_ctrl->getVoyantaMsgContactUserid(phone);
     m_ctrl->voyantaContactsMsgSend(hmiText(raw));
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     const QVector<QStringList> sms =
         query(QStringLiteral("select content, name from contactsMsgListTable where phone=?1"), {phone});
     QCOMPARE(sms.size(), 1);
@@ -535,7 +533,7 @@ void tst_Hostile::accountNames()
     // A manual login stores the name QML typed; the wrong password keeps the
     // failure counting out of the way (the lock is reset below).
     m_ctrl->get_hmi_user_name_pswd(hmiText(raw), QStringLiteral("not-the-password"));
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     m_ctrl->save_user_name();
     m_ctrl->saveLoginFailInfo(0, QDateTime::currentDateTime().addDays(-1));
     const QStringList after = configEntries(cfgPath());
@@ -564,7 +562,7 @@ void tst_Hostile::usageTexts()
     // the plug-in asks for it and stores its fields as display texts.
     Net::failNext(APP_NET_FLOW_QUERY_RESULT, APP_NET_HTTP_RESPONSE_SUCCESS, hmiText(raw));
     Net::push(APP_NET_MQTT_FLOW_WARNING, {QString()});
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     const QStringList after = configEntries(cfgPath());
     QCOMPARE(keysOf(after), keysOf(before));
     // None of the texts is a number: each counts as 0.
@@ -624,7 +622,7 @@ void tst_Hostile::usbEntryNames()
                                .value(0).value(0).toInt();
     m_ctrl->setIndexOfImgList(0);
     m_ctrl->appSendMsgImage_Request();
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     // The copy, if one was made, lies in the picture folder itself.
     const QVector<QStringList> sent =
         query(QStringLiteral("select filepath from msgListTable where type='3' and flag='0' order by rowid desc limit 1"));

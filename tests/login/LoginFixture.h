@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include "CVoyantaCtrl.h"
+#include "VoyantaCfgTemplate.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 #include "sim/app_common_sim.h"
@@ -85,36 +86,10 @@ inline CVoyantaCtrl* ctrl()
     return CMultileton<CVoyantaCtrl>::instance();
 }
 
-// Waits until every request has been answered and the answers handled.
-inline bool settle(int timeoutMs = 5000)
-{
-    const bool done = VoyantaTestHost::spinUntil([] { return VoyantaSim::Net::pendingCount() == 0; },
-                                                 timeoutMs);
-    QCoreApplication::processEvents();
-    return done;
-}
+using VoyantaTestHost::settle;
 
-// Requests of the given call, oldest first (their argument lists).
-inline QList<QStringList> requestsOf(const QString& call)
-{
-    QList<QStringList> out;
-    const QVariantList all = VoyantaSim::Net::requests();
-    for (const QVariant& v : all) {
-        const QVariantMap m = v.toMap();
-        if (m.value(QStringLiteral("call")).toString() == call)
-            out.append(m.value(QStringLiteral("args")).toStringList());
-    }
-    return out;
-}
-
-inline QStringList requestCalls()
-{
-    QStringList out;
-    const QVariantList all = VoyantaSim::Net::requests();
-    for (const QVariant& v : all)
-        out.append(v.toMap().value(QStringLiteral("call")).toString());
-    return out;
-}
+using VoyantaTestHost::requestCalls;
+using VoyantaTestHost::requestsOf;
 
 // ---- voyanta.cfg as text ----
 
@@ -187,18 +162,11 @@ inline bool writeCfg(const QString& path, const QStringList& names, int failcoun
                      const QString& locktime = QStringLiteral("19691231000000"),
                      const QString& autoLoginState = QString())
 {
-    QString text = QStringLiteral("[AccountList]\n");
-    for (int i = 0; i < 10; ++i)
-        text += QStringLiteral("name%1=%2\n").arg(i).arg(names.value(i));
-    text += QStringLiteral("\n[LoginFailInfo]\nlocktime=%1\nfailcount=%2\n").arg(locktime).arg(failcount);
-    text += QStringLiteral("[AutoLoginSet]\nstate=%1\n").arg(autoLoginState);
-    text += QStringLiteral("[MobileData]\nmobileDatastatus=1\n[InternetUsage]\ncurrentflow=-1\ntotalflow=-1\n"
-                           "[InternetWarning]\nwarningvalue=-1\n[AutoDisconnect]\ndisconnectvalue=-1\n"
-                           "status=1\n[NetWorkType]\ntype=2\n");
+    const QByteArray text = VoyantaCfgTemplate::voyantaCfg(names, failcount, locktime, autoLoginState);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    return f.write(text.toUtf8()) == text.toUtf8().size();
+    return f.write(text) == text.size();
 }
 
 inline QString lockTimeText(const QDateTime& t)

@@ -151,17 +151,6 @@ private:
         return out;
     }
 
-    QList<QVariantMap> requestsOf(const QString& call)
-    {
-        QList<QVariantMap> out;
-        const QVariantList all = VoyantaSim::Net::requests();
-        for (const QVariant& r : all) {
-            if (r.toMap().value(QStringLiteral("call")).toString() == call)
-                out.append(r.toMap());
-        }
-        return out;
-    }
-
     // Folder view of the device root, then the folders named, then their pictures.
     bool openFolder(const QStringList& path)
     {
@@ -287,9 +276,9 @@ void tst_Media::recordingIsSentWithWholeSeconds()
     const QString clip = VoyantaSim::Speech::lastRecording();
     QVERIFY(QFile::exists(clip));
     QVERIFY(VoyantaSim::Speech::clipSeconds(clip) >= ms / 1000.0);
-    const QList<QVariantMap> sent = requestsOf(QStringLiteral("app_net_send_music_message"));
+    const QList<QStringList> sent = VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_music_message"));
     QCOMPARE(sent.size(), 1);
-    const QStringList args = sent[0].value(QStringLiteral("args")).toStringList();
+    const QStringList args = sent[0];
     QCOMPARE(args.mid(0, 4), (QStringList{"1", kFriend, clip, QString::number(seconds)}));
     const QList<Row> stored = rows("2");
     QCOMPARE(stored.size(), before + 1);
@@ -321,7 +310,7 @@ void tst_Media::recordingWithoutFileIsNotSent()
     const int before = rows("2").size();
     const int mark = log().size();
     m_ctrl->stopSpeech();
-    QVERIFY(requestsOf(QStringLiteral("app_net_send_music_message")).isEmpty());
+    QVERIFY(VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_music_message")).isEmpty());
     QCOMPARE(rows("2").size(), before);
     const QStringList logged = log().logsSince(mark);
     const QString named = QStringLiteral("CVoyantaSpeech ::stopSpeech-------------speech_file_name-------->>");
@@ -666,9 +655,9 @@ void tst_Media::sendPicture()
     QVERIFY(!QFileInfo::exists(m_root.filePath("/x.png")));
     QVERIFY(!QFileInfo::exists(m_root.filePath("/y.png")));
 
-    const QList<QVariantMap> sent = requestsOf(QStringLiteral("app_net_send_picture_message"));
+    const QList<QStringList> sent = VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_picture_message"));
     QCOMPARE(sent.size(), 1);
-    QCOMPARE(sent[0].value("args").toStringList().mid(0, 3), (QStringList{"1", kFriend, destination}));
+    QCOMPARE(sent[0].mid(0, 3), (QStringList{"1", kFriend, destination}));
     QCOMPARE(rows("3").size(), stored + 1);
     QCOMPARE(rows("3").last().filepath, destination);
     QTRY_COMPARE(rows("3").last().status, QStringLiteral("0"));
@@ -719,7 +708,7 @@ void tst_Media::failedCopyIsNotSent()
     const int mark = log().size();
     m_ctrl->appSendMsgImage_Request();
 
-    QVERIFY(requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
+    QVERIFY(VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
     QCOMPARE(rows("3").size(), stored);
     QCOMPARE(conversation.count(), 0);
     const QStringList logged = log().logsSince(mark).filter(QStringLiteral("CVoyantaCtrl::appSendMsgImage_Request-->>"));

@@ -57,17 +57,7 @@ inline QString storedType(const VoyantaTestRoot& root)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-// Arguments of the account-client calls named `call`, oldest first.
-inline QList<QStringList> requestsOf(const QString& call)
-{
-    QList<QStringList> out;
-    for (const QVariant& v : VoyantaSim::Net::requests()) {
-        const QVariantMap m = v.toMap();
-        if (m.value(QStringLiteral("call")).toString() == call)
-            out << m.value(QStringLiteral("args")).toStringList();
-    }
-    return out;
-}
+using VoyantaTestHost::requestsOf;
 
 // The switch notices sent so far ("0" or "1" each).
 inline QStringList notices()
@@ -86,10 +76,6 @@ inline bool setWorldFlow(double usedMB, double totalMB)
     return VoyantaSim::Net::loadWorld(QJsonDocument(world).toJson(QJsonDocument::Compact));
 }
 
-// Waits until every account-client answer and push has been handled.
-inline bool settle(int timeoutMs = 5000)
-{
-    return VoyantaTestHost::spinUntil([] { return VoyantaSim::Net::pendingCount() == 0; }, timeoutMs);
-}
+using VoyantaTestHost::settle;
 
 } // namespace NetFixture

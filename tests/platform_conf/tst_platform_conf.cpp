@@ -3,6 +3,7 @@
 #include "qor.h"
 #include "sim/qor_sim.h"
 
+#include "VoyantaCfgTemplate.h"
 #include "VoyantaTestRoot.h"
 
 #include <QFile>
@@ -14,39 +15,9 @@
 
 namespace {
 
-// voyanta.cfg as the controller hands it over: 29 lines, line 12 empty.
-const char kVoyantaTemplate[] =
-    "[AccountList]\n"
-    "name0=\n"
-    "name1=\n"
-    "name2=\n"
-    "name3=\n"
-    "name4=\n"
-    "name5=\n"
-    "name6=\n"
-    "name7=\n"
-    "name8=\n"
-    "name9=\n"
-    "\n"
-    "[LoginFailInfo]\n"
-    "locktime=19691231000000\n"
-    "failcount=0\n"
-    "[AutoLoginSet]\n"
-    "state=\n"
-    "[MobileData]\n"
-    "mobileDatastatus=1\n"
-    "[InternetUsage]\n"
-    "currentflow=-1\n"
-    "totalflow=-1\n"
-    "[InternetWarning]\n"
-    "warningvalue=-1\n"
-    "[AutoDisconnect]\n"
-    "disconnectvalue=-1\n"
-    "status=1\n"
-    "[NetWorkType]\n"
-    "type=2\n";
-
-const char kVinTemplate[] = "[Vin]\nvinStatus=0\nvinCode=\nvinForMd5=\n";
+// The files as the controller hands them over.
+const char* const kVoyantaTemplate = VoyantaCfgTemplate::kVoyantaCfg;
+const char* const kVinTemplate = VoyantaCfgTemplate::kVincodeCfg;
 
 QByteArray readFile(const QString& path)
 {

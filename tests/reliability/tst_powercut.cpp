@@ -25,6 +25,7 @@
 #include "PowerCutFiles.h"
 #include "PowerCutVfs.h"
 #include "SqliteReader.h"
+#include "VoyantaCfgTemplate.h"
 
 namespace {
 
@@ -39,20 +40,8 @@ struct Template {
 const QVector<Template>& templates()
 {
     static const QVector<Template> all{
-        {"voyanta.cfg",
-         {{QStringLiteral("AccountList"),
-           {QStringLiteral("name0"), QStringLiteral("name1"), QStringLiteral("name2"), QStringLiteral("name3"),
-            QStringLiteral("name4"), QStringLiteral("name5"), QStringLiteral("name6"), QStringLiteral("name7"),
-            QStringLiteral("name8"), QStringLiteral("name9")}},
-          {QStringLiteral("LoginFailInfo"), {QStringLiteral("locktime"), QStringLiteral("failcount")}},
-          {QStringLiteral("AutoLoginSet"), {QStringLiteral("state")}},
-          {QStringLiteral("MobileData"), {QStringLiteral("mobileDatastatus")}},
-          {QStringLiteral("InternetUsage"), {QStringLiteral("currentflow"), QStringLiteral("totalflow")}},
-          {QStringLiteral("InternetWarning"), {QStringLiteral("warningvalue")}},
-          {QStringLiteral("AutoDisconnect"), {QStringLiteral("disconnectvalue"), QStringLiteral("status")}},
-          {QStringLiteral("NetWorkType"), {QStringLiteral("type")}}}},
-        {"vincode.cfg",
-         {{QStringLiteral("Vin"), {QStringLiteral("vinStatus"), QStringLiteral("vinCode"), QStringLiteral("vinForMd5")}}}},
+        {"voyanta.cfg", VoyantaCfgTemplate::groupsAndKeys(VoyantaCfgTemplate::kVoyantaCfg)},
+        {"vincode.cfg", VoyantaCfgTemplate::groupsAndKeys(VoyantaCfgTemplate::kVincodeCfg)},
     };
     return all;
 }

@@ -19,6 +19,7 @@
 #include "sim/qor_sim.h"
 
 namespace Net = VoyantaSim::Net;
+using VoyantaTestHost::settle;
 
 namespace {
 const char kPrefix[] = "Q";
@@ -38,7 +39,6 @@ private slots:
     void signInsLogNoSecret();
 
 private:
-    bool settle() { return VoyantaTestHost::spinUntil([] { return Net::pendingCount() == 0; }); }
 
     VoyantaTestRoot m_root;
     std::unique_ptr<VoyantaLogCapture> m_log;

@@ -1,9 +1,6 @@
 // world: login_world.json
 // Automatic login with a bound phone: one bound account logs in at once;
 // two bound accounts are offered for picking, then the picked one logs in.
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 var vin = voyantaCtrl.getVincodeFromCfg();
 sim.check(vin.length === 17, "a stored VIN: " + vin);
 voyantaCtrl.setVinOfCar(vin);
@@ -14,10 +11,10 @@ var pick = sim.spy(voyantaCtrl, "sigToShowingUerList");
 voyantaCtrl.setMacAddrOfBTDevice("A4C3F0851E27");
 voyantaCtrl.setIsBtConnected(true);
 voyantaCtrl.requestIsMacAddrAllowed("A4C3F0851E27", vin);
-settle();
+sim.settle();
 sim.check(ask.count === 1, "the bound phone asks for the automatic login");
 voyantaCtrl.requestUsrNameList("A4C3F0851E27", vin);
-settle();
+sim.settle();
 sim.check(pick.count === 0, "one account needs no picking");
 sim.check(voyantaCtrl.isAlreadyLogin === true && world.signedInAccount() === "zhangwei", "zhangwei logged in");
 var autoReq = world.requests().filter(function (r) { return r.call === "app_net_login_auto_request"; });
@@ -30,7 +27,7 @@ sim.check(macs.length === 1 && macs[0].macName === "A4C3F0851E27" && macs[0].isB
 // Its logout is the automatic kind (2).
 world.clearRequests();
 voyantaCtrl.set_hmi_user_logout();
-settle();
+sim.settle();
 var out = world.requests().filter(function (r) { return r.call === "app_net_logout_request"; });
 sim.check(out.length === 1 && out[0].args[0] === "2", "logout type 2: " + JSON.stringify(out));
 sim.check(voyantaCtrl.isAlreadyLogin === false, "logged out");
@@ -38,17 +35,17 @@ sim.check(voyantaCtrl.isAlreadyLogin === false, "logged out");
 // Two accounts bound to another phone.
 voyantaCtrl.setMacAddrOfBTDevice("F8E079C2A310");
 voyantaCtrl.requestIsMacAddrAllowed("F8E079C2A310", vin);
-settle();
+sim.settle();
 sim.check(ask.count === 2, "asked again");
 voyantaCtrl.requestUsrNameList("F8E079C2A310", vin);
-settle();
+sim.settle();
 sim.check(pick.count === 1, "two accounts are offered");
 var names = voyantaCtrl.getUsrNameListOfAutoLogin().map(function (o) { return o.name; });
 sim.check(JSON.stringify(names) === JSON.stringify(["anna.schmidt", "lina"]), "offered: " + JSON.stringify(names));
 sim.check(voyantaCtrl.isAlreadyLogin === false, "nobody logged in before the pick");
 voyantaCtrl.requestAutoLogin(names[1], "F8E079C2A310", vin);
 sim.check(voyantaCtrl.isLogining === true, "logging in");
-settle();
+sim.settle();
 sim.check(voyantaCtrl.isLogining === false, "answered");
 sim.check(voyantaCtrl.isAlreadyLogin === true && world.signedInAccount() === "lina", "lina logged in");
 sim.check(world.confValue("voyanta.cfg", "AccountList", "name0") === "lina", "lina first in the list");

@@ -2,9 +2,6 @@
 // Binding and unbinding a phone, each behind the account password check:
 // a wrong password changes nothing, the right one changes the service and
 // the list.
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 function rows() {
     return voyantaCtrl.getMacList().map(function (o) { return o.macName + (o.isBind ? ":bound" : ":free"); });
 }
@@ -17,14 +14,14 @@ function flow(row, mac, bind, password) {
     voyantaCtrl.isBindMac = bind;
     voyantaCtrl.bindPopupDisplay = true;
     voyantaCtrl.check_hmi_user_psd(password);
-    settle();
+    sim.settle();
     sim.check(voyantaCtrl.bindPopupDisplay === false, "the popup is closed");
 }
 voyantaCtrl.setVinOfCar(world.storedIdentifier());
 voyantaCtrl.setMacAddrOfBTDevice("AA-BB-CC-DD-EE-FF");
 voyantaCtrl.setIsBtConnected(true);
 voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
-settle();
+sim.settle();
 sim.check(JSON.stringify(rows()) === JSON.stringify(["AABBCCDDEEFF:free", "A4C3F0851E27:bound"]),
           "connected phone first: " + JSON.stringify(rows()));
 sim.check(voyantaCtrl.bindMacCount === 1, "one bound phone");
@@ -62,6 +59,6 @@ sim.check(voyantaCtrl.bindMacCount === 1, "one bound phone left");
 
 // The list fetched again follows the service.
 voyantaCtrl.get_hmi_mac_list();
-settle();
+sim.settle();
 sim.check(JSON.stringify(rows()) === JSON.stringify(["AABBCCDDEEFF:bound"]), "fresh list: " + rows());
 sim.check(sim.logs().every(function (l) { return l.indexOf("Zw-2024-road") < 0; }), "the password is never logged");

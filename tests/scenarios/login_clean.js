@@ -2,21 +2,18 @@
 // Cleaning the user data with the account list [A, B] leaves [B] and empties
 // the chats, the directory and the lists shown, and deletes the copies of
 // pictures sent from USB; the user stays logged in.
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 function count(table) { return Number(sim.sql("select count(*) from " + table)[0][0]); }
 
 voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
-settle();
+sim.settle();
 voyantaCtrl.get_hmi_user_name_pswd("anna.schmidt", "Anna!Berlin9");
-settle();
+sim.settle();
 sim.check(world.confValue("voyanta.cfg", "AccountList", "name0") === "anna.schmidt" &&
           world.confValue("voyanta.cfg", "AccountList", "name1") === "zhangwei", "list [A, B]");
 voyantaCtrl.appOrganization_Request();
-settle();
+sim.settle();
 world.push(0, ["10001", "hallo"]);
-settle();
+sim.settle();
 sim.check(count("msgListTable") === 1 && count("iconListTable") > 0, "chats and directory stored");
 sim.check(voyantaCtrl.getAutoGroupList().length === 1 && voyantaCtrl.getMyList().length > 0, "and shown");
 
@@ -31,7 +28,7 @@ voyantaCtrl.setCurrentUseId("10001");
 voyantaCtrl.setCurrentDialogtype("1");
 voyantaCtrl.setIndexOfImgList(0);
 voyantaCtrl.appSendMsgImage_Request();
-settle();
+sim.settle();
 sim.check(sim.readFile("var/voyanta/beach.jpg") === "sand", "the copy is there");
 
 voyantaCtrl.isCleanPopupDisplay = true;

@@ -5,9 +5,6 @@
 // logged out. A login the service accepted and never answered ends after the
 // login time-out (shortened here) with the failure prompt; when its answer
 // still comes, it is handled whole as a login of its own.
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 function calls(name) { return world.requests().filter(function (r) { return r.call === name; }); }
 var vin = world.storedIdentifier();
 voyantaCtrl.setVinOfCar(vin);
@@ -15,16 +12,16 @@ voyantaCtrl.setVinOfCar(vin);
 // ---- the car's answer after the user's login ----
 world.holdNext(4); // the backstage login answer
 voyantaCtrl.LoginWithVin();
-settle();
+sim.settle();
 sim.check(world.heldCount() === 1 && calls("app_net_login_backstage_request").length === 1, "the car login waits");
 voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
-settle();
+sim.settle();
 sim.check(voyantaCtrl.isAlreadyLogin === true && world.signedInAccount() === "zhangwei", "the user is in");
 var token = voyantaCtrl.tokenCode;
 world.clearRequests();
 var tokenChanged = sim.spy(voyantaCtrl, "sigIsTokenChanged");
 sim.check(world.releaseHeld(4) === 1, "the car's answer comes late");
-settle();
+sim.settle();
 sim.check(voyantaCtrl.tokenCode === token && tokenChanged.count === 0, "the user's token stays");
 sim.check(voyantaCtrl.isAlreadyLogin === true && voyantaCtrl.isLogining === false, "the user stays in");
 var out = calls("app_net_logout_request").map(function (r) { return r.args[0]; });
@@ -32,7 +29,7 @@ sim.check(JSON.stringify(out) === JSON.stringify(["0"]), "the car session is log
 sim.check(world.signedInCar() === "" && world.signedInAccount() === "zhangwei", "only the user's session is left");
 
 voyantaCtrl.set_hmi_user_logout();
-settle();
+sim.settle();
 sim.check(voyantaCtrl.isAlreadyLogin === false, "logged out");
 
 // ---- a login never answered ----
@@ -47,7 +44,7 @@ sim.check(world.confValue("voyanta.cfg", "LoginFailInfo", "failcount") === "0", 
 
 var mainPage = sim.spy(voyantaCtrl, "toShowMainPage");
 sim.check(world.releaseHeld(3) === 1, "the answer comes after all");
-settle();
+sim.settle();
 sim.check(voyantaCtrl.isAlreadyLogin === true && world.signedInAccount() === "anna.schmidt", "handled as a login");
 sim.check(mainPage.count === 1 && voyantaCtrl.isLogining === false, "whole: the main page, not logging in");
 sim.check(voyantaCtrl.tokenCode !== token && voyantaCtrl.tokenCode.indexOf("success") === 0, "anna's token");

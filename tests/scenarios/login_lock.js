@@ -3,23 +3,20 @@
 // during the lock sends no request; half an hour later on the car's clock the
 // lock has run out (judgeRemainingTime); the next success resets the stored
 // failure count and lock end.
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 function cfg(key) { return world.confValue("voyanta.cfg", "LoginFailInfo", key); }
 
 var again = sim.spy(voyantaCtrl, "sigToShowLoginAgain");
 var lockChanged = sim.spy(voyantaCtrl, "isLockChanged");
 for (var i = 1; i <= 2; ++i) {
     voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "wrong password");
-    settle();
+    sim.settle();
     sim.check(again.count === i, "failure " + i + " offers the login again");
     sim.check(cfg("failcount") === String(i), "failcount " + cfg("failcount"));
     sim.check(voyantaCtrl.isLoginLock === false, "not locked after " + i);
 }
 
 voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "wrong password");
-settle();
+sim.settle();
 sim.check(voyantaCtrl.isLoginLock === true, "the third failure locks");
 sim.check(lockChanged.count === 2, "isLockChanged twice, got " + lockChanged.count);
 sim.check(voyantaCtrl.promptInfo === "Password is incorrect.Please try again after0.5hours.",
@@ -32,7 +29,7 @@ sim.check(cfg("locktime") !== "19691231000000", "a lock end is stored: " + cfg("
 world.clearRequests();
 var logining = sim.spy(voyantaCtrl, "isLoginingChanged");
 voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
-settle();
+sim.settle();
 sim.check(world.requests().length === 0, "no request during the lock: " + JSON.stringify(world.requests()));
 sim.check(voyantaCtrl.isLogining === false && logining.count === 0, "isLogining stays false");
 sim.check(voyantaCtrl.isLoginLock === true, "still locked");
@@ -46,7 +43,7 @@ voyantaCtrl.judgeRemainingTime();
 sim.check(voyantaCtrl.isLoginLock === false, "judgeRemainingTime releases the run-out lock");
 
 voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
-settle();
+sim.settle();
 sim.check(voyantaCtrl.isAlreadyLogin === true, "logged in");
 sim.check(cfg("failcount") === "0", "failcount=0, got " + cfg("failcount"));
 sim.check(cfg("locktime") === "19691231000000", "locktime=19691231000000, got " + cfg("locktime"));

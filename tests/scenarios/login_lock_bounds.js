@@ -4,9 +4,6 @@
 // later the right password goes through. An unreadable voyanta.cfg: the lock
 // of the three failures holds all the same, the file is made anew from its
 // template with the lock in it, and the damaged one is kept aside.
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 function cfg(key) { return world.confValue("voyanta.cfg", "LoginFailInfo", key); }
 // Seconds from the car's clock now to a stored "yyyyMMddhhmmss" (local time).
 function secondsUntil(stamp) {
@@ -17,7 +14,7 @@ function secondsUntil(stamp) {
 function attempt(password) {
     world.clearRequests();
     voyantaCtrl.get_hmi_user_name_pswd("zhangwei", password);
-    settle();
+    sim.settle();
     return world.requests().filter(function (r) { return r.call === "app_net_login_manual_request"; }).length;
 }
 sim.check(world.clockMovable(), "the car's clock can be moved");
@@ -38,7 +35,7 @@ world.moveClock(86400 + 2); // a day later
 sim.check(attempt("Zw-2024-road") === 1 && voyantaCtrl.isAlreadyLogin === true, "a day later the login goes through");
 sim.check(cfg("failcount") === "0" && cfg("locktime") === "19691231000000", "the lock is reset");
 voyantaCtrl.set_hmi_user_logout();
-settle();
+sim.settle();
 
 // ---- an unreadable voyanta.cfg ----
 sim.check(world.replaceConfFile("voyanta.cfg", "[AccountList\nname0=zhangwei\n\u00ff\u00fe[[\n"), "the file is damaged");

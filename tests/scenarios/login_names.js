@@ -3,9 +3,6 @@
 // their own data, and each is offered and logs in again from the list; a
 // Chinese name logs in through the bound phone; a file from before with a
 // name cut to 19 bytes still loads; a name too long to keep is refused.
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 function count(table) { return Number(sim.sql("select count(*) from " + table)[0][0]); }
 function shown() {
     voyantaCtrl.getAccountListDisplay();
@@ -35,7 +32,7 @@ sim.check(JSON.stringify(shown()) === JSON.stringify(["familyaccount.drive"]), "
     var name = at >= 0 ? voyantaCtrl.getUserName() : c.user;
     world.clearRequests();
     voyantaCtrl.get_hmi_user_name_pswd(name, passwords[c.user]);
-    settle();
+    sim.settle();
     sim.check(world.signedInAccount() === c.user && voyantaCtrl.isAlreadyLogin, "logged in as " + c.user);
     sim.check(JSON.stringify(loginRequests()) === JSON.stringify([c.user]), "the whole name went out: " + loginRequests());
     sim.check(voyantaCtrl.isLastUser === false, c.user + " is not taken for the one before");
@@ -44,13 +41,13 @@ sim.check(JSON.stringify(shown()) === JSON.stringify(["familyaccount.drive"]), "
     var expected = i === 0 ? [one] : [c.user, c.other];
     sim.check(JSON.stringify(shown()) === JSON.stringify(expected), "list: " + JSON.stringify(shown()));
     world.push(0, ["10001", "a chat of " + c.user]);
-    settle();
+    sim.settle();
 });
 sim.check(world.confValue("voyanta.cfg", "AccountList", "name2") === "", "two names in the file");
 
 // The same whole name again keeps its data.
 voyantaCtrl.get_hmi_user_name_pswd(one, passwords[one]);
-settle();
+sim.settle();
 sim.check(voyantaCtrl.isLastUser === true && count("msgListTable") === 1, "the same user keeps the chat");
 
 // A Chinese name through the automatic login with its bound phone.
@@ -60,11 +57,11 @@ voyantaCtrl.setVinOfCar(vin);
 voyantaCtrl.setMacAddrOfBTDevice(phone);
 var ask = sim.spy(voyantaCtrl, "sigAskIsAutoLogin");
 voyantaCtrl.requestIsMacAddrAllowed(phone, vin);
-settle();
+sim.settle();
 sim.check(ask.count === 1, "the phone is bound");
 world.clearRequests();
 voyantaCtrl.requestUsrNameList(phone, vin);
-settle();
+sim.settle();
 sim.check(JSON.stringify(loginRequests()) === JSON.stringify(["王小明"]), "sent as UTF-8: " + JSON.stringify(world.requests()));
 sim.check(world.signedInAccount() === "王小明" && voyantaCtrl.isAlreadyLogin, "王小明 logged in");
 sim.check(voyantaCtrl.isLastUser === false && count("msgListTable") === 0, "another user");
@@ -72,7 +69,7 @@ sim.check(shown()[0] === "王小明", "first in the list: " + shown());
 
 // An automatic login the service refuses says so.
 voyantaCtrl.requestAutoLogin("lina", phone, vin);
-settle();
+sim.settle();
 sim.check(voyantaCtrl.promptInfo === "Automatic login failed." && voyantaCtrl.isAutoDisappear, "prompt: " + voyantaCtrl.promptInfo);
 sim.check(world.signedInAccount() === "王小明", "still 王小明");
 
@@ -80,7 +77,7 @@ sim.check(world.signedInAccount() === "王小明", "still 王小明");
 world.clearRequests();
 var tooLong = new Array(66).join("n");
 voyantaCtrl.get_hmi_user_name_pswd(tooLong, "whatever");
-settle();
+sim.settle();
 sim.check(world.requests().length === 0, "no request for a 65-byte name");
 sim.check(voyantaCtrl.promptInfo === "The account name is too long.", "prompt: " + voyantaCtrl.promptInfo);
 sim.check(shown()[0] === "王小明", "the list is unchanged");

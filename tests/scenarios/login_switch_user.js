@@ -4,13 +4,10 @@
 // picture sent) user B logs in, right away or after A's logout. Every
 // table, list, model and picture copy of A is empty before B's data comes;
 // the same user logging in again keeps everything.
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 function count(table) { return Number(sim.sql("select count(*) from " + table)[0][0]); }
 function login(name, password) {
     voyantaCtrl.get_hmi_user_name_pswd(name, password);
-    settle();
+    sim.settle();
     sim.check(voyantaCtrl.isAlreadyLogin === true && world.signedInAccount() === name, name + " logged in");
 }
 var tables = ["msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"];
@@ -45,9 +42,9 @@ var nothing = {
 function fillA() {
     login("zhangwei", "Zw-2024-road");
     voyantaCtrl.appOrganization_Request();
-    settle();
+    sim.settle();
     world.push(0, ["10002", "hello from Li Na"]);
-    settle();
+    sim.settle();
     voyantaCtrl.getAutoGroupList(); // as the chat list reads it on its change signal
     voyantaCtrl.setCurrentUseId("10002");
     voyantaCtrl.setCurrentDialogName("李娜");
@@ -56,15 +53,15 @@ function fillA() {
     voyantaCtrl.addItem(1);
 
     voyantaCtrl.selectPhoneBookList();
-    settle();
+    sim.settle();
     voyantaCtrl.setCurrentPhoneNum("13800138002");
     voyantaCtrl.getVoyantaMsgContactUserid("13800138002");
     voyantaCtrl.voyantaContactsMsgSend("see you at six");
-    settle();
+    sim.settle();
 
     voyantaCtrl.setIndexOfImgList(0);
     voyantaCtrl.appSendMsgImage_Request();
-    settle();
+    sim.settle();
 
     var a = seen();
     sim.check(a.tables.every(function (n) { return n > 0; }), "A's tables: " + JSON.stringify(a.tables));
@@ -93,7 +90,7 @@ cases.forEach(function (c) {
     fillA();
     if (c.logoutFirst) {
         voyantaCtrl.set_hmi_user_logout();
-        settle();
+        sim.settle();
         sim.check(voyantaCtrl.isAlreadyLogin === false, c.name + ": A logged out");
     }
     // B's own data must not have come yet when A's is checked gone.
@@ -110,14 +107,14 @@ cases.forEach(function (c) {
 
     // B's own data arrives and is B's.
     voyantaCtrl.appOrganization_Request();
-    settle();
+    sim.settle();
     var ids = voyantaCtrl.getMyList().map(function (m) { return m.User_Id; });
     sim.check(ids.indexOf("10002") < 0 && ids.indexOf("10001") >= 0, c.name + ": B's directory: " + ids);
 });
 
 // The same user again keeps everything.
 world.push(0, ["10001", "hallo Anna"]);
-settle();
+sim.settle();
 voyantaCtrl.getAccountListDisplay();
 var before = JSON.stringify([tables.map(count), voyantaCtrl.getMyList().length]);
 login("anna.schmidt", "Anna!Berlin9");

@@ -1,9 +1,6 @@
 // world: login_world.json
 // The car's background login from an empty service: the VIN account is
 // created, then logged in, and the token is set. Again: "users already exist".
-function settle() {
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "answers handled");
-}
 var vin = world.storedIdentifier();
 sim.check(world.worldState().carAccounts.length === 0, "no car account yet");
 sim.check(voyantaCtrl.tokenCode === "I don't know", "no token yet");
@@ -11,7 +8,7 @@ sim.check(voyantaCtrl.tokenCode === "I don't know", "no token yet");
 var token = sim.spy(voyantaCtrl, "sigIsTokenChanged");
 voyantaCtrl.LoginWithVin();
 sim.check(voyantaCtrl.isLogining === true, "logging in");
-settle();
+sim.settle();
 var calls = world.requests().map(function (r) { return r.call; });
 sim.check(JSON.stringify(calls) === JSON.stringify(["app_net_create_new_user", "app_net_login_backstage_request"]),
           "create, then log in: " + JSON.stringify(calls));
@@ -28,7 +25,7 @@ sim.check(voyantaCtrl.isAlreadyLogin === false, "no user is logged in by it");
 // Every background login starts by creating the account.
 world.clearRequests();
 voyantaCtrl.LoginWithVin();
-settle();
+sim.settle();
 calls = world.requests().map(function (r) { return r.call; });
 sim.check(JSON.stringify(calls) === JSON.stringify(["app_net_create_new_user", "app_net_login_backstage_request"]),
           "again: " + JSON.stringify(calls));

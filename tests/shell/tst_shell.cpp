@@ -16,6 +16,7 @@
 #include "CVoyantaCtrl.h"
 #include "CVoyantaLib.h"
 #include "XXXAndNaviIntercation.h"
+#include "VoyantaCfgTemplate.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
@@ -32,17 +33,7 @@ Q_DECLARE_METATYPE(Setter)
 
 namespace {
 
-// The template of voyanta.cfg, as the service must write it on first access.
-const char kVoyantaCfgTemplate[] =
-    "[AccountList]\nname0=\nname1=\nname2=\nname3=\nname4=\nname5=\nname6=\nname7=\nname8=\nname9=\n"
-    "\n"
-    "[LoginFailInfo]\nlocktime=19691231000000\nfailcount=0\n"
-    "[AutoLoginSet]\nstate=\n"
-    "[MobileData]\nmobileDatastatus=1\n"
-    "[InternetUsage]\ncurrentflow=-1\ntotalflow=-1\n"
-    "[InternetWarning]\nwarningvalue=-1\n"
-    "[AutoDisconnect]\ndisconnectvalue=-1\nstatus=1\n"
-    "[NetWorkType]\ntype=2\n";
+using VoyantaCfgTemplate::kVoyantaCfg;
 
 // Runs `work` on a thread of its own, as a platform thread would, spinning
 // the HMI event loop until it is done (the blocking delivery needs it).
@@ -669,7 +660,7 @@ void tst_Shell::configCreatedFromTemplate()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray created = file.readAll();
     file.close();
-    QCOMPARE(created, QByteArray(kVoyantaCfgTemplate));
+    QCOMPARE(created, QByteArray(kVoyantaCfg));
     QCOMPARE(created.count('\n'), 29);
 
     struct stat before {};
@@ -719,13 +710,13 @@ void tst_Shell::getConfValueOpensFileForUnknownSelector()
     QCOMPARE(m_ctrl->getConfValue(static_cast<CVoyantaCtrl::GET_CONF_VALUES>(6)), QString());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray(kVoyantaCfgTemplate));
+    QCOMPARE(file.readAll(), QByteArray(kVoyantaCfg));
 }
 
 void tst_Shell::getConfValueBoundedRead()
 {
     const QString path = VoyantaSim::Qor::confFilePath(QStringLiteral("voyanta.cfg"));
-    QByteArray text(kVoyantaCfgTemplate);
+    QByteArray text(kVoyantaCfg);
     text.replace("totalflow=-1", "totalflow=123456789012345678901234567890");
     {
         QFile file(path);

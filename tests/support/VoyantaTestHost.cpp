@@ -8,6 +8,8 @@
 #include <QQmlContext>
 #include <QThread>
 
+#include "sim/app_net_sim.h"
+
 namespace VoyantaTestHost {
 
 void StatusRecorder::callback(void* userData, int status)
@@ -61,6 +63,32 @@ bool spinUntil(const std::function<bool()>& condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool settle(int timeoutMs)
+{
+    const bool done = spinUntil([] { return VoyantaSim::Net::pendingCount() == 0; }, timeoutMs);
+    QCoreApplication::processEvents();
+    return done;
+}
+
+QList<QStringList> requestsOf(const QString& call)
+{
+    QList<QStringList> out;
+    for (const QVariant& request : VoyantaSim::Net::requests()) {
+        const QVariantMap fields = request.toMap();
+        if (fields.value(QStringLiteral("call")).toString() == call)
+            out.append(fields.value(QStringLiteral("args")).toStringList());
+    }
+    return out;
+}
+
+QStringList requestCalls()
+{
+    QStringList out;
+    for (const QVariant& request : VoyantaSim::Net::requests())
+        out.append(request.toMap().value(QStringLiteral("call")).toString());
+    return out;
 }
 
 } // namespace VoyantaTestHost

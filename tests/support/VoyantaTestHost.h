@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QString>
 
@@ -43,5 +44,16 @@ QObject* createController(CreateAppControlFn create, QQmlContext* context, const
 
 // Spins the event loop until `condition` holds or `timeoutMs` passed.
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// The one wait of the C++ suites for the account client: spins until every
+// request has been answered and every answer and push handled (the stand-in
+// has nothing pending), then handles what the answers posted. False after
+// `timeoutMs`.
+bool settle(int timeoutMs = 5000);
+
+// The one filter of the account client's request log: the argument lists of
+// the calls named `call`, oldest first, and the names of all calls.
+QList<QStringList> requestsOf(const QString& call);
+QStringList requestCalls();
 
 } // namespace VoyantaTestHost
