@@ -31,6 +31,7 @@
 #include "VoyantaGuardedMemory.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaSecrets.h"
+#include "VoyantaControllerSuite.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 #include "sim/app_net_sim.h"
@@ -79,7 +80,7 @@ QString fitted(const QString& text, int bytes)
 
 } // namespace
 
-class tst_Hostile : public QObject
+class tst_Hostile : public VoyantaControllerSuite
 {
     Q_OBJECT
 
@@ -128,11 +129,6 @@ private:
     void verifyTablesIntact();
     QVector<QStringList> query(const QString& sql, const QStringList& params = QStringList());
 
-    VoyantaTestRoot m_root;
-    std::unique_ptr<VoyantaLogCapture> m_log;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
     // In every name that could be taken for a path: found anywhere but in
     // the picture folder, it escaped.
     const QString m_token = QStringLiteral("escape-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -167,7 +163,7 @@ QByteArray tst_Hostile::canaryCommand() const
 
 void tst_Hostile::initTestCase()
 {
-    QVERIFY(m_root.isValid());
+    QVERIFY(prepareSuite());
     m_canary = m_root.path() + QStringLiteral("/pwned-") + m_token;
     const QByteArray token = m_token.toUtf8();
     QByteArray megabyte;
@@ -201,7 +197,6 @@ void tst_Hostile::initTestCase()
     };
     m_texts[12] = canaryCommand();
 
-    m_log.reset(new VoyantaLogCapture);
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
 
     // A world whose directory and contacts carry the table: friend and
@@ -228,10 +223,7 @@ void tst_Hostile::initTestCase()
     QString error;
     QVERIFY2(Net::loadWorld(QJsonDocument(world).toJson(), &error), qPrintable(error));
 
-    m_engine = new QQmlEngine(this);
-    m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
-        &CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"), &m_status));
-    QVERIFY(m_ctrl);
+    QVERIFY(publishController());
     QVERIFY(Net::signIn(QStringLiteral("zhangwei")));
     Net::setLatencyMs(0);
 

@@ -28,6 +28,7 @@
 #include "CVoyantaLib.h"
 #include "CVoyantaSpeech.h"
 #include "VoyantaLogCapture.h"
+#include "VoyantaControllerSuite.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 #include "sim/app_net_sim.h"
@@ -111,18 +112,12 @@ QString pathRule(const QString& localFolder)
 
 } // namespace
 
-class tst_Media : public QObject
+class tst_Media : public VoyantaControllerSuite
 {
     Q_OBJECT
 
 private:
-    VoyantaTestRoot m_root;
-    // Made in initTestCase: QtTest installs its own message handler when it starts.
-    VoyantaLogCapture* m_logCapture = nullptr;
-    VoyantaLogCapture& log() { return *m_logCapture; }
-    QQmlEngine* m_engine = nullptr;
-    CVoyantaCtrl* m_ctrl = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
+    VoyantaLogCapture& log() { return *m_log; }
     QString m_usb0;
     QString m_usb1;
 
@@ -216,14 +211,8 @@ private slots:
 
 void tst_Media::initTestCase()
 {
-    QVERIFY(m_root.isValid());
-    m_logCapture = new VoyantaLogCapture;
-    VoyantaSim::NetTools::useStandIns(); // startVoyantaApp brings the TBox link up
-    m_engine = new QQmlEngine(this);
-    QObject* published = VoyantaTestHost::createController(CreateAppControl, m_engine->rootContext(),
-                                                           QStringLiteral("voyantaCtrl"), &m_status);
-    m_ctrl = qobject_cast<CVoyantaCtrl*>(published);
-    QVERIFY(m_ctrl);
+    QVERIFY(prepareSuite());
+    QVERIFY(publishController());
     QVERIFY(VoyantaSim::Net::signIn(QStringLiteral("zhangwei")));
     m_ctrl->setCurrentUseId(kFriend);
     m_ctrl->setCurrentDialogtype(QStringLiteral("1"));
@@ -244,8 +233,7 @@ void tst_Media::initTestCase()
 
 void tst_Media::cleanupTestCase()
 {
-    delete m_logCapture;
-    m_logCapture = nullptr;
+    m_log.reset(); // the secrets check of everything logged
 }
 
 // ---- voice ----------------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "CVoyantaCtrl.h"
 #include "CVoyantaLib.h"
 #include "SqliteReader.h"
+#include "VoyantaControllerSuite.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 #include "sim/app_net_sim.h"
@@ -61,40 +62,34 @@ QString textOf(int thread, int n)
 
 } // namespace
 
-class tst_ConcurrentDelivery : public QObject
+// The folder the root is made in: RAM when there is some, unless
+// VOYANTA_CONCURRENT_DISK asks for the disk.
+QString rootFolder()
+{
+    const QFileInfo ram(QStringLiteral("/dev/shm"));
+    if (!qEnvironmentVariableIsSet("VOYANTA_CONCURRENT_DISK") && ram.isDir() && ram.isWritable())
+        return ram.filePath();
+    return QString();
+}
+
+class tst_ConcurrentDelivery : public VoyantaControllerSuite
 {
     Q_OBJECT
+public:
+    tst_ConcurrentDelivery() : VoyantaControllerSuite(rootFolder()) {}
 
 private slots:
     void initTestCase();
     void parallelPushesAreStoredOnce();
 
-private:
-    std::unique_ptr<VoyantaTestRoot> m_root;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 };
 
 void tst_ConcurrentDelivery::initTestCase()
 {
-    const QByteArray tmp = qgetenv("TMPDIR");
-    const QFileInfo ram(QStringLiteral("/dev/shm"));
-    const bool inRam = !qEnvironmentVariableIsSet("VOYANTA_CONCURRENT_DISK") && ram.isDir() && ram.isWritable();
-    if (inRam)
-        qputenv("TMPDIR", "/dev/shm");
-    m_root.reset(new VoyantaTestRoot);
-    if (inRam && tmp.isNull())
-        qunsetenv("TMPDIR");
-    else if (inRam)
-        qputenv("TMPDIR", tmp);
-    QVERIFY(m_root->isValid());
-    qInfo("root %s", qPrintable(m_root->path()));
+    QVERIFY(prepareSuite());
+    qInfo("root %s", qPrintable(m_root.path()));
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
-    m_engine = new QQmlEngine(this);
-    m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
-        &CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"), &m_status));
-    QVERIFY(m_ctrl);
+    QVERIFY(publishController());
     QVERIFY(Net::signIn(QStringLiteral("zhangwei")));
     Net::setLatencyMs(0);
 }
@@ -215,7 +210,7 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
     QCOMPARE(returned.load(), threadCount * perThread);
     QCOMPARE(handledOnScreen, total);
 
-    SqliteReader db(m_root->filePath(QStringLiteral("/var/database/voyanta.db")));
+    SqliteReader db(m_root.filePath(QStringLiteral("/var/database/voyanta.db")));
     QVERIFY2(db.isOpen(), qPrintable(db.error()));
     // Each push exactly once, each in its own sender's conversation.
     QCOMPARE(db.value(QStringLiteral("select count(*) from msgListTable where flag='1'")), QString::number(total));

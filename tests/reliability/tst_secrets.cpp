@@ -12,6 +12,7 @@
 #include "CVoyantaCtrl.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaSecrets.h"
+#include "VoyantaControllerSuite.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 #include "sim/app_common_sim.h"
@@ -26,7 +27,7 @@ const char kPrefix[] = "Q";
 const char kVin[] = "LSVAU2180N2183749";
 } // namespace
 
-class tst_Secrets : public QObject
+class tst_Secrets : public VoyantaControllerSuite
 {
     Q_OBJECT
 
@@ -39,25 +40,15 @@ private slots:
     void signInsLogNoSecret();
 
 private:
-
-    VoyantaTestRoot m_root;
-    std::unique_ptr<VoyantaLogCapture> m_log;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 };
 
 void tst_Secrets::initTestCase()
 {
-    QVERIFY(m_root.isValid());
     qputenv("VOYANTA_CAR_PASSWORD_PREFIX", kPrefix);
     VoyantaSim::Common::setStoredIdentifier(kVin);
-    m_log.reset(new VoyantaLogCapture);
+    QVERIFY(prepareSuite());
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
-    m_engine = new QQmlEngine(this);
-    m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
-        &CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"), &m_status));
-    QVERIFY(m_ctrl);
+    QVERIFY(publishController());
     Net::setLatencyMs(0);
 }
 

@@ -17,6 +17,7 @@
 #include "CVoyantaLib.h"
 #include "XXXAndNaviIntercation.h"
 #include "VoyantaCfgTemplate.h"
+#include "VoyantaControllerSuite.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
@@ -88,7 +89,7 @@ app_net_result g_failedRecord = {"failed"};
 
 } // namespace
 
-class tst_Shell : public QObject
+class tst_Shell : public VoyantaControllerSuite
 {
     Q_OBJECT
 
@@ -147,25 +148,13 @@ private slots:
 
 private:
     QList<VoyantaLogLine> ctrlLinesSince(int mark) const;
-
-    VoyantaTestRoot m_root;
-    // Created in initTestCase: QtTest installs its own handler when the run starts.
-    std::unique_ptr<VoyantaLogCapture> m_log;
-    QQmlEngine* m_engine = nullptr;
-    VoyantaTestHost::StatusRecorder m_status;
-    CVoyantaCtrl* m_ctrl = nullptr;
 };
 
 void tst_Shell::initTestCase()
 {
-    QVERIFY(m_root.isValid());
-    m_log.reset(new VoyantaLogCapture);
+    QVERIFY(prepareSuite());
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
-    m_engine = new QQmlEngine(this);
-    QObject* published = VoyantaTestHost::createController(&CreateAppControl, m_engine->rootContext(),
-                                                           QStringLiteral("voyantaCtrl"), &m_status);
-    m_ctrl = qobject_cast<CVoyantaCtrl*>(published);
-    QVERIFY(m_ctrl);
+    QVERIFY(publishController());
     QCOMPARE(m_status.statuses, QList<int>{1});
 }
 

@@ -1,5 +1,6 @@
 // Base of the suites that drive the controller inside their own process
-// (they link the plug-in directly).
+// (they link the plug-in's objects): the temporary root, the log capture,
+// the QML engine and the controller published in it as the host does.
 #pragma once
 
 #include <QObject>
@@ -16,6 +17,10 @@
 class VoyantaControllerSuite : public QObject
 {
 protected:
+    // `rootFolder`: where the temporary root is made (default: the
+    // temporary folder).
+    explicit VoyantaControllerSuite(const QString& rootFolder = QString()) : m_root(rootFolder) {}
+
     // Built with the suite object, so the root setting is in place before
     // anything of the platform starts.
     VoyantaTestRoot m_root;

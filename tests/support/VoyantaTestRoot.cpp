@@ -4,8 +4,8 @@
 
 #include "sim/nettools_sim.h"
 
-VoyantaTestRoot::VoyantaTestRoot()
-    : m_dir(QDir::tempPath() + QStringLiteral("/voyanta-test-XXXXXX"))
+VoyantaTestRoot::VoyantaTestRoot(const QString& baseFolder)
+    : m_dir((baseFolder.isEmpty() ? QDir::tempPath() : baseFolder) + QStringLiteral("/voyanta-test-XXXXXX"))
 {
     m_hadPrevious = qEnvironmentVariableIsSet("VOYANTA_ROOT");
     m_previous = qgetenv("VOYANTA_ROOT");

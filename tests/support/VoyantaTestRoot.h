@@ -11,7 +11,8 @@
 class VoyantaTestRoot
 {
 public:
-    VoyantaTestRoot();
+    // The root is made in `baseFolder`, by default the temporary folder.
+    explicit VoyantaTestRoot(const QString& baseFolder = QString());
     ~VoyantaTestRoot();
 
     VoyantaTestRoot(const VoyantaTestRoot&) = delete;
