@@ -1,8 +1,8 @@
 // Hostile input: one table of texts (quotes, SQL, texts that form a valid
 // statement when pasted into one, LIKE wildcards, NUL cut-offs, invalid
 // UTF-8, emoji and right-to-left text, a megabyte, "../" and "/" in names,
-// shell and printf syntax) fed through every field that
-// reaches SQL, a configuration file, a command or a path. Each text is
+// shell and printf syntax) fed through every field that reaches SQL, a
+// configuration file, a command or a path. Each text is
 // stored as the platform or the HMI handed it over (a C string ends at its
 // NUL; invalid UTF-8 becomes U+FFFD) or cut to the field's documented bound,
 // the tables stay intact, no file appears outside the root's own folders and
