@@ -201,7 +201,7 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
     for (std::thread& thread : threads)
         thread.join();
     // The send results still on their way.
-    QVERIFY(VoyantaTestHost::spinUntil([] { return Net::pendingCount() == 0; }, 10000));
+    QVERIFY(VoyantaTestHost::settle(10000));
 
     const int total = threadCount * perThread + clientPushes;
     qInfo("%d threads x %d pushes + %d client pushes in %lld ms; %d sends; HMI loop gap max %lld ms, "
