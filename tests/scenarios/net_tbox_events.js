@@ -10,14 +10,18 @@ sim.check(voyantaCtrl.getTboxConnectedValue() === false, "no TBox event yet");
 
 var tbox = sim.spy(voyantaCtrl, "sigTBoxConnectChanged");
 world.clearNetCommands();
+var before = world.halEvents();
 world.tboxAttach(5);
 sim.check(tbox.wait(5000), "kind 5 attach: sigTBoxConnectChanged");
+// The service counts an event once its callback has returned, which may be
+// after the signal arrived here.
+sim.check(sim.waitFor(function () { return world.halEvents() === before + 1; }, 5000), "kind 5 delivered");
 sim.check(voyantaCtrl.getTboxConnectedValue() === true, "TBox flag set");
 sim.check(JSON.stringify(world.netCommands()) === JSON.stringify(link), "link commands re-run: " + JSON.stringify(world.netCommands()));
 
 // Another kind: delivered, but nothing changes.
 world.clearNetCommands();
-var delivered = world.halEvents();
+var delivered = before + 1;
 world.tboxAttach(7);
 sim.check(sim.waitFor(function () { return world.halEvents() === delivered + 1; }, 5000), "kind 7 delivered");
 sim.sleep(50);
