@@ -5,11 +5,13 @@
 // statement were built by pasting them in.
 #include <QtTest>
 
+#include "ChatTestDb.h"
 #include "VoyantaSql.h"
 #include "VoyantaTestRoot.h"
 #include "qor.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -30,7 +32,6 @@ class TestSql : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
 
     void literals_data();
     void literals();
@@ -44,64 +45,34 @@ private slots:
 
 private:
     void hostileRows();
-    bool write(const QString& statement, const QVariantList& params);
-    QList<QStringList> read(const QString& statement, const QVariantList& params = QVariantList());
     void verifySentinel();
 
     VoyantaTestRoot m_root;
-    qor_db_t* m_db = nullptr;
+    // A connection of the kind the plug-in has: SQL text, values quoted.
+    std::unique_ptr<Db> m_db;
 };
 
 void TestSql::initTestCase()
 {
     QVERIFY(m_root.isValid());
-    QCOMPARE(qor_db_new(&m_db, "/var/database/sql.db"), 0);
-    QCOMPARE(qor_open_db(m_db), 0);
+    m_db.reset(new Db);
+    QVERIFY(m_db->handle());
     qor_db_column_t columns[2];
     std::memset(columns, 0, sizeof columns);
     std::memcpy(columns[0].name, "id", 2);
     std::memcpy(columns[1].name, "content", 7);
     for (qor_db_column_t& column : columns)
         std::memcpy(column.type, "TEXT", 4);
-    QCOMPARE(qor_create_db_table(m_db, "msgListTable", columns, 2), 0);
-    QVERIFY(write(QStringLiteral("insert into msgListTable values(?1, ?2)"), {kSentinel, kSentinel}));
-}
-
-void TestSql::cleanupTestCase()
-{
-    if (m_db) {
-        qor_close_db(m_db);
-        qor_db_release(m_db);
-    }
-}
-
-bool TestSql::write(const QString& statement, const QVariantList& params)
-{
-    const QString text = voyantaSqlBind(statement, params);
-    return !text.isNull() && qor_write_to_db(m_db, text.toUtf8().constData()) == 0;
-}
-
-QList<QStringList> TestSql::read(const QString& statement, const QVariantList& params)
-{
-    QList<QStringList> rows;
-    const QString text = voyantaSqlBind(statement, params);
-    if (text.isNull() || qor_read_from_db(m_db, text.toUtf8().constData()) != 0)
-        return rows;
-    for (int r = 1; r <= m_db->row; ++r) {
-        QStringList row;
-        for (int c = 0; c < m_db->column; ++c)
-            row << QString::fromUtf8(m_db->result[r * m_db->column + c]);
-        rows << row;
-    }
-    return rows;
+    QCOMPARE(qor_create_db_table(m_db->handle(), "msgListTable", columns, 2), 0);
+    QVERIFY(m_db->exec(QStringLiteral("insert into msgListTable values(?1, ?2)"), {kSentinel, kSentinel}));
 }
 
 void TestSql::verifySentinel()
 {
     // The table is there with its two columns, and the sentinel row as it was.
-    QCOMPARE(read(QStringLiteral("select count(*) from pragma_table_info('msgListTable')")),
+    QCOMPARE(m_db->query(QStringLiteral("select count(*) from pragma_table_info('msgListTable')")),
              (QList<QStringList>{{QStringLiteral("2")}}));
-    QCOMPARE(read(QStringLiteral("select content from msgListTable where id=?1"), {kSentinel}),
+    QCOMPARE(m_db->query(QStringLiteral("select content from msgListTable where id=?1"), {kSentinel}),
              (QList<QStringList>{{kSentinel}}));
 }
 
@@ -205,13 +176,13 @@ void TestSql::storedAndReadBackExactly()
     // What a C string carries: up to the first NUL.
     const QString expected = text.left(text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0)));
     const QString id = QStringLiteral("id-") + text;
-    QVERIFY(write(QStringLiteral("insert into msgListTable values(?1, ?2)"), {id, text}));
-    QCOMPARE(read(QStringLiteral("select content from msgListTable where id=?1"), {id}),
+    QVERIFY(m_db->exec(QStringLiteral("insert into msgListTable values(?1, ?2)"), {id, text}));
+    QCOMPARE(m_db->query(QStringLiteral("select content from msgListTable where id=?1"), {id}),
              (QList<QStringList>{{expected}}));
-    QCOMPARE(read(QStringLiteral("select id from msgListTable where content=?1 and id<>?2"), {text, kSentinel}),
+    QCOMPARE(m_db->query(QStringLiteral("select id from msgListTable where content=?1 and id<>?2"), {text, kSentinel}),
              (QList<QStringList>{{QStringLiteral("id-") + expected}}));
     verifySentinel();
-    QVERIFY(write(QStringLiteral("delete from msgListTable where id=?1"), {id}));
+    QVERIFY(m_db->exec(QStringLiteral("delete from msgListTable where id=?1"), {id}));
 }
 
 void TestSql::deleteByIdTakesOnlyThatRow()
@@ -219,14 +190,14 @@ void TestSql::deleteByIdTakesOnlyThatRow()
     QFETCH(QByteArray, raw);
     const QString text = hmiText(raw);
     // A row whose id is the text and a row whose id only ends like it.
-    QVERIFY(write(QStringLiteral("insert into msgListTable values(?1, 'mine')"), {text}));
-    QVERIFY(write(QStringLiteral("insert into msgListTable values(?1, 'other')"), {QStringLiteral("x") + text}));
-    QVERIFY(write(QStringLiteral("delete from msgListTable where id=?1"), {text}));
-    QCOMPARE(read(QStringLiteral("select count(*) from msgListTable where content='mine'")),
+    QVERIFY(m_db->exec(QStringLiteral("insert into msgListTable values(?1, 'mine')"), {text}));
+    QVERIFY(m_db->exec(QStringLiteral("insert into msgListTable values(?1, 'other')"), {QStringLiteral("x") + text}));
+    QVERIFY(m_db->exec(QStringLiteral("delete from msgListTable where id=?1"), {text}));
+    QCOMPARE(m_db->query(QStringLiteral("select count(*) from msgListTable where content='mine'")),
              (QList<QStringList>{{QStringLiteral("0")}}));
-    QCOMPARE(read(QStringLiteral("select count(*) from msgListTable")), (QList<QStringList>{{QStringLiteral("2")}}));
+    QCOMPARE(m_db->query(QStringLiteral("select count(*) from msgListTable")), (QList<QStringList>{{QStringLiteral("2")}}));
     verifySentinel();
-    QVERIFY(write(QStringLiteral("delete from msgListTable where content='other'"), {}));
+    QVERIFY(m_db->exec(QStringLiteral("delete from msgListTable where content='other'")));
 }
 
 QTEST_GUILESS_MAIN(TestSql)
