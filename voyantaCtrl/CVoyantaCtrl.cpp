@@ -29,15 +29,14 @@ CALLBACK_APP_STATUS loader_callback = nullptr;
 CMessageTransfer* m_messageTransfer = nullptr;
 
 // The account client did not start: the service is unreachable, and the HMI
-// is told so rather than that it may begin. Runs on the controller's thread.
-void reportAppStartFailure(CVoyantaCtrl* ctrl, int result)
+// is told so (the prompt) rather than that it may begin.
+void logAppStartFailure(int result)
 {
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::startVoyantaApp-->>start app-net result" << result << "fail";
-    ctrl->showPromptInfo(CVoyantaCtrl::tr("Internet abnormal"), true);
 }
 
 // Completion of the asynchronous start of "app-net"; runs on a supervisor
-// thread, so it only emits (QML receives it queued) or hands the failure to
+// thread, so it only emits (QML receives it queued) or posts the prompt to
 // the controller's thread.
 void on_voyanta_app_start(qor_cas_int result)
 {
@@ -45,8 +44,9 @@ void on_voyanta_app_start(qor_cas_int result)
     if (!ctrl)
         return;
     if (result != 0) {
-        QMetaObject::invokeMethod(ctrl, [ctrl, result] { reportAppStartFailure(ctrl, result); },
-                                  Qt::QueuedConnection);
+        logAppStartFailure(result);
+        QMetaObject::invokeMethod(ctrl, "showPromptInfo", Qt::QueuedConnection,
+                                  Q_ARG(QString, CVoyantaCtrl::tr("Internet abnormal")), Q_ARG(bool, true));
         return;
     }
     emit ctrl->voyantaAppReady();
@@ -231,8 +231,10 @@ void CVoyantaCtrl::startVoyantaApp()
     }
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::startVoyantaApp-->>QOR_CAS_START_OK";
     const int rc = qor_cas_start_proc_async(g_info, "app-net", on_voyanta_app_start);
-    if (rc != 0)
-        reportAppStartFailure(this, rc); // refused at once: no completion will come
+    if (rc != 0) { // refused at once: no completion will come
+        logAppStartFailure(rc);
+        showPromptInfo(tr("Internet abnormal"), true);
+    }
 }
 
 void CVoyantaCtrl::registerCallBackForNavi()

@@ -87,8 +87,17 @@ void CVoyantaLib::onLinkThread(const std::function<void()>& emitSignal)
         emitSignal();
         return;
     }
+    // By address: Qt carries only the pointer, and the function (with what
+    // it refers to on this thread's stack) is read after the hand-over.
     const VoyantaHandoff::PlatformSide handoff;
-    QMetaObject::invokeMethod(this, emitSignal, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, "runOnLinkThread", Qt::BlockingQueuedConnection,
+                              Q_ARG(void*, const_cast<std::function<void()>*>(&emitSignal)));
+}
+
+void CVoyantaLib::runOnLinkThread(void* emitSignal)
+{
+    const VoyantaHandoff::HmiSide handoff;
+    (*static_cast<const std::function<void()>*>(emitSignal))();
 }
 
 void CVoyantaLib::voyantaCallBack(app_net_login_callback_message_id message_id,

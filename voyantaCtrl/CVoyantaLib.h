@@ -99,6 +99,9 @@ private:
     // until the handler has returned. A blocking call into the calling
     // thread itself would never run.
     void onLinkThread(const std::function<void()>& emitSignal);
+    // The link-thread side of onLinkThread: `emitSignal` is the caller's
+    // std::function<void()>.
+    Q_INVOKABLE void runOnLinkThread(void* emitSignal);
 
     // Atomic: the trampolines read it on platform threads.
     static std::atomic<CVoyantaLib*> m_instance;
