@@ -9,15 +9,9 @@
 #include <QMetaType>
 #include <QRegularExpression>
 
-#if VOYANTA_SIM_HAVE_APP_NET
 #include <sim/app_net_sim.h>
-#endif
-#if VOYANTA_SIM_HAVE_XXXANDNAVIINTERCATION
 #include <sim/navi_sim.h>
-#endif
-#if VOYANTA_SIM_HAVE_VOYANTA_NETTOOLS_SIM
 #include <sim/nettools_sim.h>
-#endif
 
 namespace SessionLog {
 
@@ -158,9 +152,7 @@ QJsonValue unmaskSecrets(const QByteArray& salt, const QJsonValue& value, const 
 QStringList worldPasswords()
 {
     QStringList out;
-#if VOYANTA_SIM_HAVE_APP_NET
     collectPasswords(VoyantaSim::Net::world(), &out);
-#endif
     return out;
 }
 
@@ -288,7 +280,6 @@ PlatformLogs::PlatformLogs(Sink sink) : m_sink(std::move(sink))
 
 void PlatformLogs::poll()
 {
-#if VOYANTA_SIM_HAVE_APP_NET
     const QVariantList requests = VoyantaSim::Net::requests();
     if (requests.size() < m_requests)
         m_requests = 0; // cleared by a world control
@@ -298,23 +289,18 @@ void PlatformLogs::poll()
                            {QStringLiteral("call"), r.value(QStringLiteral("call")).toString()},
                            {QStringLiteral("args"), QJsonArray::fromStringList(r.value(QStringLiteral("args")).toStringList())}});
     }
-#endif
-#if VOYANTA_SIM_HAVE_XXXANDNAVIINTERCATION
     const QList<int> statuses = VoyantaSim::Navi::sentStatuses();
     if (statuses.size() < m_navi)
         m_navi = 0;
     for (; m_navi < statuses.size(); ++m_navi)
         m_sink(QJsonObject{{QStringLiteral("kind"), QStringLiteral("navi")},
                            {QStringLiteral("status"), statuses.at(m_navi)}});
-#endif
-#if VOYANTA_SIM_HAVE_VOYANTA_NETTOOLS_SIM
     const QStringList commands = VoyantaSim::NetTools::commands();
     if (commands.size() < m_commands)
         m_commands = 0;
     for (; m_commands < commands.size(); ++m_commands)
         m_sink(QJsonObject{{QStringLiteral("kind"), QStringLiteral("command")},
                            {QStringLiteral("command"), commands.at(m_commands)}});
-#endif
 }
 
 } // namespace SessionLog

@@ -7,9 +7,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-#if VOYANTA_SIM_HAVE_APP_NET
 #include <sim/app_net_sim.h>
-#endif
 
 SessionRecorder::SessionRecorder(QObject* parent)
     : QObject(parent), m_platform([this](const QJsonObject& output) { write(output); })
@@ -50,7 +48,6 @@ void SessionRecorder::attach(ControllerProxy* proxy, WorldBridge* world)
     m_controllerClass = proxy->metaObject();
     proxy->setObserver(this);
     world->setCallObserver(this);
-#if VOYANTA_SIM_HAVE_APP_NET
     // Before the callback runs, on the client thread. The line is written on
     // this thread, between what it did before and the callback that comes
     // next: where a replay lets the answer through. After the callback
@@ -66,7 +63,6 @@ void SessionRecorder::attach(ControllerProxy* proxy, WorldBridge* world)
                 QMetaObject::invokeMethod(this, [this, record] { write(record); }, Qt::BlockingQueuedConnection);
         },
         [this](int, int) { QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection); });
-#endif
     m_pollTimer.start();
 }
 
@@ -74,9 +70,7 @@ void SessionRecorder::finish()
 {
     if (!m_file.isOpen())
         return;
-#if VOYANTA_SIM_HAVE_APP_NET
     VoyantaSim::Net::setDeliveryObserver({}, {});
-#endif
     m_pollTimer.stop();
     pollPlatform();
     QMutexLocker lock(&m_mutex);

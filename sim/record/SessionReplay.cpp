@@ -9,9 +9,7 @@
 
 #include <cstdio>
 
-#if VOYANTA_SIM_HAVE_APP_NET
 #include <sim/app_net_sim.h>
-#endif
 
 namespace {
 
@@ -120,7 +118,6 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
     m_world = world;
     m_passwords = SessionLog::worldPasswords();
     proxy->setObserver(this);
-#if VOYANTA_SIM_HAVE_APP_NET
     const auto keyOf = [this](int kind, int id) {
         return answerKey(kind == VoyantaSim::Net::Push ? QStringLiteral("push") : QStringLiteral("answer"), id);
     };
@@ -132,7 +129,6 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
                                              }
                                              QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection);
                                          });
-#endif
     m_pollTimer.start();
     m_clock.start();
 
@@ -168,9 +164,7 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
         m_stopping = true;
         m_released.wakeAll();
     }
-#if VOYANTA_SIM_HAVE_APP_NET
     VoyantaSim::Net::setDeliveryObserver({}, {});
-#endif
     m_pollTimer.stop();
     proxy->setObserver(nullptr);
     if (code != 0 || m_unplayable)

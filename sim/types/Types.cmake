@@ -13,35 +13,30 @@ add_executable(voyanta-qmltypes
 target_include_directories(voyanta-qmltypes PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(voyanta-qmltypes PRIVATE Qt5::Core Qt5::Qml ${CMAKE_DL_LIBS} voyanta_platform_headers)
 
-if(TARGET voyantaCtrl)
-  set(VOYANTA_QMLTYPES_DIR ${CMAKE_BINARY_DIR}/qml/Voyanta)
-  set(VOYANTA_QML_DOCS_SOURCE ${CMAKE_SOURCE_DIR}/docs/qml-surface.md)
-  set(VOYANTA_QML_DOCS_BUILT ${CMAKE_BINARY_DIR}/docs/qml-surface.md)
-  add_custom_command(
-    OUTPUT ${VOYANTA_QMLTYPES_DIR}/plugins.qmltypes ${VOYANTA_QMLTYPES_DIR}/qmldir ${VOYANTA_QML_DOCS_BUILT}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
-    # The plug-in runs its network commands through the stand-in tools only.
-    COMMAND ${CMAKE_COMMAND} -E env "VOYANTA_NET_TOOLS=${CMAKE_BINARY_DIR}/nettools"
-            "PATH=${CMAKE_BINARY_DIR}/nettools:$ENV{PATH}" "QT_QPA_PLATFORM=offscreen"
-            $<TARGET_FILE:voyanta-qmltypes> --plugin $<TARGET_FILE:voyantaCtrl> --out ${VOYANTA_QMLTYPES_DIR}
-            --docs ${VOYANTA_QML_DOCS_SOURCE} --docs-out ${VOYANTA_QML_DOCS_BUILT}
-    DEPENDS voyanta-qmltypes voyantaCtrl ${VOYANTA_QML_DOCS_SOURCE}
-    COMMENT "Describing the controller's QML surface (plugins.qmltypes, docs/qml-surface.md)"
-    VERBATIM)
-  add_custom_target(voyanta-qml-types ALL
-    DEPENDS ${VOYANTA_QMLTYPES_DIR}/plugins.qmltypes ${VOYANTA_QMLTYPES_DIR}/qmldir ${VOYANTA_QML_DOCS_BUILT})
-  # Not part of ALL: writes into the source tree.
-  add_custom_target(voyanta-qml-docs
-    COMMAND ${CMAKE_COMMAND} -E copy ${VOYANTA_QML_DOCS_BUILT} ${VOYANTA_QML_DOCS_SOURCE}
-    DEPENDS voyanta-qml-types
-    COMMENT "docs/qml-surface.md from the built plug-in"
-    VERBATIM)
-  # Every stand-in the plug-in loads exists before it runs.
-  foreach(lib IN LISTS VOYANTA_SIM_WORLD_LIBS)
-    if(TARGET ${lib})
-      add_dependencies(voyanta-qml-types ${lib})
-    endif()
-  endforeach()
-  install(FILES ${VOYANTA_QMLTYPES_DIR}/plugins.qmltypes ${VOYANTA_QMLTYPES_DIR}/qmldir
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/qml/Voyanta)
-endif()
+set(VOYANTA_QMLTYPES_DIR ${CMAKE_BINARY_DIR}/qml/Voyanta)
+set(VOYANTA_QML_DOCS_SOURCE ${CMAKE_SOURCE_DIR}/docs/qml-surface.md)
+set(VOYANTA_QML_DOCS_BUILT ${CMAKE_BINARY_DIR}/docs/qml-surface.md)
+add_custom_command(
+  OUTPUT ${VOYANTA_QMLTYPES_DIR}/plugins.qmltypes ${VOYANTA_QMLTYPES_DIR}/qmldir ${VOYANTA_QML_DOCS_BUILT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
+  # The plug-in runs its network commands through the stand-in tools only.
+  COMMAND ${CMAKE_COMMAND} -E env "VOYANTA_NET_TOOLS=${CMAKE_BINARY_DIR}/nettools"
+          "PATH=${CMAKE_BINARY_DIR}/nettools:$ENV{PATH}" "QT_QPA_PLATFORM=offscreen"
+          $<TARGET_FILE:voyanta-qmltypes> --plugin $<TARGET_FILE:voyantaCtrl> --out ${VOYANTA_QMLTYPES_DIR}
+          --docs ${VOYANTA_QML_DOCS_SOURCE} --docs-out ${VOYANTA_QML_DOCS_BUILT}
+  DEPENDS voyanta-qmltypes voyantaCtrl ${VOYANTA_QML_DOCS_SOURCE}
+  COMMENT "Describing the controller's QML surface (plugins.qmltypes, docs/qml-surface.md)"
+  VERBATIM)
+add_custom_target(voyanta-qml-types ALL
+  DEPENDS ${VOYANTA_QMLTYPES_DIR}/plugins.qmltypes ${VOYANTA_QMLTYPES_DIR}/qmldir ${VOYANTA_QML_DOCS_BUILT})
+# Not part of ALL: writes into the source tree.
+add_custom_target(voyanta-qml-docs
+  COMMAND ${CMAKE_COMMAND} -E copy ${VOYANTA_QML_DOCS_BUILT} ${VOYANTA_QML_DOCS_SOURCE}
+  DEPENDS voyanta-qml-types
+  COMMENT "docs/qml-surface.md from the built plug-in"
+  VERBATIM)
+# Every stand-in the plug-in loads, and the stand-in network tools, exist
+# before it runs.
+add_dependencies(voyanta-qml-types ${VOYANTA_CTRL_PLATFORM_LIBS} voyanta-nettool-ifconfig voyanta-nettool-route)
+install(FILES ${VOYANTA_QMLTYPES_DIR}/plugins.qmltypes ${VOYANTA_QMLTYPES_DIR}/qmldir
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/qml/Voyanta)

@@ -374,7 +374,7 @@ void TestChatCtrl::storageFailurePrompts()
     QCOMPARE(prompts.count(), 1);
     QCOMPARE(m_ctrl->getPromptInfo(), QString("Message storage abnormal, messages kept"));
     m_ctrl->appSendMsgText_Request("sent while refused");
-    QVERIFY(idle());
+    QVERIFY(settle());
     QList<QObject*> list = m_ctrl->getAutoGroupListforId();
     QCOMPARE(list.size(), 2);
     QCOMPARE(msgAt(list, 0)->getMsg_content(), QString("kept while refused"));

@@ -686,7 +686,7 @@ void tst_Hostile::shortPushRecords()
     record[length] = nullptr;
     const QString before = query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0);
     fromPlatformThread([&] { hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id(kind), record); });
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
     const int added = query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0).toInt()
                       - before.toInt();
     QCOMPARE(added, stored ? 1 : 0);
@@ -711,7 +711,7 @@ void tst_Hostile::unterminatedFields()
     group->next = nullptr;
     groups->list = group;
     deliver(APP_NET_ORGANIZATION_QUERY_RESULT, groups);
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
 
     auto* friends = memory.record<app_net_friend_query_result>('r');
     memcpy(friends->result, "success", 8);
@@ -723,7 +723,7 @@ void tst_Hostile::unterminatedFields()
     person->next = nullptr;
     friends->list = person;
     deliver(APP_NET_FRIEND_MEMBER_QUERY_RESULT, friends);
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
 
     auto* contact = memory.record<app_net_mail_message>('p');
     contact->id = 91003;
@@ -734,7 +734,7 @@ void tst_Hostile::unterminatedFields()
     contact->isuser = 0x43434343;
     contact->next = nullptr;
     deliver(APP_NET_MAIL_LIST_QUERY_RESULT, contact);
-    QVERIFY(idle());
+    QVERIFY(settle(kSettleMs));
 
     const QString g(int(sizeof group->name), QLatin1Char('g'));
     QCOMPARE(query(QStringLiteral("select name, nick from iconListTable where id='91001'")),
@@ -799,7 +799,7 @@ void tst_Hostile::loopingNodeLists()
         timer.start();
         deliver(answer.first, answer.second);
         handled += timer.elapsed();
-        QVERIFY(idle());
+        QVERIFY(settle(kSettleMs));
     }
     QVERIFY2(handled < 2000, qPrintable(QStringLiteral("%1 ms").arg(handled)));
     QCOMPARE(query(QStringLiteral("select id, count(*) from iconListTable where id like '920%' group by id order by id")),

@@ -729,7 +729,7 @@ void tst_Media::nameNotUtf8IsSent()
     const QString destination = rows("3").last().filepath;
     QCOMPARE(QFileInfo(destination).absolutePath(), outbox());
     QCOMPARE(readFile(destination), content);
-    QCOMPARE(requestsOf(QStringLiteral("app_net_send_picture_message")).size(), 1);
+    QCOMPARE(VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_picture_message")).size(), 1);
     QVERIFY(::unlink(path.constData()) == 0);
 }
 
@@ -757,7 +757,7 @@ void tst_Media::sourceShrinkingDuringCopyIsNotSent()
     cutter.join();
     ::close(watch);
     QVERIFY(cut);
-    QVERIFY(requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
+    QVERIFY(VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
     QCOMPARE(rows("3").size(), stored);
     QVERIFY(!QFileInfo::exists(outbox() + "/big.jpg"));
     QVERIFY(log().contains("the source changed while it was copied"));
