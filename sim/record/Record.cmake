@@ -10,3 +10,7 @@ target_sources(voyanta-sim PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionRecorder.h
   ${CMAKE_CURRENT_LIST_DIR}/SessionReplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SessionReplay.h)
+# The recorder states its one cross-thread hand-over for ThreadSanitizer the
+# way the plug-in's link does (a header of inline annotations only).
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/SessionRecorder.cpp PROPERTIES
+  INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR}/voyantaCtrl)

@@ -1,9 +1,10 @@
 #include "SessionRecorder.h"
 
+#include "VoyantaHandoff.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -59,11 +60,22 @@ void SessionRecorder::attach(ControllerProxy* proxy, WorldBridge* world)
                 {QStringLiteral("id"), id}};
             if (QThread::currentThread() == thread())
                 write(record);
-            else
-                QMetaObject::invokeMethod(this, [this, record] { write(record); }, Qt::BlockingQueuedConnection);
+            else {
+                // Only the record's address crosses: it stays on this stack
+                // until the blocking call returns.
+                const VoyantaHandoff::PlatformSide handoff;
+                QMetaObject::invokeMethod(this, "writeHandedOver", Qt::BlockingQueuedConnection,
+                                          Q_ARG(void*, const_cast<QJsonObject*>(&record)));
+            }
         },
         [this](int, int) { QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection); });
     m_pollTimer.start();
+}
+
+void SessionRecorder::writeHandedOver(void* record)
+{
+    const VoyantaHandoff::HmiSide handoff;
+    write(*static_cast<const QJsonObject*>(record));
 }
 
 void SessionRecorder::finish()
@@ -73,7 +85,7 @@ void SessionRecorder::finish()
     VoyantaSim::Net::setDeliveryObserver({}, {});
     m_pollTimer.stop();
     pollPlatform();
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_file.close();
 }
 
@@ -85,7 +97,7 @@ void SessionRecorder::pollPlatform()
 
 int SessionRecorder::write(QJsonObject record)
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_file.isOpen())
         return 0;
     record.insert(QStringLiteral("n"), ++m_lines);

@@ -10,10 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
-#include <QMutex>
 #include <QObject>
 #include <QTimer>
 #include <QVector>
+
+#include <mutex>
 
 class SessionRecorder : public QObject, public ControllerProxy::Observer, public WorldBridge::CallObserver
 {
@@ -39,6 +40,8 @@ public:
 
 public slots:
     void pollPlatform();
+    // A delivery seen on the client thread, written on this one.
+    void writeHandedOver(void* record);
 
 private:
     // An input at top level, or made while a signal is delivered; inputs
@@ -48,7 +51,7 @@ private:
     int write(QJsonObject record); // its line number
 
     QFile m_file;
-    QMutex m_mutex; // the file and the line count: answers are seen on the client thread
+    std::mutex m_mutex; // the file and the line count: answers are seen on the client thread
     int m_lines = 0;
     QByteArray m_salt;
     QElapsedTimer m_clock;

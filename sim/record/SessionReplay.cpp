@@ -5,7 +5,6 @@
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMutexLocker>
 
 #include <cstdio>
 
@@ -124,7 +123,7 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
     VoyantaSim::Net::setDeliveryObserver([this, keyOf](int kind, int id) { holdDelivery(keyOf(kind, id)); },
                                          [this, keyOf](int kind, int id) {
                                              {
-                                                 QMutexLocker lock(&m_answersMutex);
+                                                 std::unique_lock<std::mutex> lock(m_answersMutex);
                                                  ++m_answersDone[keyOf(kind, id)];
                                              }
                                              QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection);
@@ -160,9 +159,9 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
     }
     {
         // Whatever is still held goes on; nothing is compared any more.
-        QMutexLocker lock(&m_answersMutex);
+        std::unique_lock<std::mutex> lock(m_answersMutex);
         m_stopping = true;
-        m_released.wakeAll();
+        m_released.notify_all();
     }
     VoyantaSim::Net::setDeliveryObserver({}, {});
     m_pollTimer.stop();
@@ -349,17 +348,17 @@ bool SessionReplay::play(const Record& input)
         const QString key = answerKey(kind, r.value(QStringLiteral("id")).toInt());
         int wanted = 0;
         {
-            QMutexLocker lock(&m_answersMutex);
+            std::unique_lock<std::mutex> lock(m_answersMutex);
             wanted = ++m_answersPlayed[key];
-            m_released.wakeAll();
+            m_released.notify_all();
         }
         waitUntil(
             [&] {
-                QMutexLocker lock(&m_answersMutex);
+                std::unique_lock<std::mutex> lock(m_answersMutex);
                 return m_answersDone.value(key) >= wanted;
             },
             m_waitMs);
-        QMutexLocker lock(&m_answersMutex);
+        std::unique_lock<std::mutex> lock(m_answersMutex);
         if (!m_failed && m_answersDone.value(key) < wanted)
             differ(QStringLiteral("the %1 did not come").arg(SessionLog::describe(r)), input.line, QString());
         return true;
@@ -371,7 +370,7 @@ bool SessionReplay::play(const Record& input)
 
 void SessionReplay::holdDelivery(const QString& key)
 {
-    QMutexLocker lock(&m_answersMutex);
+    std::unique_lock<std::mutex> lock(m_answersMutex);
     const int ordinal = ++m_answersArrived[key];
     // One the record does not hold goes through at once: its outputs are the difference.
     if (ordinal > m_answersRecorded.value(key))
@@ -379,7 +378,7 @@ void SessionReplay::holdDelivery(const QString& key)
     QElapsedTimer held;
     held.start();
     while (!m_stopping && m_answersPlayed.value(key) < ordinal && held.elapsed() < 4 * m_waitMs)
-        m_released.wait(&m_answersMutex, 50);
+        m_released.wait_for(lock, std::chrono::milliseconds(50));
 }
 
 bool SessionReplay::playCall(const QJsonObject& r, QString* error)

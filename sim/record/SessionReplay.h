@@ -17,11 +17,12 @@
 #include <QHash>
 #include <QJSValue>
 #include <QJsonObject>
-#include <QMutex>
 #include <QObject>
 #include <QTimer>
 #include <QVector>
-#include <QWaitCondition>
+
+#include <condition_variable>
+#include <mutex>
 
 class QJSEngine;
 
@@ -85,8 +86,10 @@ private:
     // The account client's deliveries are held on its thread until the replay
     // reaches them in the record, so that they come between the same inputs.
     void holdDelivery(const QString& key);
-    QMutex m_answersMutex;                           // the four below, and m_stopping
-    QWaitCondition m_released;
+    // std::mutex rather than QMutex: ThreadSanitizer sees its order (the
+    // system's Qt is not built with it).
+    std::mutex m_answersMutex;                       // the four below, and m_stopping
+    std::condition_variable m_released;
     QHash<QString, int> m_answersRecorded;           // answer records, by kind and id
     QHash<QString, int> m_answersArrived;            // deliveries about to be made
     QHash<QString, int> m_answersPlayed;             // answer records passed (deliveries let go)
