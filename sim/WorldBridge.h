@@ -66,6 +66,11 @@ public:
     QStringList areaNames() const;
     QObject* area(const QString& name) const;
 
+    // The controller the host loaded, for controls that report to it as the
+    // head unit's host does (null until set).
+    void setController(QObject* controller) { m_controller = controller; }
+    QObject* controller() const { return m_controller; }
+
     // The script's `world`: an object whose methods forward to the areas.
     // With an observer set, the objects made from then on report to it.
     QJSValue scriptObject(QJSEngine* engine);
@@ -83,6 +88,7 @@ private:
     };
     QList<Area> m_areas;
     CallObserver* m_observer = nullptr;
+    QObject* m_controller = nullptr;
 };
 
 #define VOYANTA_WORLD_AREA_CAT2(a, b) a##b

@@ -188,6 +188,8 @@ int main(int argc, char** argv)
     QObject* published = proxy ? static_cast<QObject*>(proxy) : controller;
 
     WorldBridge world;
+    // The host's own reports (WiFi) go to the controller itself, not a proxy.
+    world.setController(controller);
     SessionRecorder recorder;
     if (!options.recordPath.isEmpty()) {
         const QString worldFile = QFileInfo(environment.worldSource()).isFile()

@@ -145,6 +145,7 @@ CVoyantaCtrl::CVoyantaCtrl()
         showPromptInfo(tr("Message storage abnormal, messages kept"), false);
 
     getCurrentNetworkType();
+    loadMobileDataSwitch();
     vyPhoneInitial();
     // Needs the models above: a cleaning cut short empties them as well.
     finishInterruptedCleaning();

@@ -432,6 +432,14 @@ signals:
     void sigTBoxConnectChanged();
     void sigDisconnectNetChanged();
 
+private slots:
+    // ---- host routes: network (CVoyantaCtrlNet.cpp) ----
+    // The host reports that WiFi connected or dropped (the WiFi flag). A
+    // private slot: reached through the meta-object by name, as the host's
+    // message routes are, and not part of what QML sees.
+    void wifiConnectionChanged(bool connected);
+    // ---- end of host routes: network ----
+
 private:
     friend class CMultileton<CVoyantaCtrl>;
     CVoyantaCtrl();
@@ -564,6 +572,8 @@ private:
     void storeFlowAnswer(const void* appData);
     // The route goes and the HMI hears of it while mobile data is switched off.
     void cutNetworkAfterMobileDataOff();
+    // The stored mobile-data switch into the network manager (constructor step).
+    void loadMobileDataSwitch();
     // ---- end of private: network and usage ----
 
     // ---- private: voice (CVoyantaCtrlVoice.cpp) ----

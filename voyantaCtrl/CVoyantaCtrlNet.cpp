@@ -7,6 +7,7 @@
 
 #include "CVoyantaConf.h"
 #include "CVoyantaNetManage.h"
+#include "VoyantaFlowAnswer.h"
 #include "VoyantaFlowText.h"
 #include "VoyantaLog.h"
 #include "VoyantaNetCommand.h"
@@ -69,7 +70,8 @@ void setTBoxup()
         "~~~~~~~~~~~~~~~ctrl~~~~~~~~~~~~~~~~~gw success~~~~~oh yeah~~~~~~~~~~~~~~~~",
     };
     // A failed step is not fatal: the next ones still run.
-    for (int i = 0; i < 3; ++i) {
+    const int count = tboxLinkCommandsNow();
+    for (int i = 0; i < count; ++i) {
         if (VoyantaNetCommand::runShell(kTBoxLinkCommands[i]) == 0)
             qCDebug(lcNet).noquote() << kSuccess[i];
     }
@@ -97,6 +99,12 @@ void CVoyantaCtrl::setWifiConnectedValue(bool connected)
     m_netManage->setWifiConnectedValue(connected);
 }
 
+void CVoyantaCtrl::wifiConnectionChanged(bool connected)
+{
+    qCDebug(lcNet).noquote() << "CVoyantaCtrl::wifiConnectionChanged-->>" << connected;
+    setWifiConnectedValue(connected);
+}
+
 void CVoyantaCtrl::setTboxConnectedValue(bool connected)
 {
     qCDebug(lcNet).noquote() << "------setTboxConnectedValue--------------" << connected;
@@ -120,8 +128,12 @@ void CVoyantaCtrl::setCurrentNetworkType(int type)
 
     const int result = m_netManage->switchInternetSerachType(type);
     if (result < 0) {
-        // The previous type stays in force and is not announced.
+        // The routing was left as it was: the previous type stays in force and
+        // is not announced, the state says whether a route is there, and the
+        // driver hears that the switch failed.
         qCDebug(lcNet).noquote() << "-------switch internet type error------------------------";
+        showPromptInfo(tr("The network could not be switched"), true);
+        SetNetworkState(m_netManage->hasDefaultRoute());
         return;
     }
     if (result == 0)
@@ -242,11 +254,14 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
     // Decided on what is stored: after a failed write the previous status counts.
     const QString stored = getConfValue(CONF_MOBILE_DATA_STATUS);
     if (readsAs(stored, 0)) {
+        m_netManage->setMobileDataOff(true);
         flow = 2;
         app_net_flow_query_request(m_appNet);
         disconnectflag = 1; // the route goes when the usage answer arrives
     } else if (readsAs(stored, 1)) {
-        if (m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_TBOX) {
+        m_netManage->setMobileDataOff(false);
+        // Only the TBox's route went when mobile data was switched off.
+        if (m_netManage->routesThroughTBox()) {
             setTBoxup();
             app_net_set_carnet_switch_notice(m_appNet, 0);
         }
@@ -257,9 +272,16 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
     }
 }
 
+void CVoyantaCtrl::loadMobileDataSwitch()
+{
+    // A restart keeps mobile data off when the user switched it off.
+    m_netManage->setMobileDataOff(readsAs(getConfValue(CONF_MOBILE_DATA_STATUS), 0));
+}
+
 void CVoyantaCtrl::autoDisconnect()
 {
-    VoyantaNetCommand::runShell("route del default");
+    // Mobile data goes, a WiFi route stays.
+    m_netManage->removeTBoxRoute();
     setDisconnectNet(1);
     qCDebug(lcNet).noquote() << "disdisdisdis------------------->";
 }
@@ -293,10 +315,9 @@ void CVoyantaCtrl::cutNetworkAfterMobileDataOff()
 {
     if (disconnectflag != 1)
         return;
-    if (m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_TBOX) {
-        autoDisconnect();
-        app_net_set_carnet_switch_notice(m_appNet, 1);
-    }
+    // Whatever the type: only the route through the TBox goes.
+    autoDisconnect();
+    app_net_set_carnet_switch_notice(m_appNet, 1);
     emit sigAutoDisconnectChanged();
     emit sigNetworkOffChanged();
     qCDebug(lcNet).noquote() << "---------autoDisconnect-----";
@@ -304,33 +325,17 @@ void CVoyantaCtrl::cutNetworkAfterMobileDataOff()
 
 void CVoyantaCtrl::onFlowQueryResult(app_net_http_response_code response_code, void* appData)
 {
-    const bool success = response_code == APP_NET_HTTP_RESPONSE_SUCCESS;
-    if (flow == 1) {
-        if (success) {
-            storeFlowAnswer(appData);
-            setFlowIcon();
-        }
-        return;
+    const VoyantaFlowAnswer::Steps steps =
+        VoyantaFlowAnswer::stepsFor(flow, m_mobileDataMode, response_code == APP_NET_HTTP_RESPONSE_SUCCESS);
+    if (steps.store)
+        storeFlowAnswer(appData);
+    if (steps.storeDisconnectValue) {
+        QByteArray current = getConfValue(CONF_DISCONNECT_VALUE).toLatin1();
+        QByteArray total = getConfValue(CONF_TOTAL_FLOW).toLatin1();
+        setInternetUsageValue(current.data(), total.data());
     }
-    if (flow != 2)
-        return; // no usage query of ours is outstanding
-
-    if (m_mobileDataMode == 1) {
-        if (success)
-            storeFlowAnswer(appData);
+    if (steps.cut)
         cutNetworkAfterMobileDataOff();
-        if (success)
-            setFlowIcon();
-    } else if (m_mobileDataMode == 0) {
-        if (success) {
-            storeFlowAnswer(appData);
-            cutNetworkAfterMobileDataOff();
-            setFlowIcon();
-        } else {
-            QByteArray current = getConfValue(CONF_DISCONNECT_VALUE).toLatin1();
-            QByteArray total = getConfValue(CONF_TOTAL_FLOW).toLatin1();
-            setInternetUsageValue(current.data(), total.data());
-            cutNetworkAfterMobileDataOff();
-        }
-    }
+    if (steps.evaluate)
+        setFlowIcon();
 }

@@ -2,6 +2,7 @@
 
 #include "CVoyantaCtrl.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "VoyantaLog.h"
@@ -11,8 +12,36 @@
 namespace {
 
 const char kTBoxGateway[] = "192.168.225.1";
-// Deletes the default route whatever it goes through; its outcome is not examined.
-const char kRouteDelDefault[] = "route del default ";
+// Deletes the default route through the TBox and no other.
+const char kRouteDelTBox[] = "route del default gw 192.168.225.1";
+
+using VoyantaNetCommand::DefaultRoute;
+
+// route [-A inet6] add|del default gw G [dev IF], without a shell: the
+// gateway was read from the platform or from the route tool's listing.
+int routeCommand(const char* verb, const DefaultRoute& route)
+{
+    QByteArrayList args;
+    // net-tools takes an IPv6 gateway only in the inet6 family.
+    if (route.ipv6)
+        args << "-A" << "inet6";
+    args << verb << "default" << "gw" << route.gateway.toLatin1();
+    if (!route.iface.isEmpty())
+        args << "dev" << route.iface.toLatin1();
+    return VoyantaNetCommand::runTool("route", args);
+}
+
+bool isSameRoute(const DefaultRoute& a, const DefaultRoute& b)
+{
+    return a.ipv6 == b.ipv6 && VoyantaNetCommand::sameAddress(a.gateway, b.gateway);
+}
+
+void removeRoute(const DefaultRoute& route)
+{
+    if (routeCommand("del", route) != 0)
+        qCDebug(lcNet).noquote() << "CVoyantaNetManage-->>route del default gw" << route.gateway << "dev" << route.iface
+                                 << "fail";
+}
 
 bool isTBoxKind(int kind)
 {
@@ -88,12 +117,23 @@ void CVoyantaNetManage::GetDeviceInformationCallBack(hal_device_status_t status,
     }
 }
 
+int tboxLinkCommandsNow()
+{
+    const CVoyantaNetManage* manager = CVoyantaNetManage::s_instance;
+    if (manager && manager->mobileDataOff()) {
+        qCDebug(lcNet).noquote() << "CVoyantaNetManage-->>mobile data is switched off: no default route through the TBox";
+        return 2;
+    }
+    return 3;
+}
+
 int setTBoxup_net()
 {
     qCDebug(lcNet).noquote() << "-----------------CVoyantaNetManage-----setTBoxup_net----------------";
     int status = 0;
-    for (const char* command : kTBoxLinkCommands)
-        status = VoyantaNetCommand::runShell(command);
+    const int count = tboxLinkCommandsNow();
+    for (int i = 0; i < count; ++i)
+        status = VoyantaNetCommand::runShell(kTBoxLinkCommands[i]);
     return status;
 }
 
@@ -130,6 +170,21 @@ int CVoyantaNetManage::getNetWorkTypeValue() const
     return m_networkType;
 }
 
+void CVoyantaNetManage::setMobileDataOff(bool off)
+{
+    m_mobileDataOff.store(off);
+}
+
+bool CVoyantaNetManage::mobileDataOff() const
+{
+    return m_mobileDataOff.load();
+}
+
+bool CVoyantaNetManage::routesThroughTBox() const
+{
+    return m_networkType == TYPE_TBOX || (m_networkType == TYPE_AUTO && getToxConnectedValue());
+}
+
 QString CVoyantaNetManage::getDefaultGateway()
 {
     char buffer[1024];
@@ -151,8 +206,6 @@ int CVoyantaNetManage::setDefaultGateway(int which)
         gateway = getDefaultGateway();
     }
 
-    VoyantaNetCommand::runShell(kRouteDelDefault);
-
     int result = -1;
     // The gateway comes from outside: only a numeric address reaches the route
     // tool, and as one argument of its own, never through a shell.
@@ -161,15 +214,54 @@ int CVoyantaNetManage::setDefaultGateway(int which)
         qCDebug(lcNet).noquote() << "---------------setDefaultGateway---------------------gateway is not an IP address, route not added:"
                                  << QStringLiteral("\"%1\"").arg(address.left(64)) << "fail";
     } else {
-        QByteArrayList args;
-        // net-tools takes an IPv6 gateway only in the inet6 family.
-        if (VoyantaNetCommand::isIpv6Address(address))
-            args << "-A" << "inet6";
-        args << "add" << "default" << "gw" << address.toLatin1();
-        result = VoyantaNetCommand::runTool("route", args) == 0 ? 0 : -1;
+        result = replaceDefaultRoute(address);
     }
     qCDebug(lcNet).noquote() << "---------------setDefaultGateway---------------------finish------------------------------" << result;
     return result;
+}
+
+int CVoyantaNetManage::replaceDefaultRoute(const QString& gateway)
+{
+    DefaultRoute wanted;
+    wanted.ipv6 = VoyantaNetCommand::isIpv6Address(gateway);
+    wanted.gateway = gateway;
+    QList<DefaultRoute> routes = VoyantaNetCommand::defaultRoutes();
+    auto isWanted = [&wanted](const DefaultRoute& r) { return isSameRoute(r, wanted); };
+    if (std::none_of(routes.cbegin(), routes.cend(), isWanted)) {
+        if (routeCommand("add", wanted) != 0) {
+            // Nothing was removed yet: the connection that works stays.
+            qCDebug(lcNet).noquote() << "---------------setDefaultGateway---------------------route add default gw"
+                                     << gateway << "refused, the routes are kept fail";
+            return -1;
+        }
+        routes = VoyantaNetCommand::defaultRoutes();
+    }
+    // The new link's route of the other family stays (a WiFi with both);
+    // every other default route goes, in both families.
+    const auto through = std::find_if(routes.cbegin(), routes.cend(), isWanted);
+    const QString link = through != routes.cend() ? through->iface : QString();
+    for (const DefaultRoute& r : qAsConst(routes)) {
+        if (isWanted(r) || (!link.isEmpty() && r.iface == link && r.ipv6 != wanted.ipv6))
+            continue;
+        removeRoute(r);
+    }
+    return 0;
+}
+
+void CVoyantaNetManage::removeDefaultRoutes()
+{
+    for (const DefaultRoute& r : VoyantaNetCommand::defaultRoutes())
+        removeRoute(r);
+}
+
+void CVoyantaNetManage::removeTBoxRoute()
+{
+    VoyantaNetCommand::runShell(kRouteDelTBox);
+}
+
+bool CVoyantaNetManage::hasDefaultRoute()
+{
+    return !VoyantaNetCommand::defaultRoutes().isEmpty();
 }
 
 int CVoyantaNetManage::switchInternetSerachType(int type)
@@ -177,7 +269,7 @@ int CVoyantaNetManage::switchInternetSerachType(int type)
     int result = 0;
     switch (type) {
     case TYPE_AUTO:
-        if (getToxConnectedValue()) {
+        if (getToxConnectedValue() && !mobileDataOff()) {
             result = setDefaultGateway(0);
         } else if (getWifiConnectedValue()) {
             result = setDefaultGateway(1);
@@ -190,15 +282,22 @@ int CVoyantaNetManage::switchInternetSerachType(int type)
         break;
     case TYPE_TBOX:
         qCDebug(lcNet).noquote() << "----switchInternetSerachType----TYPE_TBOX-------------";
-        // The TBox route counts as set whatever the route tool says.
-        setDefaultGateway(0);
-        result = 0;
+        if (mobileDataOff()) {
+            // The user switched the TBox's data off: chosen, but no route.
+            qCDebug(lcNet).noquote() << "----switchInternetSerachType----TYPE_TBOX----mobile data is switched off, no route";
+            removeDefaultRoutes();
+            result = 1;
+        } else {
+            result = setDefaultGateway(0);
+            if (result < 0)
+                qCDebug(lcNet).noquote() << "-----TYPE_TBOX-------switch---error";
+        }
         break;
     case TYPE_WIFI:
         if (getWifiConnectedValue()) {
             result = setDefaultGateway(1);
         } else {
-            VoyantaNetCommand::runShell(kRouteDelDefault);
+            removeDefaultRoutes();
             result = 1;
         }
         if (result < 0)

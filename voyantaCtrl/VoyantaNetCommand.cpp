@@ -8,6 +8,8 @@
 #include <QVector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -30,6 +33,13 @@ int exitStatusOf(int waitStatus)
     return WEXITSTATUS(waitStatus);
 }
 
+long elapsedMsSince(const struct timespec& start)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+}
+
 // Waits for `pid` up to `timeoutMs`; kills it when the time is up.
 int waitFor(pid_t pid, int timeoutMs)
 {
@@ -42,10 +52,7 @@ int waitFor(pid_t pid, int timeoutMs)
             return exitStatusOf(status);
         if (r == -1 && errno != EINTR)
             return -1;
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const long elapsedMs = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-        if (elapsedMs > timeoutMs) {
+        if (elapsedMsSince(start) > timeoutMs) {
             kill(pid, SIGKILL);
             while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
             }
@@ -92,7 +99,11 @@ int runShell(const char* command, int timeoutMs)
     return waitFor(pid, timeoutMs);
 }
 
-int runTool(const char* tool, const QByteArrayList& args, int timeoutMs)
+namespace {
+
+// Starts `tool` (see runTool) with its standard output into `stdoutFd` when
+// that is not -1; the child's pid, or -1.
+pid_t spawnTool(const char* tool, const QByteArrayList& args, int stdoutFd)
 {
     const QString dir = VoyantaSettings::netToolsDir();
     const QByteArray program = dir.isEmpty() ? QByteArray(tool) : QFile::encodeName(QDir(dir).filePath(QString::fromLatin1(tool)));
@@ -105,15 +116,66 @@ int runTool(const char* tool, const QByteArrayList& args, int timeoutMs)
         argv.append(a.data());
     argv.append(nullptr);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd != -1)
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
     pid_t pid = -1;
-    const int rc = dir.isEmpty() ? posix_spawnp(&pid, program.constData(), nullptr, nullptr, argv.data(), environ)
-                                 : posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), environ);
+    const int rc = dir.isEmpty() ? posix_spawnp(&pid, program.constData(), &actions, nullptr, argv.data(), environ)
+                                 : posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         qCDebug(lcNet).noquote() << "VoyantaNetCommand::runTool-->>cannot start" << QString::fromLocal8Bit(program)
                                  << "fail";
         return -1;
     }
-    return waitFor(pid, timeoutMs);
+    return pid;
+}
+
+} // namespace
+
+int runTool(const char* tool, const QByteArrayList& args, int timeoutMs)
+{
+    const pid_t pid = spawnTool(tool, args, -1);
+    return pid == -1 ? -1 : waitFor(pid, timeoutMs);
+}
+
+int runToolForOutput(const char* tool, const QByteArrayList& args, QByteArray* output, int timeoutMs)
+{
+    output->clear();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = spawnTool(tool, args, fds[1]);
+    close(fds[1]);
+    if (pid == -1) {
+        close(fds[0]);
+        return -1;
+    }
+    // Read to the end while the tool runs: a full pipe would stop it.
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    char buffer[4096];
+    for (;;) {
+        const long left = timeoutMs - elapsedMsSince(start);
+        if (left <= 0)
+            break;
+        struct pollfd p = {fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // end of output
+        if (output->size() < kMaxToolOutput)
+            output->append(buffer, int(qMin<qint64>(n, kMaxToolOutput - output->size())));
+    }
+    close(fds[0]);
+    return waitFor(pid, int(qMax<long>(0, timeoutMs - elapsedMsSince(start))));
 }
 
 namespace {
@@ -139,6 +201,66 @@ bool isIpv6Address(const QString& text)
 bool isIpAddress(const QString& text)
 {
     return parsesAs(AF_INET, text) || parsesAs(AF_INET6, text);
+}
+
+bool sameAddress(const QString& a, const QString& b)
+{
+    for (int family : {AF_INET, AF_INET6}) {
+        unsigned char x[16] = {}, y[16] = {};
+        const QByteArray ta = a.toLatin1(), tb = b.toLatin1();
+        if (parsesAs(family, a) && parsesAs(family, b) && inet_pton(family, ta.constData(), x) == 1
+            && inet_pton(family, tb.constData(), y) == 1)
+            return std::memcmp(x, y, sizeof x) == 0;
+    }
+    return false;
+}
+
+namespace {
+
+// An interface name as the kernel allows it: 1 to 15 bytes, no blank or slash.
+bool isInterfaceName(const QByteArray& name)
+{
+    if (name.isEmpty() || name.size() > 15)
+        return false;
+    for (char c : name) {
+        if (c <= ' ' || c == '/' || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QList<DefaultRoute> parseDefaultRoutes(const QByteArray& listing, bool ipv6)
+{
+    QList<DefaultRoute> routes;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        // IPv4: Destination Gateway Genmask Flags Metric Ref Use Iface
+        // IPv6: Destination Next-Hop Flag Met Ref Use If
+        if (f.size() < (ipv6 ? 7 : 8))
+            continue;
+        const bool isDefault = ipv6 ? f.at(0) == "::/0" : (f.at(0) == "0.0.0.0" && f.at(2) == "0.0.0.0");
+        const QByteArray& flags = f.at(ipv6 ? 2 : 3);
+        if (!isDefault || !flags.contains('G') || !isInterfaceName(f.last()))
+            continue;
+        const QString gateway = QString::fromLatin1(f.at(1));
+        if (!(ipv6 ? isIpv6Address(gateway) : parsesAs(AF_INET, gateway)) || sameAddress(gateway, QStringLiteral("::")))
+            continue;
+        routes.append({ipv6, gateway, QString::fromLatin1(f.last())});
+    }
+    return routes;
+}
+
+QList<DefaultRoute> defaultRoutes()
+{
+    QList<DefaultRoute> routes;
+    QByteArray listing;
+    if (runToolForOutput("route", {"-n"}, &listing) == 0)
+        routes += parseDefaultRoutes(listing, false);
+    if (runToolForOutput("route", {"-n", "-A", "inet6"}, &listing) == 0)
+        routes += parseDefaultRoutes(listing, true);
+    return routes;
 }
 
 } // namespace VoyantaNetCommand

@@ -25,7 +25,7 @@ struct Route {
 
 struct State {
     std::vector<Interface> interfaces;
-    std::vector<Route> routes; // newest first, as the kernel lists them
+    std::vector<Route> routes; // as the kernel lists them: IPv4 newest first, IPv6 oldest first
 };
 
 // <root>/var/lib/voyanta-platform/net

@@ -53,6 +53,8 @@ void printTable(const State& st, const std::string& family)
             std::printf("%-30s %-26s %-4s %-3d %-1d %6d %s\n", net.c_str(), "::", "U", 256, 1, 0, dev.c_str());
         }
     }
+    // The kernel's unreachable default of the loopback, always listed last.
+    std::printf("%-30s %-26s %-4s %-3d %-1d %6d %s\n", "::/0", "::", "!n", -1, 1, 0, "lo");
 }
 
 bool isDefault(const std::string& target)
@@ -119,8 +121,12 @@ int main(int argc, char** argv)
         unsigned char v6[16];
         const bool valid = family == "inet" ? parseIPv4(gateway, v4) : parseIPv6(gateway, v6);
         if (!valid) {
-            // The real tool would try to resolve the name; the simulation never does.
-            std::fprintf(stderr, "%s: Unknown host\n", gateway.c_str());
+            // The real tool would try to resolve the name; the simulation never
+            // does. An IPv4 address in the inet6 family fails its resolver.
+            if (family == "inet6" && parseIPv4(gateway, v4))
+                std::fprintf(stderr, "%s: Resolver Error 0 (no error)\n", gateway.c_str());
+            else
+                std::fprintf(stderr, "%s: Unknown host\n", gateway.c_str());
             return 6;
         }
     }
@@ -143,7 +149,12 @@ int main(int argc, char** argv)
                 return 7;
             }
         }
-        st.routes.insert(st.routes.begin(), Route{family, gateway, through->name});
+        // IPv4 lists the newest default first; IPv6 keeps them in the order
+        // added (one multipath route), and a delete takes the first listed.
+        if (family == "inet6")
+            st.routes.push_back(Route{family, gateway, through->name});
+        else
+            st.routes.insert(st.routes.begin(), Route{family, gateway, through->name});
     } else {
         bool removed = false;
         for (auto it = st.routes.begin(); it != st.routes.end(); ++it) {

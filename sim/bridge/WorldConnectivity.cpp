@@ -53,11 +53,24 @@ public:
     Q_INVOKABLE double halEvents() { return double(VoyantaSim::Hal::deliveredEvents()); }
 
     // WiFi connects (or drops): the gateway text the platform's gateway read
-    // returns, and a wlan0 link in its subnet. The controller's WiFi flag
-    // still changes only through setWifiConnectedValue.
+    // returns, and a wlan0 link in its subnet. The controller's WiFi flag is
+    // a control of its own (setWifiConnected).
     Q_INVOKABLE void setWifi(bool connected, const QString& gateway = QString())
     {
         VoyantaSim::NetTools::setWifi(connected, gateway);
+    }
+    // The host tells the controller that WiFi connected or dropped: its
+    // WiFi flag (sigWifiConnectChanged). False when no controller takes it.
+    Q_INVOKABLE bool setWifiConnected(bool connected)
+    {
+        auto* bridge = qobject_cast<WorldBridge*>(parent());
+        QObject* controller = bridge ? bridge->controller() : nullptr;
+        if (!controller || !QMetaObject::invokeMethod(controller, "wifiConnectionChanged", Qt::DirectConnection,
+                                                      Q_ARG(bool, connected))) {
+            qWarning("voyanta-sim: world.setWifiConnected: the controller takes no WiFi report");
+            return false;
+        }
+        return true;
     }
 
     // The routing table as the network tools hold it, IPv4 first:

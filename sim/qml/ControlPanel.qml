@@ -128,6 +128,15 @@ Rectangle {
     // ---- devices ----
     function attachTBox() { world.tboxAttach(); }
     function detachTBox() { world.tboxDetach(); }
+    // WiFi connects (wlan0 and its gateway) and the host tells the controller.
+    function connectWifi(gateway) {
+        world.setWifi(true, gateway === undefined ? wifiGatewayField.text : gateway);
+        world.setWifiConnected(true);
+    }
+    function disconnectWifi() {
+        world.setWifi(false);
+        world.setWifiConnected(false);
+    }
     // A USB stick with a few pictures, in a folder under the root.
     function attachUsb() {
         var pics = [["DCIM/西湖 West Lake.jpg", "西湖 West Lake", "#2E86AB"],
@@ -326,6 +335,18 @@ Rectangle {
                 SmallButton { text: "TBox out"; onClicked: panel.detachTBox() }
                 SmallButton { text: "USB stick in"; onClicked: panel.attachUsb() }
                 SmallButton { text: "USB out"; onClicked: panel.detachUsb() }
+            }
+            Row {
+                spacing: 6
+                TextField {
+                    id: wifiGatewayField
+                    width: 150
+                    font.pixelSize: 14
+                    text: "192.168.1.1"
+                    placeholderText: "WiFi gateway"
+                }
+                SmallButton { text: "WiFi in"; onClicked: panel.connectWifi() }
+                SmallButton { text: "WiFi out"; onClicked: panel.disconnectWifi() }
             }
             Row {
                 spacing: 6

@@ -15,6 +15,7 @@
 #include "CVoyantaCtrl.h"
 #include "CVoyantaNetManage.h"
 #include "VoyantaLogCapture.h"
+#include "VoyantaNetCommand.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 #include "sim/app_net_sim.h"
@@ -77,5 +78,29 @@ inline bool setWorldFlow(double usedMB, double totalMB)
 }
 
 using VoyantaTestHost::settle;
+
+// The calls of the network tools that change something: the listings that
+// the plug-in reads ("route -n", "route -n -A inet6") left out.
+inline QStringList changingCommands()
+{
+    QStringList out;
+    for (const QString& c : VoyantaSim::NetTools::commands()) {
+        if (!c.startsWith(QLatin1String("route -n")))
+            out << c;
+    }
+    return out;
+}
+
+// A default route through `gateway` added with the stand-in route tool, as
+// an earlier switch (or the platform) would have left it.
+inline bool addDefaultRoute(const QString& gateway)
+{
+    QByteArrayList args;
+    if (gateway.contains(QLatin1Char(':')))
+        args << "-A" << "inet6";
+    args << "add" << "default" << "gw" << gateway.toLatin1();
+    return VoyantaNetCommand::runTool("route", args) == 0;
+}
+
 
 } // namespace NetFixture

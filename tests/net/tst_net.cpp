@@ -16,8 +16,8 @@ namespace {
 const QString kTBoxDefault = QStringLiteral("default via 192.168.225.1 dev usb0");
 const QString kTBoxNet = QStringLiteral("192.168.225.0/24 dev usb0");
 const QString kWifiNet = QStringLiteral("192.168.1.0/24 dev wlan0");
-const QString kDel = QStringLiteral("route del default");
 const QString kAddTBox = QStringLiteral("route add default gw 192.168.225.1");
+const QString kDelTBox = QStringLiteral("route del default gw 192.168.225.1 dev usb0");
 
 QStringList linkCommands()
 {
@@ -95,51 +95,85 @@ private slots:
         QTest::addColumn<bool>("usbPresent"); // usb0 exists
         QTest::addColumn<bool>("wifi");       // the controller's WiFi flag
         QTest::addColumn<QString>("gateway"); // WiFi link with this gateway; null: none
+        QTest::addColumn<bool>("wifiRouted"); // a default route through that gateway is there already
+        QTest::addColumn<bool>("dataOff");    // mobile data switched off
         QTest::addColumn<int>("type");
-        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("commands"); // the calls that change something
         QTest::addColumn<QStringList>("routes");
-        QTest::addColumn<int>("state"); // network state after: 1, 0, or -1 unchanged
+        QTest::addColumn<int>("state"); // network state after: 1 or 0
         QTest::addColumn<bool>("stored");
 
         const QString wifiGw = QStringLiteral("192.168.1.1");
+        const QString wifiGw6 = QStringLiteral("2001:db8::1");
         const QString viaWifi = QStringLiteral("default via 192.168.1.1 dev wlan0");
+        const QString viaWifi6 = QStringLiteral("default via 2001:db8::1 dev wlan0");
+        const QString wifiNet6 = QStringLiteral("2001:db8::/64 dev wlan0");
         const QString addWifi = QStringLiteral("route add default gw 192.168.1.1");
-        const QStringList toTBox{kDel, kAddTBox};
+        const QString delWifi = QStringLiteral("route del default gw 192.168.1.1 dev wlan0");
+        const QString hostile = QStringLiteral("192.168.1.1;ip link del usb0");
+        const int AUTO = CVoyantaNetManage::TYPE_AUTO, TBOX = CVoyantaNetManage::TYPE_TBOX,
+                  WIFI = CVoyantaNetManage::TYPE_WIFI;
+        const QString null;
 
-        QTest::newRow("auto: TBox attached") << true << true << false << QString() << 0 << toTBox
-                                             << QStringList{kTBoxDefault, kTBoxNet} << 1 << true;
-        QTest::newRow("auto: TBox before WiFi") << true << true << true << wifiGw << 0 << toTBox
-                                                << QStringList{kTBoxDefault, kTBoxNet, kWifiNet} << 1 << true;
-        QTest::newRow("auto: WiFi only") << false << true << true << wifiGw << 0 << QStringList{kDel, addWifi}
-                                         << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
-        QTest::newRow("auto: nothing connected keeps the routes") << false << true << false << QString() << 0
-                                                                  << QStringList{}
-                                                                  << QStringList{kTBoxDefault, kTBoxNet} << 0 << true;
-        QTest::newRow("auto: WiFi gateway text is no address")
-            << false << true << true << QStringLiteral("192.168.1.1;ip link del usb0") << 0 << QStringList{kDel}
-            << QStringList{kTBoxNet} << -1 << false;
-        QTest::newRow("TBox") << false << true << false << QString() << 1 << toTBox
+        //                                                   tbox   usb0   wifi   gateway  routed dataOff type
+        QTest::newRow("auto: TBox attached, its route is there")
+            << true << true << false << null << false << false << AUTO << QStringList{}
+            << QStringList{kTBoxDefault, kTBoxNet} << 1 << true;
+        QTest::newRow("auto: TBox before WiFi")
+            << true << true << true << wifiGw << false << false << AUTO << QStringList{}
+            << QStringList{kTBoxDefault, kTBoxNet, kWifiNet} << 1 << true;
+        QTest::newRow("auto: WiFi only, added before the TBox route goes")
+            << false << true << true << wifiGw << false << false << AUTO << QStringList{addWifi, kDelTBox}
+            << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
+        QTest::newRow("auto: TBox with mobile data off takes WiFi")
+            << true << true << true << wifiGw << false << true << AUTO << QStringList{addWifi, kDelTBox}
+            << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
+        QTest::newRow("auto: nothing connected keeps the routes")
+            << false << true << false << null << false << false << AUTO << QStringList{}
+            << QStringList{kTBoxDefault, kTBoxNet} << 0 << true;
+        QTest::newRow("auto: WiFi gateway text is no address, TBox route kept")
+            << false << true << true << hostile << false << false << AUTO << QStringList{}
+            << QStringList{kTBoxDefault, kTBoxNet} << 1 << false;
+        QTest::newRow("TBox") << false << true << false << null << false << false << TBOX << QStringList{}
                               << QStringList{kTBoxDefault, kTBoxNet} << 1 << true;
-        QTest::newRow("TBox: refused route still counts") << false << false << false << QString() << 1 << toTBox
-                                                          << QStringList{} << 1 << true;
-        QTest::newRow("WiFi connected") << true << true << true << wifiGw << 2 << QStringList{kDel, addWifi}
+        QTest::newRow("TBox replaces the WiFi route")
+            << true << true << true << wifiGw << true << false << TBOX << QStringList{delWifi}
+            << QStringList{kTBoxDefault, kTBoxNet, kWifiNet} << 1 << true;
+        QTest::newRow("TBox refused keeps the WiFi route")
+            << false << false << true << wifiGw << true << false << TBOX << QStringList{kAddTBox}
+            << QStringList{viaWifi, kWifiNet} << 1 << false;
+        QTest::newRow("TBox refused, no route at all")
+            << false << false << false << null << false << false << TBOX << QStringList{kAddTBox} << QStringList{}
+            << 0 << false;
+        QTest::newRow("TBox with mobile data off: chosen, no route")
+            << true << true << true << wifiGw << true << true << TBOX << QStringList{delWifi, kDelTBox}
+            << QStringList{kTBoxNet, kWifiNet} << 0 << true;
+        QTest::newRow("WiFi connected") << true << true << true << wifiGw << false << false << WIFI
+                                        << QStringList{addWifi, kDelTBox}
                                         << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
-        QTest::newRow("WiFi gateway with line end") << false << true << true << QStringLiteral("192.168.1.1\n") << 2
-                                                    << QStringList{kDel, addWifi}
-                                                    << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
+        QTest::newRow("WiFi gateway with line end")
+            << false << true << true << QStringLiteral("192.168.1.1\n") << false << false << WIFI
+            << QStringList{addWifi, kDelTBox} << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
         QTest::newRow("WiFi IPv6 gateway")
-            << false << true << true << QStringLiteral("2001:db8::1") << 2
-            << QStringList{kDel, QStringLiteral("route -A inet6 add default gw 2001:db8::1")}
-            << QStringList{kTBoxNet, QStringLiteral("default via 2001:db8::1 dev wlan0"),
-                           QStringLiteral("2001:db8::/64 dev wlan0")}
-            << 1 << true;
-        QTest::newRow("WiFi not connected deletes the route") << true << true << false << QString() << 2
-                                                              << QStringList{kDel} << QStringList{kTBoxNet} << 0
-                                                              << true;
-        QTest::newRow("WiFi flag without a gateway") << false << true << true << QString() << 2 << QStringList{kDel}
-                                                     << QStringList{kTBoxNet} << -1 << false;
-        QTest::newRow("unknown type: nothing routed") << false << true << false << QString() << 7 << QStringList{}
-                                                      << QStringList{kTBoxDefault, kTBoxNet} << 1 << true;
+            << false << true << true << wifiGw6 << false << false << WIFI
+            << QStringList{QStringLiteral("route -A inet6 add default gw 2001:db8::1"), kDelTBox}
+            << QStringList{kTBoxNet, viaWifi6, wifiNet6} << 1 << true;
+        QTest::newRow("WiFi IPv6 gateway routed already: not added again")
+            << false << true << true << wifiGw6 << true << false << WIFI << QStringList{kDelTBox}
+            << QStringList{kTBoxNet, viaWifi6, wifiNet6} << 1 << true;
+        QTest::newRow("TBox replaces the IPv6 WiFi route")
+            << true << true << true << wifiGw6 << true << false << TBOX
+            << QStringList{QStringLiteral("route -A inet6 del default gw 2001:db8::1 dev wlan0")}
+            << QStringList{kTBoxDefault, kTBoxNet, wifiNet6} << 1 << true;
+        QTest::newRow("WiFi not connected leaves no default route")
+            << true << true << false << wifiGw << true << false << WIFI << QStringList{delWifi, kDelTBox}
+            << QStringList{kTBoxNet, kWifiNet} << 0 << true;
+        QTest::newRow("WiFi flag without a gateway, TBox route kept")
+            << false << true << true << null << false << false << WIFI << QStringList{}
+            << QStringList{kTBoxDefault, kTBoxNet} << 1 << false;
+        QTest::newRow("unknown type: nothing routed")
+            << false << true << false << null << false << false << 7 << QStringList{}
+            << QStringList{kTBoxDefault, kTBoxNet} << 1 << true;
     }
     void switchRouting()
     {
@@ -147,6 +181,8 @@ private slots:
         QFETCH(bool, usbPresent);
         QFETCH(bool, wifi);
         QFETCH(QString, gateway);
+        QFETCH(bool, wifiRouted);
+        QFETCH(bool, dataOff);
         QFETCH(int, type);
         QFETCH(QStringList, commands);
         QFETCH(QStringList, routes);
@@ -160,35 +196,79 @@ private slots:
         if (!usbPresent)
             VoyantaSim::NetTools::setInterfacePresent(QStringLiteral("usb0"), false);
         VoyantaSim::NetTools::setWifi(!gateway.isNull(), gateway);
+        if (wifiRouted)
+            QVERIFY(NetFixture::addDefaultRoute(gateway));
         VoyantaSim::NetTools::clearCommands();
         CVoyantaNetManage::instance()->setNetWorkTypeValue(-1);
+        CVoyantaNetManage::instance()->setMobileDataOff(dataOff);
         m_ctrl->setTboxConnectedValue(tbox);
         m_ctrl->setWifiConnectedValue(wifi);
         // A login in progress keeps navigation out of this (its own suite).
         m_ctrl->setIsLogining(true);
         m_ctrl->SetNetworkState(state != 1); // so that a change is visible
-        const bool stateBefore = m_ctrl->GetNetworkState();
         const QString storedBefore = NetFixture::storedType(m_root);
         VoyantaSim::Navi::clear();
 
         QSignalSpy typeSpy(m_ctrl, SIGNAL(sigNetworkTypeChanged()));
+        QSignalSpy promptSpy(m_ctrl, SIGNAL(sigShowPromptInfo()));
         m_ctrl->setCurrentNetworkType(type);
+        CVoyantaNetManage::instance()->setMobileDataOff(false);
 
-        QCOMPARE(VoyantaSim::NetTools::commands(), commands);
+        QCOMPARE(NetFixture::changingCommands(), commands);
         QCOMPARE(VoyantaSim::NetTools::routes(), routes);
-        QCOMPARE(m_ctrl->GetNetworkState(), state == -1 ? stateBefore : state == 1);
+        QCOMPARE(m_ctrl->GetNetworkState(), state == 1);
         QCOMPARE(VoyantaSim::Navi::sentStatuses(), QList<int>{});
         if (stored) {
             QCOMPARE(NetFixture::storedType(m_root), QString::number(type));
             QCOMPARE(typeSpy.count(), 1);
             QCOMPARE(m_ctrl->getNetWorkTypeValue(), type);
+            QCOMPARE(promptSpy.count(), 0);
         } else {
             QCOMPARE(NetFixture::storedType(m_root), storedBefore);
             QCOMPARE(typeSpy.count(), 0);
             QCOMPARE(m_ctrl->getNetWorkTypeValue(), -1);
             QVERIFY(m_log->contains(QStringLiteral("-------switch internet type error------------------------")));
+            // The driver hears of it.
+            QCOMPARE(promptSpy.count(), 1);
+            QCOMPARE(m_ctrl->getPromptInfo(), QStringLiteral("The network could not be switched"));
         }
         m_ctrl->setIsLogining(false);
+    }
+
+    // A failed switch tells navigation about the connection that is left.
+    void failedSwitchReportsTheRealConnection_data()
+    {
+        QTest::addColumn<bool>("wifiRouted");
+        QTest::addColumn<bool>("networkState");
+        QTest::newRow("WiFi route kept: a network") << true << true;
+        QTest::newRow("nothing left: no network") << false << false;
+    }
+    void failedSwitchReportsTheRealConnection()
+    {
+        QFETCH(bool, wifiRouted);
+        QFETCH(bool, networkState);
+        QVERIFY(NetFixture::settle());
+        VoyantaSim::NetTools::reset();
+        VoyantaSim::NetTools::setInterfacePresent(QStringLiteral("usb0"), false); // no TBox
+        VoyantaSim::NetTools::setWifi(true, QStringLiteral("192.168.1.1"));
+        if (wifiRouted)
+            QVERIFY(NetFixture::addDefaultRoute(QStringLiteral("192.168.1.1")));
+        CVoyantaNetManage::instance()->setNetWorkTypeValue(CVoyantaNetManage::TYPE_WIFI);
+        m_ctrl->SetNetworkState(!networkState);
+        VoyantaSim::Navi::clear();
+        const int mark = m_log->size();
+
+        m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_TBOX);
+
+        QCOMPARE(m_ctrl->getNetWorkTypeValue(), int(CVoyantaNetManage::TYPE_WIFI));
+        QCOMPARE(m_ctrl->GetNetworkState(), networkState);
+        // 1 without a network; with one, 2 or 0 by the login state.
+        const QList<int> sent = VoyantaSim::Navi::sentStatuses();
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.first() == 1, !networkState);
+        const QStringList lines = m_log->logsSince(mark);
+        QVERIFY(lines.contains(QStringLiteral("-----TYPE_TBOX-------switch---error")));
+        QVERIFY(NetFixture::settle());
     }
 
     void refusedGatewayTextIsLogged()
@@ -211,14 +291,19 @@ private slots:
         QVERIFY(QFile::rename(cfg, saved));
         QVERIFY(QDir().mkpath(cfg)); // a folder where the file should be: the open fails
         VoyantaSim::NetTools::reset();
+        setTBoxup();
+        VoyantaSim::NetTools::setWifi(true, QStringLiteral("192.168.1.1"));
+        m_ctrl->setWifiConnectedValue(true);
         VoyantaSim::NetTools::clearCommands();
         QSignalSpy typeSpy(m_ctrl, SIGNAL(sigNetworkTypeChanged()));
-        m_ctrl->setCurrentNetworkType(1);
+        m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_WIFI);
         QVERIFY(QDir(cfg).removeRecursively());
         QVERIFY(QFile::rename(saved, cfg));
         m_ctrl->setIsLogining(false);
 
-        QCOMPARE(VoyantaSim::NetTools::commands(), (QStringList{kDel, kAddTBox})); // routing changed already
+        // The routing changed already.
+        QCOMPARE(NetFixture::changingCommands(),
+                 (QStringList{QStringLiteral("route add default gw 192.168.1.1"), kDelTBox}));
         QVERIFY(m_log->contains(QStringLiteral("---CVoyantaNetManage :: setCurrentNetworkType-----open voyanta.cfg fail-----")));
         QCOMPARE(typeSpy.count(), 0);
         QCOMPARE(m_ctrl->getNetWorkTypeValue(), -1);
@@ -229,22 +314,29 @@ private slots:
         QTest::addColumn<int>("event");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("flag"); // TBox flag after: 1, 0, -1 unchanged (no signal)
-        QTest::addColumn<bool>("relinks");
-        QTest::newRow("TBox attached, kind 5") << 0 << 5 << 1 << true;
-        QTest::newRow("TBox removed, kind 6") << 1 << 6 << 0 << true;
-        QTest::newRow("TBox attached, kind 6") << 0 << 6 << 1 << true;
-        QTest::newRow("TBox removed, kind 5") << 1 << 5 << 0 << true;
-        QTest::newRow("other device attached, kind 7") << 0 << 7 << -1 << false;
-        QTest::newRow("other device removed, kind 4") << 1 << 4 << -1 << false;
-        QTest::newRow("unknown event of a TBox kind") << 2 << 5 << -1 << true;
+        QTest::addColumn<bool>("dataOff"); // mobile data switched off
+        QTest::addColumn<QStringList>("commands");
+        const QStringList link = linkCommands();
+        const QStringList linkWithoutRoute = link.mid(0, 2);
+        QTest::newRow("TBox attached, kind 5") << 0 << 5 << 1 << false << link;
+        QTest::newRow("TBox removed, kind 6") << 1 << 6 << 0 << false << link;
+        QTest::newRow("TBox attached, kind 6") << 0 << 6 << 1 << false << link;
+        QTest::newRow("TBox removed, kind 5") << 1 << 5 << 0 << false << link;
+        QTest::newRow("other device attached, kind 7") << 0 << 7 << -1 << false << QStringList{};
+        QTest::newRow("other device removed, kind 4") << 1 << 4 << -1 << false << QStringList{};
+        QTest::newRow("unknown event of a TBox kind") << 2 << 5 << -1 << false << link;
+        QTest::newRow("TBox attached, mobile data off: no route") << 0 << 5 << 1 << true << linkWithoutRoute;
+        QTest::newRow("TBox removed, mobile data off: no route") << 1 << 6 << 0 << true << linkWithoutRoute;
     }
     void hardwareEvents()
     {
         QFETCH(int, event);
         QFETCH(int, kind);
         QFETCH(int, flag);
-        QFETCH(bool, relinks);
+        QFETCH(bool, dataOff);
+        QFETCH(QStringList, commands);
         QVERIFY(VoyantaSim::Hal::isMonitoring());
+        CVoyantaNetManage::instance()->setMobileDataOff(dataOff);
         VoyantaSim::NetTools::clearCommands();
         const bool before = m_ctrl->getTboxConnectedValue();
         const int mark = m_log->size();
@@ -257,7 +349,8 @@ private slots:
 
         QCOMPARE(spy.count(), flag == -1 ? 0 : 1);
         QCOMPARE(m_ctrl->getTboxConnectedValue(), flag == -1 ? before : flag == 1);
-        QCOMPARE(VoyantaSim::NetTools::commands(), relinks ? linkCommands() : QStringList{});
+        CVoyantaNetManage::instance()->setMobileDataOff(false);
+        QCOMPARE(VoyantaSim::NetTools::commands(), commands);
 
         // Handled on the service's thread, not the HMI thread.
         const QList<VoyantaLogLine> lines = m_log->lines().mid(mark);
@@ -298,11 +391,12 @@ private slots:
         QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("10.20.30.1"));
         QCOMPARE(m_ctrl->setDefaultGateway(0), 0);
         QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("192.168.225.1"));
-        // Any other choice has no gateway: the route is only deleted.
+        // Any other choice has no gateway: nothing is changed.
         QCOMPARE(m_ctrl->setDefaultGateway(3), -1);
-        QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QString());
-        QCOMPARE(VoyantaSim::NetTools::commands(),
-                 (QStringList{kDel, QStringLiteral("route add default gw 10.20.30.1"), kDel, kAddTBox, kDel}));
+        QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("192.168.225.1"));
+        QCOMPARE(NetFixture::changingCommands(),
+                 (QStringList{QStringLiteral("route add default gw 10.20.30.1"), kDelTBox, kAddTBox,
+                              QStringLiteral("route del default gw 10.20.30.1 dev wlan0")}));
     }
 
     // The command lines reach the tools VOYANTA_NET_TOOLS names, also when
@@ -328,12 +422,15 @@ private slots:
         qputenv("PATH", path);
         QFile ran(marker);
         QVERIFY2(!ran.exists(), ran.open(QIODevice::ReadOnly) ? ran.readAll().constData() : "");
-        QCOMPARE(VoyantaSim::NetTools::commands(), linkCommands() + QStringList{kDel});
+        QCOMPARE(VoyantaSim::NetTools::commands(),
+                 linkCommands() + QStringList{QStringLiteral("route del default gw 192.168.225.1")});
         QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QString());
     }
 
     void fromQml()
     {
+        VoyantaSim::NetTools::reset();
+        setTBoxup();
         CVoyantaNetManage::instance()->setNetWorkTypeValue(2);
         m_ctrl->setIsLogining(true);
         m_ctrl->setTboxConnectedValue(false);

@@ -11,12 +11,14 @@
 #include <QStandardPaths>
 #include <memory>
 
+#include <arpa/inet.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../nettools/NetToolCases.h"
 #include "NetFixture.h"
+#include "VoyantaNetCommand.h"
 #include "VoyantaControllerSuite.h"
 
 using VoyantaTestHost::spinUntil;
@@ -107,7 +109,8 @@ QStringList realIPv4Routes()
     return rows;
 }
 
-// IPv6 default routes as "default via G dev IF".
+// IPv6 default routes as "default via G dev IF", the gateway in its shortest
+// form, in the kernel's order.
 QStringList realIPv6Defaults()
 {
     QStringList rows;
@@ -115,12 +118,18 @@ QStringList realIPv6Defaults()
         const QList<QByteArray> f = line.simplified().split(' ');
         if (f.size() < 10 || f.at(0) != QByteArray(32, '0') || f.at(1) != "00" || f.at(4) == QByteArray(32, '0'))
             continue;
-        QString gw;
-        for (int i = 0; i < 32; i += 4)
-            gw += (i ? QStringLiteral(":") : QString()) + QString::fromLatin1(f.at(4).mid(i, 4));
-        rows << QStringLiteral("default via %1 dev %2").arg(gw, QString::fromLatin1(f.at(9)));
+        const QByteArray raw = QByteArray::fromHex(f.at(4));
+        char text[INET6_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET6, raw.constData(), text, sizeof text);
+        rows << QStringLiteral("default via %1 dev %2").arg(QString::fromLatin1(text), QString::fromLatin1(f.at(9)));
     }
     return rows;
+}
+
+// Every default route in the row form, IPv4 first.
+QStringList realDefaults()
+{
+    return realIPv4Routes().filter(QRegularExpression(QStringLiteral("^default "))) + realIPv6Defaults();
 }
 
 } // namespace
@@ -208,6 +217,41 @@ private slots:
         QCOMPARE(realIPv4Routes(), routes);
     }
 
+    void ipv6Sequences_data()
+    {
+        NetToolCases::addIpv6Columns();
+        NetToolCases::addIpv6Rows();
+    }
+    void ipv6Sequences()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QList<int>, exitCodes);
+        QFETCH(QStringList, ipv6Defaults);
+        QVERIFY(freshUsb0());
+        QVERIFY(wifiLink());
+        for (int i = 0; i < commands.size(); ++i)
+            QCOMPARE(runLine(commands.at(i)), exitCodes.at(i));
+        QCOMPARE(realIPv6Defaults(), ipv6Defaults);
+        run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("wlan0")});
+    }
+
+    // The plug-in reads the real tools' listings as the kernel holds them.
+    void listingReadsTheKernelTable()
+    {
+        QVERIFY(freshUsb0());
+        QVERIFY(wifiLink());
+        for (const char* line : {"ifconfig usb0 192.168.225.3", "route add default gw 192.168.225.1",
+                                 "route add default gw 192.168.1.1", "route -A inet6 add default gw 2001:db8::1",
+                                 "route -A inet6 add default gw 2001:db8::2"})
+            QCOMPARE(runLine(QString::fromLatin1(line)), 0);
+        QStringList read;
+        for (const VoyantaNetCommand::DefaultRoute& r : VoyantaNetCommand::defaultRoutes())
+            read << QStringLiteral("default via %1 dev %2").arg(r.gateway, r.iface);
+        QCOMPARE(read, realDefaults());
+        QCOMPARE(read.size(), 4);
+        run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("wlan0")});
+    }
+
     // The plug-in against the real tools: the real table after each step.
     void pluginSteps()
     {
@@ -238,51 +282,88 @@ private slots:
         m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_WIFI);
         QCOMPARE(realIPv4Routes(), (QStringList{QStringLiteral("default via 192.168.1.1 dev wlan0"), wifiNet, tboxNet}));
 
+        const QString viaWifi = QStringLiteral("default via 192.168.1.1 dev wlan0");
         // 3. A gateway text that would be a command in a shell: refused, the
-        //    switch fails, nothing else happens to the links.
+        //    switch fails and says so, the route through WiFi stays and
+        //    nothing else happens to the links.
         VoyantaSim::Qor::setGateway(QStringLiteral("192.168.1.1;ip link del usb0"));
         m_ctrl->setTboxConnectedValue(false);
+        QSignalSpy prompt(m_ctrl, SIGNAL(sigShowPromptInfo()));
         m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_AUTO);
         QCOMPARE(m_ctrl->getNetWorkTypeValue(), int(CVoyantaNetManage::TYPE_WIFI));
-        QCOMPARE(realIPv4Routes(), (QStringList{wifiNet, tboxNet}));
+        QCOMPARE(realIPv4Routes(), (QStringList{viaWifi, wifiNet, tboxNet}));
+        QCOMPARE(prompt.count(), 1);
+        QVERIFY(m_ctrl->GetNetworkState());
         QCOMPARE(run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("show"), QStringLiteral("usb0")}), 0);
 
         // 4. The TBox attaches: the link commands run again on the event thread.
+        VoyantaSim::Qor::setGateway(QStringLiteral("192.168.1.1"));
         QSignalSpy tboxSpy(m_ctrl, SIGNAL(sigTBoxConnectChanged()));
         VoyantaSim::Hal::tboxAttach(5);
         QVERIFY(tboxSpy.wait(5000));
         QVERIFY(m_ctrl->getTboxConnectedValue());
-        QCOMPARE(realIPv4Routes(), (QStringList{tboxDefault, wifiNet, tboxNet}));
+        QCOMPARE(realIPv4Routes(), (QStringList{tboxDefault, viaWifi, wifiNet, tboxNet}));
 
         // 5. Mobile data off under the TBox: the route goes when the usage answer arrives.
         m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_TBOX);
+        QCOMPARE(realIPv4Routes(), (QStringList{tboxDefault, wifiNet, tboxNet}));
         QSignalSpy offSpy(m_ctrl, SIGNAL(sigNetworkOffChanged()));
         m_ctrl->setMobileData(0, 1);
         QCOMPARE(realIPv4Routes(), (QStringList{tboxDefault, wifiNet, tboxNet}));
         QVERIFY(offSpy.wait(5000));
         QCOMPARE(realIPv4Routes(), (QStringList{wifiNet, tboxNet}));
 
-        // 6. The TBox is detached and its link re-run: the route is back
-        //    (the veth stays), the flag is cleared.
+        // 6. While mobile data is off, neither a TBox event nor a new start
+        //    brings the route back; switching it on does.
         VoyantaSim::Hal::tboxDetach(6);
         QVERIFY(tboxSpy.wait(5000));
         QVERIFY(!m_ctrl->getTboxConnectedValue());
+        QCOMPARE(realIPv4Routes(), (QStringList{wifiNet, tboxNet}));
+        m_ctrl->startVoyantaApp();
+        QCOMPARE(realIPv4Routes(), (QStringList{wifiNet, tboxNet}));
+        m_ctrl->setMobileData(1, 1);
         QCOMPARE(realIPv4Routes(), (QStringList{tboxDefault, wifiNet, tboxNet}));
 
-        // 7. An IPv6 WiFi gateway reaches the kernel as an inet6 default route.
+        // 7. An IPv6 WiFi gateway reaches the kernel as an inet6 default route
+        //    and replaces the TBox's.
         VoyantaSim::Qor::setGateway(QStringLiteral("2001:db8::1"));
         m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_WIFI);
         QCOMPARE(m_ctrl->getNetWorkTypeValue(), int(CVoyantaNetManage::TYPE_WIFI));
         QCOMPARE(realIPv4Routes(), (QStringList{wifiNet, tboxNet}));
-        QCOMPARE(realIPv6Defaults(), QStringList{QStringLiteral("default via 2001:0db8:0000:0000:0000:0000:0000:0001 dev wlan0")});
+        QCOMPARE(realIPv6Defaults(), QStringList{QStringLiteral("default via 2001:db8::1 dev wlan0")});
 
-        // 8. WiFi chosen without a connection: the IPv4 default route is deleted.
+        // 8. Back and forth: each switch replaces the other path's route, the
+        //    second one through the IPv6 gateway included.
+        for (int round = 0; round < 2; ++round) {
+            m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_TBOX);
+            QCOMPARE(m_ctrl->getNetWorkTypeValue(), int(CVoyantaNetManage::TYPE_TBOX));
+            QCOMPARE(realDefaults(), QStringList{tboxDefault});
+            m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_WIFI);
+            QCOMPARE(m_ctrl->getNetWorkTypeValue(), int(CVoyantaNetManage::TYPE_WIFI));
+            QCOMPARE(realDefaults(), QStringList{QStringLiteral("default via 2001:db8::1 dev wlan0")});
+        }
+
+        // 9. WiFi chosen without a connection: no default route is left.
         m_ctrl->setWifiConnectedValue(false);
         m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_TBOX);
-        QCOMPARE(realIPv4Routes(), (QStringList{tboxDefault, wifiNet, tboxNet}));
+        QCOMPARE(realDefaults(), QStringList{tboxDefault});
         m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_WIFI);
-        QCOMPARE(realIPv4Routes(), (QStringList{wifiNet, tboxNet}));
+        QCOMPARE(realDefaults(), QStringList{});
         QCOMPARE(m_ctrl->getNetWorkTypeValue(), int(CVoyantaNetManage::TYPE_WIFI));
+
+        // 10. WiFi to TBox with the TBox gone: refused, the WiFi route and
+        //     the type stay, the state says there is a network.
+        VoyantaSim::Qor::setGateway(QStringLiteral("192.168.1.1"));
+        m_ctrl->setWifiConnectedValue(true);
+        m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_AUTO);
+        QCOMPARE(realDefaults(), QStringList{viaWifi});
+        QVERIFY(ip(QStringLiteral("link del usb0")));
+        prompt.clear();
+        m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_TBOX);
+        QCOMPARE(m_ctrl->getNetWorkTypeValue(), int(CVoyantaNetManage::TYPE_AUTO));
+        QCOMPARE(realDefaults(), QStringList{viaWifi});
+        QVERIFY(m_ctrl->GetNetworkState());
+        QCOMPARE(prompt.count(), 1);
         m_ctrl->setIsLogining(false);
     }
 

@@ -64,6 +64,7 @@ private slots:
     // A network switch that gives a route, with nobody logged in.
     void upWithoutLoginStartsBackgroundLogin()
     {
+        setTBoxup(); // the TBox link is up, so its route can be set
         m_ctrl->SetNetworkState(false);
         VoyantaSim::Navi::clear();
         CVoyantaNetManage::instance()->setNetWorkTypeValue(2);

@@ -86,6 +86,27 @@ private slots:
         QCOMPARE(VoyantaSim::NetTools::commands(), called);
     }
 
+    void ipv6Sequences_data()
+    {
+        NetToolCases::addIpv6Columns();
+        NetToolCases::addIpv6Rows();
+    }
+    void ipv6Sequences()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QList<int>, exitCodes);
+        QFETCH(QStringList, ipv6Defaults);
+        VoyantaSim::NetTools::setWifi(true, QStringLiteral("2001:db8::1")); // wlan0 in 2001:db8::/64
+        for (int i = 0; i < commands.size(); ++i)
+            QCOMPARE(run(commands.at(i)), exitCodes.at(i));
+        QStringList defaults;
+        for (const QString& row : VoyantaSim::NetTools::routes()) {
+            if (row.startsWith(QLatin1String("default via ")) && row.contains(QLatin1Char(':')))
+                defaults << row;
+        }
+        QCOMPARE(defaults, ipv6Defaults);
+    }
+
     void messagesOfRefusals_data()
     {
         QTest::addColumn<QStringList>("setup");
@@ -101,6 +122,9 @@ private slots:
                                            << QByteArray("SIOCDELRT: No such process\n");
         QTest::newRow("no device") << QStringList{} << QStringLiteral("ifconfig wwan9 up")
                                    << QByteArray("wwan9: ERROR while getting interface flags: No such device\n");
+        QTest::newRow("IPv4 address as IPv6 gateway") << QStringList{}
+                                   << QStringLiteral("route -A inet6 add default gw 192.168.225.1")
+                                   << QByteArray("192.168.225.1: Resolver Error 0 (no error)\n");
     }
     void messagesOfRefusals()
     {

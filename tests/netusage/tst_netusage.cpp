@@ -8,6 +8,7 @@
 #include "CVoyantaConf.h"
 #include "NetFixture.h"
 #include "VoyantaControllerSuite.h"
+#include "VoyantaFlowAnswer.h"
 #include "VoyantaFlowText.h"
 #include "qor.h"
 
@@ -15,7 +16,19 @@ using VoyantaTestHost::spinUntil;
 
 namespace {
 
-const QString kTBoxDefault = QStringLiteral("default via 192.168.225.1 dev usb0");
+const QString kTBox = QStringLiteral("192.168.225.1");
+const QString kWifi = QStringLiteral("192.168.1.1");
+
+// Gateways of the default routes, in the table's order.
+QStringList defaultGateways()
+{
+    QStringList out;
+    for (const QString& row : VoyantaSim::NetTools::routes()) {
+        if (row.startsWith(QLatin1String("default via ")))
+            out << row.section(QLatin1Char(' '), 2, 2);
+    }
+    return out;
+}
 
 // The usage signals of the controller, counted.
 struct FlowSpies {
@@ -60,19 +73,26 @@ private:
 
     QString conf(CVoyantaCtrl::GET_CONF_VALUES which) { return m_ctrl->getConfValue(which); }
 
-    // The TBox route in place, usage texts and switches as given, the
-    // account client idle and its request list empty.
-    void prepare(int type, const char* current, const char* total, const char* mobileData)
+    // The TBox route in place (and with `wifi` a WiFi link with its route
+    // too), usage texts and switches as given, the account client idle and
+    // its request list empty.
+    void prepare(int type, const char* current, const char* total, const char* mobileData, bool wifi = false)
     {
         QVERIFY(NetFixture::settle());
+        CVoyantaNetManage::instance()->setMobileDataOff(false);
         VoyantaSim::NetTools::reset();
         setTBoxup();
+        VoyantaSim::NetTools::setWifi(wifi, kWifi);
+        m_ctrl->setWifiConnectedValue(wifi);
+        if (wifi)
+            QVERIFY(NetFixture::addDefaultRoute(kWifi));
         VoyantaSim::NetTools::clearCommands();
-        QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("192.168.225.1"));
+        QCOMPARE(defaultGateways(), wifi ? (QStringList{kWifi, kTBox}) : QStringList{kTBox});
         CVoyantaNetManage::instance()->setNetWorkTypeValue(type);
         setConf("InternetUsage", "currentflow", current);
         setConf("InternetUsage", "totalflow", total);
         setConf("MobileData", "mobileDatastatus", mobileData);
+        CVoyantaNetManage::instance()->setMobileDataOff(QByteArray(mobileData) == "0");
         m_ctrl->setDisconnectNet(0);
         VoyantaSim::Net::clearRequests();
     }
@@ -81,6 +101,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(prepareSuite());
+        // The user switched mobile data off before this start.
+        setConf("MobileData", "mobileDatastatus", "0");
         m_ctrl = NetFixture::startController(m_engine, &m_status);
         QVERIFY(m_ctrl);
         QVERIFY(NetFixture::setWorldFlow(512, 1024));
@@ -166,9 +188,61 @@ private slots:
         QCOMPARE(VoyantaFlowText::remainingMegabytes(total, used), remaining);
     }
 
+    // What a usage answer does, by why it was asked for, the mobile-data
+    // mode and its outcome.
+    void usageAnswerSteps_data()
+    {
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("warning push, answer") << 1 << 0 << true << QStringLiteral("store evaluate");
+        QTest::newRow("warning push, answer, any mode") << 1 << 7 << true << QStringLiteral("store evaluate");
+        QTest::newRow("warning push, failed answer") << 1 << 1 << false << QString();
+        QTest::newRow("off, mode 1, answer") << 2 << 1 << true << QStringLiteral("store cut evaluate");
+        QTest::newRow("off, mode 1, failed answer") << 2 << 1 << false << QStringLiteral("cut");
+        QTest::newRow("off, mode 0, answer") << 2 << 0 << true << QStringLiteral("store cut evaluate");
+        QTest::newRow("off, mode 0, failed answer")
+            << 2 << 0 << false << QStringLiteral("storeDisconnectValue cut");
+        QTest::newRow("off, other mode, answer") << 2 << 2 << true << QString();
+        QTest::newRow("off, negative mode, failed answer") << 2 << -1 << false << QString();
+        QTest::newRow("nothing asked, answer") << 0 << 1 << true << QString();
+        QTest::newRow("nothing asked, failed answer") << 0 << 0 << false << QString();
+        QTest::newRow("unknown reason") << 3 << 1 << true << QString();
+    }
+    void usageAnswerSteps()
+    {
+        QFETCH(int, flow);
+        QFETCH(int, mode);
+        QFETCH(bool, success);
+        QFETCH(QString, steps);
+        const VoyantaFlowAnswer::Steps s = VoyantaFlowAnswer::stepsFor(flow, mode, success);
+        QStringList done;
+        if (s.store)
+            done << QStringLiteral("store");
+        if (s.storeDisconnectValue)
+            done << QStringLiteral("storeDisconnectValue");
+        if (s.cut)
+            done << QStringLiteral("cut");
+        if (s.evaluate)
+            done << QStringLiteral("evaluate");
+        QCOMPARE(done.join(QLatin1Char(' ')), steps);
+    }
+
     // --- the controller ---------------------------------------------------------
 
-    // Must run first: no usage query of ours is outstanding yet.
+    // A start with mobile data off brings the TBox link up without its route.
+    void startWithMobileDataOffAddsNoRoute()
+    {
+        m_ctrl->startVoyantaApp();
+        QCOMPARE(VoyantaSim::NetTools::commands(),
+                 (QStringList{QStringLiteral("ifconfig usb0 up"), QStringLiteral("ifconfig usb0 192.168.225.3")}));
+        QCOMPARE(defaultGateways(), QStringList{});
+        QVERIFY(m_log->contains(QStringLiteral("CVoyantaNetManage-->>mobile data is switched off: no default route through the TBox")));
+        setConf("MobileData", "mobileDatastatus", "1");
+    }
+
+    // Must run before the first query: no usage query of ours is outstanding yet.
     void answerWithoutQueryChangesNothing()
     {
         prepare(CVoyantaNetManage::TYPE_TBOX, "-1", "-1", "1");
@@ -181,7 +255,7 @@ private slots:
         QCOMPARE(conf(CVoyantaCtrl::CONF_CURRENT_FLOW), QStringLiteral("-1"));
         QCOMPARE(conf(CVoyantaCtrl::CONF_TOTAL_FLOW), QStringLiteral("-1"));
         QCOMPARE(NetFixture::notices(), QStringList{});
-        QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("192.168.225.1"));
+        QCOMPARE(defaultGateways(), QStringList{kTBox});
         setConf("AutoDisconnect", "status", "1");
     }
 
@@ -212,33 +286,42 @@ private slots:
         QTest::addColumn<QByteArray>("mobileData");
         QTest::addColumn<QString>("emitted");
         QTest::addColumn<QString>("notice");
-        QTest::addColumn<bool>("routeKept");
+        QTest::addColumn<bool>("wifi");          // a WiFi route too
+        QTest::addColumn<QStringList>("defaults"); // gateways of the default routes after
         const int tbox = CVoyantaNetManage::TYPE_TBOX;
         const int wifi = CVoyantaNetManage::TYPE_WIFI;
+        const int autoType = CVoyantaNetManage::TYPE_AUTO;
+        const QStringList kept{kTBox};
         QTest::newRow("no usage yet") << tbox << QByteArray("-1") << QByteArray("-1") << QByteArray("1")
-                                      << QStringLiteral("default=1") << QStringLiteral("0") << true;
+                                      << QStringLiteral("default=1") << QStringLiteral("0") << false << kept;
         QTest::newRow("no usage yet, mobile data off") << tbox << QByteArray("-1") << QByteArray("-1")
                                                        << QByteArray("0") << QStringLiteral("default=1")
-                                                       << QStringLiteral("0") << true;
+                                                       << QStringLiteral("0") << false << kept;
         QTest::newRow("512.0MB of 1.0GB") << tbox << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("1")
-                                          << QStringLiteral("normal=1") << QStringLiteral("0") << true;
+                                          << QStringLiteral("normal=1") << QStringLiteral("0") << false << kept;
         QTest::newRow("100.0KB of 1.0MB") << tbox << QByteArray("100.0KB") << QByteArray("1.0MB") << QByteArray("1")
-                                          << QStringLiteral("normal=1") << QStringLiteral("0") << true;
+                                          << QStringLiteral("normal=1") << QStringLiteral("0") << false << kept;
         QTest::newRow("1.0GB of 1.0GB") << tbox << QByteArray("1.0GB") << QByteArray("1.0GB") << QByteArray("1")
-                                        << QStringLiteral("reminded=1") << QStringLiteral("0") << true;
+                                        << QStringLiteral("reminded=1") << QStringLiteral("0") << false << kept;
         QTest::newRow("1.2GB of 900.0MB") << tbox << QByteArray("1.2GB") << QByteArray("900.0MB") << QByteArray("1")
-                                          << QStringLiteral("reminded=1") << QStringLiteral("0") << true;
+                                          << QStringLiteral("reminded=1") << QStringLiteral("0") << false << kept;
         QTest::newRow("stored garbage") << tbox << QByteArray("xyz") << QByteArray("abc") << QByteArray("1")
-                                        << QStringLiteral("reminded=1") << QStringLiteral("0") << true;
-        QTest::newRow("mobile data off cuts the route")
+                                        << QStringLiteral("reminded=1") << QStringLiteral("0") << false << kept;
+        QTest::newRow("mobile data off cuts the TBox route")
             << tbox << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("0")
-            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << false;
-        QTest::newRow("mobile data off cuts under WiFi too")
+            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << false << QStringList{};
+        // Only the TBox's route goes: the WiFi route stays.
+        QTest::newRow("mobile data off under WiFi keeps the WiFi route")
             << wifi << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("0")
-            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << false;
+            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << true
+            << QStringList{kWifi};
+        QTest::newRow("mobile data off under automatic keeps the WiFi route")
+            << autoType << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("0")
+            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << true
+            << QStringList{kWifi};
         QTest::newRow("mobile data status unreadable counts as on")
             << tbox << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("")
-            << QStringLiteral("normal=1") << QStringLiteral("0") << true;
+            << QStringLiteral("normal=1") << QStringLiteral("0") << false << kept;
     }
     void flowIcon()
     {
@@ -248,14 +331,15 @@ private slots:
         QFETCH(QByteArray, mobileData);
         QFETCH(QString, emitted);
         QFETCH(QString, notice);
-        QFETCH(bool, routeKept);
-        prepare(type, current.constData(), total.constData(), mobileData.constData());
+        QFETCH(bool, wifi);
+        QFETCH(QStringList, defaults);
+        prepare(type, current.constData(), total.constData(), mobileData.constData(), wifi);
         FlowSpies spies(m_ctrl);
         m_ctrl->setFlowIcon();
         QCOMPARE(spies.summary(), emitted);
         QCOMPARE(NetFixture::notices(), QStringList{notice});
-        QCOMPARE(VoyantaSim::NetTools::defaultRoute().isEmpty(), !routeKept);
-        QCOMPARE(m_ctrl->getDisconnectNet(), routeKept ? 0 : 1);
+        QCOMPARE(defaultGateways(), defaults);
+        QCOMPARE(m_ctrl->getDisconnectNet(), notice == QLatin1String("1") ? 1 : 0);
     }
 
     void mobileDataOff_data()
@@ -267,32 +351,32 @@ private slots:
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("emitted");
         QTest::addColumn<QStringList>("notices");
-        QTest::addColumn<bool>("routeKept");
+        QTest::addColumn<bool>("wifi");            // a WiFi route too
+        QTest::addColumn<QStringList>("defaults"); // gateways of the default routes after
         const int tbox = CVoyantaNetManage::TYPE_TBOX;
         const int wifi = CVoyantaNetManage::TYPE_WIFI;
         const QString stored = QStringLiteral("300.0MB");
         const QString storedTotal = QStringLiteral("2.0GB");
         const QString cut = QStringLiteral("autoDisconnect=2 disconnectNet=2 networkOff=1");
+        const QString cutOnly = QStringLiteral("autoDisconnect=1 disconnectNet=1 networkOff=1");
+        const QStringList one{QStringLiteral("1")};
+        const QStringList twice{QStringLiteral("1"), QStringLiteral("1")};
         QTest::newRow("TBox, mode 1, answer") << tbox << 1 << 2 << QStringLiteral("512.0MB") << QStringLiteral("1.0GB")
-                                               << cut << QStringList{QStringLiteral("1"), QStringLiteral("1")} << false;
+                                               << cut << twice << false << QStringList{};
         QTest::newRow("TBox, mode 1, failed answer")
-            << tbox << 1 << 3 << stored << storedTotal << QStringLiteral("autoDisconnect=1 disconnectNet=1 networkOff=1")
-            << QStringList{QStringLiteral("1")} << false;
-        // The answer cuts only under the TBox; the usage evaluation after it cuts anyway.
-        QTest::newRow("WiFi, mode 1, answer") << wifi << 1 << 2 << QStringLiteral("512.0MB") << QStringLiteral("1.0GB")
-                                               << QStringLiteral("autoDisconnect=2 disconnectNet=1 networkOff=1")
-                                               << QStringList{QStringLiteral("1")} << false;
-        QTest::newRow("WiFi, mode 1, failed answer keeps the route")
-            << wifi << 1 << 1 << stored << storedTotal << QStringLiteral("autoDisconnect=1 networkOff=1") << QStringList{}
-            << true;
+            << tbox << 1 << 3 << stored << storedTotal << cutOnly << one << false << QStringList{};
+        // Whatever the type the TBox's route goes, and only that one.
+        QTest::newRow("WiFi, mode 1, answer: the WiFi route stays")
+            << wifi << 1 << 2 << QStringLiteral("512.0MB") << QStringLiteral("1.0GB") << cut << twice << true
+            << QStringList{kWifi};
+        QTest::newRow("WiFi, mode 1, failed answer: the WiFi route stays")
+            << wifi << 1 << 1 << stored << storedTotal << cutOnly << one << true << QStringList{kWifi};
         QTest::newRow("TBox, mode 0, answer") << tbox << 0 << 2 << QStringLiteral("512.0MB") << QStringLiteral("1.0GB")
-                                               << cut << QStringList{QStringLiteral("1"), QStringLiteral("1")} << false;
+                                               << cut << twice << false << QStringList{};
         QTest::newRow("TBox, mode 0, failed answer stores the disconnect value")
-            << tbox << 0 << 3 << QStringLiteral("-1") << storedTotal
-            << QStringLiteral("autoDisconnect=1 disconnectNet=1 networkOff=1") << QStringList{QStringLiteral("1")}
-            << false;
+            << tbox << 0 << 3 << QStringLiteral("-1") << storedTotal << cutOnly << one << false << QStringList{};
         QTest::newRow("other mode: answer ignored") << tbox << 5 << 2 << stored << storedTotal << QString()
-                                                    << QStringList{} << true;
+                                                    << QStringList{} << false << QStringList{kTBox};
     }
     void mobileDataOff()
     {
@@ -303,8 +387,10 @@ private slots:
         QFETCH(QString, total);
         QFETCH(QString, emitted);
         QFETCH(QStringList, notices);
-        QFETCH(bool, routeKept);
-        prepare(type, "300.0MB", "2.0GB", "1");
+        QFETCH(bool, wifi);
+        QFETCH(QStringList, defaults);
+        prepare(type, "300.0MB", "2.0GB", "1", wifi);
+        const QStringList before = defaultGateways();
         if (answerCode != 2)
             VoyantaSim::Net::failNext(APP_NET_FLOW_QUERY_RESULT, answerCode);
         FlowSpies spies(m_ctrl);
@@ -313,16 +399,23 @@ private slots:
         QCOMPARE(NetFixture::requestsOf(QStringLiteral("app_net_flow_query_request")).size(), 1);
         // Nothing happens before the answer.
         QCOMPARE(spies.summary(), QString());
-        QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("192.168.225.1"));
+        QCOMPARE(defaultGateways(), before);
 
         QVERIFY(NetFixture::settle());
         QCOMPARE(spies.summary(), emitted);
         QCOMPARE(NetFixture::notices(), notices);
-        QCOMPARE(VoyantaSim::NetTools::defaultRoute().isEmpty(), !routeKept);
+        QCOMPARE(defaultGateways(), defaults);
         QCOMPARE(conf(CVoyantaCtrl::CONF_CURRENT_FLOW), current);
         QCOMPARE(conf(CVoyantaCtrl::CONF_TOTAL_FLOW), total);
-        if (!routeKept)
-            QVERIFY(VoyantaSim::NetTools::commands().contains(QStringLiteral("route del default")));
+        // While mobile data is off a TBox event brings the link up without its route.
+        if (mode == 1 || mode == 0) {
+            VoyantaSim::NetTools::clearCommands();
+            const quint64 delivered = VoyantaSim::Hal::deliveredEvents();
+            VoyantaSim::Hal::tboxAttach(5);
+            QVERIFY(spinUntil([&] { return VoyantaSim::Hal::deliveredEvents() == delivered + 1; }));
+            QCOMPARE(VoyantaSim::NetTools::commands().size(), 2);
+            QCOMPARE(defaultGateways(), defaults);
+        }
     }
 
     void mobileDataOn()
@@ -353,6 +446,43 @@ private slots:
             QCOMPARE(spies.summary(), QStringLiteral("reminded=1"));
             QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).isEmpty());
         }
+    }
+
+    // On again: the route through the TBox comes back where the type uses
+    // it, the WiFi route is left as it is.
+    void mobileDataOnRestoresTheTypesRoute_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("tbox"); // the TBox flag
+        QTest::addColumn<bool>("wifi"); // the WiFi route that the type left
+        QTest::addColumn<QStringList>("defaults");
+        QTest::addColumn<QStringList>("notices");
+        const QStringList viaTBox{QStringLiteral("0"), QStringLiteral("0")}; // link back, then the usage
+        const QStringList usageOnly{QStringLiteral("0")};
+        QTest::newRow("TBox") << int(CVoyantaNetManage::TYPE_TBOX) << false << false << QStringList{kTBox} << viaTBox;
+        QTest::newRow("automatic with the TBox attached") << int(CVoyantaNetManage::TYPE_AUTO) << true << false
+                                                          << QStringList{kTBox} << viaTBox;
+        QTest::newRow("automatic without the TBox") << int(CVoyantaNetManage::TYPE_AUTO) << false << true
+                                                    << QStringList{kWifi} << usageOnly;
+        QTest::newRow("WiFi") << int(CVoyantaNetManage::TYPE_WIFI) << true << true << QStringList{kWifi} << usageOnly;
+    }
+    void mobileDataOnRestoresTheTypesRoute()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, tbox);
+        QFETCH(bool, wifi);
+        QFETCH(QStringList, defaults);
+        QFETCH(QStringList, notices);
+        prepare(type, "512.0MB", "1.0GB", "0", wifi);
+        m_ctrl->setTboxConnectedValue(tbox);
+        m_ctrl->autoDisconnect(); // as mobile data off left it
+        QCOMPARE(defaultGateways(), wifi ? QStringList{kWifi} : QStringList());
+        VoyantaSim::Net::clearRequests();
+        m_ctrl->setMobileData(1, 0);
+        QCOMPARE(defaultGateways(), defaults);
+        QCOMPARE(NetFixture::notices(), notices);
+        m_ctrl->setTboxConnectedValue(false);
+        QVERIFY(NetFixture::settle());
     }
 
     // Mobile data is on again: a later answer stores and evaluates, but no
@@ -439,7 +569,7 @@ private slots:
         QQmlExpression js(m_engine->rootContext(), nullptr, QStringLiteral("voyantaCtrl.autoDisconnect()"));
         js.evaluate();
         QVERIFY(!js.hasError());
-        QCOMPARE(VoyantaSim::NetTools::commands(), QStringList{QStringLiteral("route del default")});
+        QCOMPARE(VoyantaSim::NetTools::commands(), QStringList{QStringLiteral("route del default gw 192.168.225.1")});
         QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QString());
         QCOMPARE(m_ctrl->getDisconnectNet(), 1);
         QCOMPARE(spy.count(), 1);

@@ -57,3 +57,31 @@ sim.check(world.netCommands().length === commandsBeforeAuto, "no route command: 
 sim.check(!hasDefaultRoute(), "still no default route: " + JSON.stringify(world.routes()));
 sim.check(JSON.stringify(world.naviSent()) === "[1]", "no network: 1, got " + JSON.stringify(world.naviSent()));
 sim.check(storedType() === "0" && voyantaCtrl.networkType === 0, "type 0 stored and announced");
+
+// The host reports WiFi (world.setWifiConnected): the flag changes, and the
+// next switch routes through WiFi. The report is no method QML can call.
+sim.check(typeof voyantaCtrl.wifiConnectionChanged === "undefined", "the WiFi report is not part of the QML surface");
+var wifiChanged = sim.spy(voyantaCtrl, "sigWifiConnectChanged");
+sim.check(world.setWifiConnected(true) === true, "the controller takes the WiFi report");
+sim.check(voyantaCtrl.getWifiConnectedValue() === true && wifiChanged.count === 1, "WiFi flag set");
+voyantaCtrl.setCurrentNetworkType(2);
+sim.check(world.defaultRoute() === "192.168.1.1", "route through WiFi: " + JSON.stringify(world.routes()));
+sim.check(voyantaCtrl.networkType === 2 && voyantaCtrl.GetNetworkState() === true, "WiFi chosen, network up");
+
+// WiFi to TBox with the TBox gone: refused and said so; WiFi, its route and
+// the type stay, and so does the network state.
+var halBefore = world.halEvents();
+world.tboxDetach();
+sim.check(sim.waitFor(function () { return world.halEvents() > halBefore; }, 5000), "the TBox event arrived");
+var prompt = sim.spy(voyantaCtrl, "sigShowPromptInfo");
+voyantaCtrl.setCurrentNetworkType(1);
+sim.check(prompt.count === 1 && voyantaCtrl.promptInfo === "The network could not be switched",
+          "the driver hears of the failure: " + voyantaCtrl.promptInfo);
+sim.check(voyantaCtrl.networkType === 2 && storedType() === "2", "the type stays WiFi, got " + voyantaCtrl.networkType);
+sim.check(world.defaultRoute() === "192.168.1.1", "the WiFi route stays: " + JSON.stringify(world.routes()));
+sim.check(voyantaCtrl.GetNetworkState() === true, "network state still up");
+sim.check(sim.logs().some(function (l) { return l.indexOf("-----TYPE_TBOX-------switch---error") >= 0; }),
+          "the failure is logged");
+
+sim.check(world.setWifiConnected(false) === true && voyantaCtrl.getWifiConnectedValue() === false
+          && wifiChanged.count === 2, "WiFi flag cleared");
