@@ -76,6 +76,9 @@ public:
     // The image at the selected index, or null when the index is outside
     // the image view. Stays owned by the link.
     CVoyantaImage* selectedImage() const;
+    // Location of the attached storage's root folder as media-hub gives it;
+    // empty without a device.
+    QString storageRootUri() const;
     // The current path rule: the part of `path` after its third "/".
     void setCurrentPath(QString path);
     // ---- end of USB media ----

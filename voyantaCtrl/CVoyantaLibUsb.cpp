@@ -40,6 +40,43 @@ QString takeText(char* text)
     return value;
 }
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The path as the driver reads it: the percent escapes of a location decoded
+// (UTF-8). A text with blanks or non-ASCII characters is no encoded location
+// (the HMI handed back one it had shown) and stays as it is; a "%" without
+// two hex digits stays a "%".
+QString decodedPath(const QString& path)
+{
+    for (const QChar c : path) {
+        if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
+            return path;
+    }
+    const QByteArray in = path.toLatin1();
+    QByteArray out;
+    out.reserve(in.size());
+    for (int i = 0; i < in.size(); ++i) {
+        const int hi = in.at(i) == '%' && i + 2 < in.size() ? hexValue(in.at(i + 1)) : -1;
+        const int lo = hi >= 0 ? hexValue(in.at(i + 2)) : -1;
+        if (lo >= 0) {
+            out.append(char(hi * 16 + lo));
+            i += 2;
+        } else {
+            out.append(in.at(i));
+        }
+    }
+    return QString::fromUtf8(out);
+}
+
 // Registered by address only; each forwards to the link of the same role.
 void DisconnectCallbackforVY(MHDev* dev, void* data)
 {
@@ -357,8 +394,21 @@ CVoyantaImage* CVoyantaLib::selectedImage() const
     return m_imageList.at(m_imageIndex);
 }
 
+QString CVoyantaLib::storageRootUri() const
+{
+    if (!m_usbDevice)
+        return QString();
+    MHItem* base = nullptr;
+    mh_object_get_properties(m_usbDevice, "base", &base, nullptr);
+    char* uri = nullptr;
+    if (base)
+        mh_object_get_properties(base, "uri", &uri, nullptr);
+    return uri ? takeText(uri) : QString();
+}
+
 void CVoyantaLib::setCurrentPath(QString path)
 {
-    m_currentPath = path.section(QLatin1Char('/'), 3);
+    // Shown to the driver: real names, not the location's escapes.
+    m_currentPath = decodedPath(path.section(QLatin1Char('/'), 3));
     emit sig_currentPathChanged();
 }

@@ -20,6 +20,10 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <thread>
 
@@ -104,10 +108,17 @@ QString idOf(const QList<QObject*>& items, const QString& name)
     return QString();
 }
 
-// The current path rule applied to a folder's location.
+// The current path rule applied to a folder's location, as the driver reads
+// it: its real names, no escapes.
 QString pathRule(const QString& localFolder)
 {
-    return QUrl::fromLocalFile(localFolder).toString(QUrl::FullyEncoded).section(QLatin1Char('/'), 3);
+    return localFolder.mid(1); // file:///a/b gives a/b
+}
+
+// Every entry of a folder, hidden ones included.
+QStringList allEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -199,7 +210,9 @@ private slots:
     void cleanListValueEmptiesBothViews();
     void sendPicture_data();
     void sendPicture();
-    void sendReplacesExistingCopy();
+    void sameNameKeepsEachPicture_data();
+    void sameNameKeepsEachPicture();
+    void realNamesInThePath();
     void failedCopyIsNotSent_data();
     void failedCopyIsNotSent();
     void nameNotUtf8IsSent();
@@ -551,6 +564,15 @@ void tst_Media::currentPathRule_data()
     QTest::newRow("one level") << "file:///media" << "media";
     QTest::newRow("fewer than three slashes") << "media/usb0" << "";
     QTest::newRow("empty") << "" << "";
+    QTest::newRow("escaped blank") << "file:///media/usb0/My%20Pictures" << "media/usb0/My Pictures";
+    QTest::newRow("escaped UTF-8") << "file:///media/usb0/%E6%98%A5%E8%8A%82/2019"
+                                   << QStringLiteral("media/usb0/春节/2019");
+    QTest::newRow("escaped percent") << "file:///media/usb0/100%25" << "media/usb0/100%";
+    QTest::newRow("handed back as shown") << "file:///media/usb0/My Pictures/100%25"
+                                          << "media/usb0/My Pictures/100%25";
+    QTest::newRow("handed back as shown, non-ASCII") << QStringLiteral("file:///media/usb0/春节%20")
+                                                     << QStringLiteral("media/usb0/春节%20");
+    QTest::newRow("percent without hex digits") << "file:///media/usb0/a%zz%4" << "media/usb0/a%zz%4";
 }
 
 void tst_Media::currentPathRule()
@@ -653,59 +675,186 @@ void tst_Media::sendPicture()
         VoyantaSim::Media::usbSetEntryName(source, QString());
 }
 
-void tst_Media::sendReplacesExistingCopy()
+void tst_Media::sameNameKeepsEachPicture_data()
 {
-    QVERIFY(writeFile(m_usb0 + "/again/same.jpg", "new picture"));
-    QVERIFY(writeFile(outbox() + "/same.jpg", "old picture"));
-    QVERIFY(openFolder({QStringLiteral("again")}));
-    m_ctrl->setIndexOfImgList(0);
-    m_ctrl->appSendMsgImage_Request();
-    QCOMPARE(readFile(outbox() + "/same.jpg"), QByteArray("new picture"));
-    QCOMPARE(rows("3").last().filepath, outbox() + "/same.jpg");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sentBefore"); // a picture of that name is in the outbox already
+    QTest::addColumn<QStringList>("copies");
+    QTest::newRow("short name, one sent before")
+        << QStringLiteral("same.jpg") << true << QStringList{"same (2).jpg", "same (3).jpg"};
+    // The longest name a file may have: the second copy's stem gives way.
+    const QString longest = QString(251, QLatin1Char('b')) + ".jpg";
+    QTest::newRow("longest name") << longest << false
+                                  << QStringList{longest, QString(247, QLatin1Char('b')) + " (2).jpg"};
+}
+
+void tst_Media::sameNameKeepsEachPicture()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, sentBefore);
+    QFETCH(QStringList, copies);
+    if (sentBefore)
+        QVERIFY(writeFile(outbox() + "/" + name, "picture sent before"));
+    // Two pictures of one name in two folders of the stick.
+    const QList<QByteArray> contents{"first trip " + name.toUtf8(), "second trip " + name.toUtf8()};
+    const QStringList folders{QStringLiteral("trip1"), QStringLiteral("trip2")};
+    for (int i = 0; i < folders.size(); ++i)
+        QVERIFY(writeFile(m_usb0 + "/" + folders[i] + "/" + name, contents[i]));
+
+    QStringList sentPaths;
+    for (const QString& folder : folders) {
+        QVERIFY(openFolder({folder}));
+        QCOMPARE(m_ctrl->getImageList().size(), 1);
+        VoyantaSim::Net::clearRequests();
+        m_ctrl->setIndexOfImgList(0);
+        m_ctrl->appSendMsgImage_Request();
+        const QList<QStringList> sent = VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_picture_message"));
+        QCOMPARE(sent.size(), 1);
+        sentPaths << sent[0].value(2);
+    }
+    QCOMPARE(sentPaths, (QStringList{outbox() + "/" + copies[0], outbox() + "/" + copies[1]}));
+    // Each chat row keeps its own picture, byte for byte the one sent.
+    if (sentBefore)
+        QCOMPARE(readFile(outbox() + "/" + name), QByteArray("picture sent before"));
+    QCOMPARE(readFile(sentPaths[0]), contents[0]);
+    QCOMPARE(readFile(sentPaths[1]), contents[1]);
+    const QList<Row> stored = rows("3");
+    QCOMPARE(stored.at(stored.size() - 2).filepath, sentPaths[0]);
+    QCOMPARE(stored.last().filepath, sentPaths[1]);
+    for (const QString& folder : folders)
+        QVERIFY(QDir(m_usb0 + "/" + folder).removeRecursively());
+}
+
+// usb_Path shows the folders' real names; the locations that QML hands
+// back, and the way up, still work.
+void tst_Media::realNamesInThePath()
+{
+    const QString blank = QStringLiteral("My Pictures");
+    const QString chinese = QStringLiteral("春节 照片");
+    QVERIFY(writeFile(m_usb0 + "/" + blank + "/" + chinese + "/inner/p.jpg", "P"));
+    QVERIFY(openFolder({blank, chinese, QStringLiteral("inner")}));
+    QCOMPARE(names(m_ctrl->getImageList()), QStringList{"p.jpg"});
+
+    // Up: the path of each folder with its real name.
+    m_ctrl->getFatherFolder();
+    QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0 + "/" + blank + "/" + chinese));
+    QVERIFY(m_ctrl->getUsbPath().endsWith(QStringLiteral("/My Pictures/春节 照片")));
+    QCOMPARE(names(m_ctrl->getFolderList()), QStringList{"inner"});
+    m_ctrl->getFatherFolder();
+    QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0 + "/" + blank));
+    QCOMPARE(names(m_ctrl->getFolderList()), QStringList{chinese});
+
+    // The location of an entry as the folder view gives it (escaped), and
+    // the same location as the HMI shows it (not escaped).
+    auto* entry = qobject_cast<CVoyantaImage*>(m_ctrl->getFolderList().first());
+    QVERIFY(entry->getImgUri().contains(QLatin1String("%E6%98%A5")));
+    m_ctrl->setUsbPath(entry->getImgUri());
+    QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0 + "/" + blank + "/" + chinese));
+    m_ctrl->setUsbPath(QStringLiteral("file://") + m_usb0 + "/" + blank + "/" + chinese);
+    QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0 + "/" + blank + "/" + chinese));
+    m_ctrl->get_Folder_All(entry->getItem_ID());
+    QCOMPARE(names(m_ctrl->getFolderList()), QStringList{"inner"});
+    QVERIFY(QDir(m_usb0 + "/" + blank).removeRecursively());
 }
 
 void tst_Media::failedCopyIsNotSent_data()
 {
     QTest::addColumn<QString>("failure");
-    QTest::newRow("picture gone from the stick") << "gone";
-    QTest::newRow("a folder holds the name") << "folder";
-    QTest::newRow("index past the end") << "index";
-    QTest::newRow("negative index") << "negative";
+    QTest::addColumn<bool>("prompt");
+    QTest::addColumn<QString>("reason"); // in the log line
+    const QString link = QString::fromLocal8Bit(strerror(ELOOP)); // opened without following links
+    QTest::newRow("picture gone from the stick") << "gone" << true << QString::fromLocal8Bit(strerror(ENOENT));
+    QTest::newRow("a folder in the picture's place") << "folder" << true << "not a regular file";
+    QTest::newRow("a FIFO in the picture's place") << "fifo" << true << "not a regular file";
+    QTest::newRow("a link to a file outside the stick") << "link out" << true << link;
+    QTest::newRow("a link to a picture on the stick") << "link in" << true << link;
+    QTest::newRow("a folder link leading outside the stick") << "folder link" << true << "not inside the USB storage";
+    QTest::newRow("disk full") << "full" << true << QString::fromLocal8Bit(strerror(EFBIG));
+    QTest::newRow("stick pulled") << "pulled" << true << "no storage attached";
+    QTest::newRow("index past the end") << "index" << false << "no image at the selected index";
+    QTest::newRow("negative index") << "negative" << false << "no image at the selected index";
 }
 
 void tst_Media::failedCopyIsNotSent()
 {
     QFETCH(QString, failure);
+    QFETCH(bool, prompt);
+    QFETCH(QString, reason);
+    // A local file that must never leave the car, and a folder of it.
+    const QString secret = m_root.filePath(QStringLiteral("/home/secret/broken.jpg"));
+    QVERIFY(writeFile(secret, "local secret"));
+    const QString folderLink = m_usb0 + "/faillink";
+    QVERIFY(QFile::link(QFileInfo(secret).path(), folderLink));
+    const QString folder = failure == "folder link" ? QStringLiteral("faillink") : QStringLiteral("fail");
     const QString source = m_usb0 + "/fail/broken.jpg";
-    QVERIFY(writeFile(source, "picture"));
-    QVERIFY(openFolder({QStringLiteral("fail")}));
+    QVERIFY(writeFile(source, QByteArray(256 * 1024, 'p')));
+    QVERIFY(openFolder({folder}));
     QCOMPARE(m_ctrl->getImageList().size(), 1);
     m_ctrl->setIndexOfImgList(0);
-    if (failure == "gone")
+    if (failure == "gone") {
         QVERIFY(QFile::remove(source));
-    else if (failure == "folder")
-        QVERIFY(QDir().mkpath(outbox() + "/broken.jpg/inside"));
-    else if (failure == "index")
+    } else if (failure == "folder") {
+        QVERIFY(QFile::remove(source));
+        QVERIFY(QDir().mkpath(source));
+    } else if (failure == "fifo") {
+        QVERIFY(QFile::remove(source));
+        QCOMPARE(mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    } else if (failure == "link out") {
+        QVERIFY(QFile::remove(source));
+        QVERIFY(QFile::link(secret, source));
+    } else if (failure == "link in") {
+        QVERIFY(QFile::remove(source));
+        QVERIFY(QFile::link(m_usb0 + "/DCIM/a.jpg", source));
+    } else if (failure == "pulled") {
+        QVERIFY(detach());
+    } else if (failure == "index") {
         m_ctrl->setIndexOfImgList(1);
-    else
+    } else if (failure == "negative") {
         m_ctrl->setIndexOfImgList(-1);
+    }
 
     VoyantaSim::Net::clearRequests();
     const int stored = rows("3").size();
+    const QStringList outboxBefore = allEntries(outbox());
     QSignalSpy conversation(m_ctrl, SIGNAL(sigAutoGrpMsgListForIdChanged()));
+    QSignalSpy prompts(m_ctrl, SIGNAL(sigShowPromptInfo()));
     const int mark = log().size();
+    struct rlimit limit;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    if (failure == "full") {
+        // Files of this process may grow to 64 KiB: the copy's write fails as on a full disk.
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = limit;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    QElapsedTimer timer;
+    timer.start();
     m_ctrl->appSendMsgImage_Request();
+    const qint64 took = timer.elapsed();
+    if (failure == "full")
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
 
+    QVERIFY2(took < 2000, qPrintable(QString::number(took))); // a FIFO does not block the HMI
     QVERIFY(VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
     QCOMPARE(rows("3").size(), stored);
     QCOMPARE(conversation.count(), 0);
+    QCOMPARE(allEntries(outbox()), outboxBefore); // no copy, no temporary file left
     const QStringList logged = log().logsSince(mark).filter(QStringLiteral("CVoyantaCtrl::appSendMsgImage_Request-->>"));
     QCOMPARE(logged.size(), 1);
-    if (failure == "gone" || failure == "folder")
+    QVERIFY2(logged.first().contains(reason), qPrintable(logged.first()));
+    QCOMPARE(prompts.count(), prompt ? 1 : 0);
+    if (prompt) {
         QVERIFY2(logged.first().contains(QLatin1String("fail")), qPrintable(logged.first()));
-    if (failure == "folder")
-        QVERIFY(QFileInfo(outbox() + "/broken.jpg").isDir());
-    QDir(outbox() + "/broken.jpg").removeRecursively();
+        QCOMPARE(m_ctrl->getPromptInfo(), QStringLiteral("The picture could not be copied from the USB storage"));
+    }
+
+    QFile::remove(source);
+    QDir(source).removeRecursively();
+    QFile::remove(folderLink);
+    QCOMPARE(readFile(secret), QByteArray("local secret"));
+    if (failure == "pulled")
+        QVERIFY(attach(m_usb0));
 }
 
 void tst_Media::nameNotUtf8IsSent()

@@ -271,6 +271,52 @@ private slots:
         QVERIFY(NetFixture::settle());
     }
 
+    // The route tool's listings as net-tools prints them.
+    void readsDefaultRoutesFromListings_data()
+    {
+        QTest::addColumn<QByteArray>("listing");
+        QTest::addColumn<bool>("ipv6");
+        QTest::addColumn<QStringList>("defaults"); // "G dev IF"
+        const QByteArray v4 = "Kernel IP routing table\n"
+                              "Destination     Gateway         Genmask         Flags Metric Ref    Use Iface\n"
+                              "0.0.0.0         192.168.1.1     0.0.0.0         UG    0      0        0 wlan0\n"
+                              "0.0.0.0         192.168.225.1   0.0.0.0         UG    0      0        0 usb0\n"
+                              "192.168.1.0     0.0.0.0         255.255.255.0   U     0      0        0 wlan0\n"
+                              "10.0.0.0        10.0.0.1        255.0.0.0       UG    0      0        0 usb0\n";
+        const QByteArray v6 = "Kernel IPv6 routing table\n"
+                              "Destination                    Next Hop                   Flag Met Ref  Use If\n"
+                              "2001:db8::/64                  ::                         U    256 2      0 wlan0\n"
+                              "::/0                           2001:db8::1                UG   1   1      0 wlan0\n"
+                              "::/0                           fe80::1                    UG   1   1      0 wlan0\n"
+                              "ff00::/8                       ::                         U    256 2      0 wlan0\n"
+                              "::/0                           ::                         !n   -1  1      0 lo\n";
+        QTest::newRow("IPv4: defaults in order, other routes left out")
+            << v4 << false << QStringList{"192.168.1.1 dev wlan0", "192.168.225.1 dev usb0"};
+        QTest::newRow("IPv6: hops in order, the loopback's unreachable row left out")
+            << v6 << true << QStringList{"2001:db8::1 dev wlan0", "fe80::1 dev wlan0"};
+        QTest::newRow("IPv4 listing read as IPv6") << v4 << true << QStringList{};
+        QTest::newRow("empty") << QByteArray() << false << QStringList{};
+        QTest::newRow("gateway that is no address")
+            << QByteArray("0.0.0.0 1.2.3.4;reboot 0.0.0.0 UG 0 0 0 usb0\n") << false << QStringList{};
+        QTest::newRow("interface name too long")
+            << QByteArray("0.0.0.0 1.2.3.4 0.0.0.0 UG 0 0 0 abcdefghijklmnop\n") << false << QStringList{};
+        QTest::newRow("default without a gateway flag")
+            << QByteArray("0.0.0.0 0.0.0.0 0.0.0.0 U 0 0 0 usb0\n") << false << QStringList{};
+        QTest::newRow("short line") << QByteArray("0.0.0.0 1.2.3.4 0.0.0.0 UG\n") << false << QStringList{};
+    }
+    void readsDefaultRoutesFromListings()
+    {
+        QFETCH(QByteArray, listing);
+        QFETCH(bool, ipv6);
+        QFETCH(QStringList, defaults);
+        QStringList read;
+        for (const VoyantaNetCommand::DefaultRoute& r : VoyantaNetCommand::parseDefaultRoutes(listing, ipv6)) {
+            QCOMPARE(r.ipv6, ipv6);
+            read << r.gateway + QStringLiteral(" dev ") + r.iface;
+        }
+        QCOMPARE(read, defaults);
+    }
+
     void refusedGatewayTextIsLogged()
     {
         VoyantaSim::NetTools::setWifi(true, QStringLiteral("$(reboot)"));

@@ -46,3 +46,30 @@ sim.check(rows.length === 2 && rows[0][0] === outbox + odd && rows[1][0] === out
 sim.check(sim.waitFor(function () {
     return sim.sql("select status from msgListTable where id = ? and status = '0'", ["10002"]).length === 2;
 }, 3000), "both delivered");
+
+// A second x.png, from another folder, is copied under a name of its own:
+// the first chat row keeps its picture, and each sent file is its own.
+sim.check(world.usbWriteFile("stick/more/x.png", "another x"), "a second x.png on the stick");
+voyantaCtrl.getFatherFolder();
+var more = voyantaCtrl.getFolderList().filter(function (f) { return f.ImgName === "more"; });
+sim.check(more.length === 1, "the folder more is listed");
+voyantaCtrl.get_Folder_All(more[0].Item_ID);
+voyantaCtrl.get_Folder_Image();
+sim.check(voyantaCtrl.getImageList().length === 1, "one picture in more");
+sent = sendAt(0);
+sim.check(sent.length === 1 && sent[0].args[2] === outbox + "x (2).png", "sent under its own name: " + JSON.stringify(sent));
+sim.check(sim.readFile("var/voyanta/x (2).png") === "another x", "the second copy holds the second picture");
+sim.check(sim.readFile("var/voyanta/x.png") === "x", "the first copy is unchanged");
+rows = sim.sql("select filepath from msgListTable where id = ? and type = '3' order by rowid", ["10002"]);
+sim.check(rows.length === 3 && rows[1][0] === outbox + "x.png" && rows[2][0] === outbox + "x (2).png",
+          "each row names its own file: " + JSON.stringify(rows));
+
+// Back up in a folder with a blank and Chinese in its name: usb_Path shows the names.
+sim.check(world.usbWriteFile("stick/春节 照片/inner/p.jpg", "p"), "a folder with a real name");
+voyantaCtrl.getFatherFolder();
+var festive = voyantaCtrl.getFolderList().filter(function (f) { return f.ImgName === "春节 照片"; });
+sim.check(festive.length === 1, "the folder is listed");
+voyantaCtrl.get_Folder_All(festive[0].Item_ID);
+voyantaCtrl.get_Folder_All(voyantaCtrl.getFolderList()[0].Item_ID);
+voyantaCtrl.getFatherFolder();
+sim.check(/\/stick\/春节 照片$/.test(voyantaCtrl.usb_Path), "usb_Path shows the real name: " + voyantaCtrl.usb_Path);

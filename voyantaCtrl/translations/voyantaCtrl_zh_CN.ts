@@ -39,5 +39,13 @@
         <source>Automatic login failed.</source>
         <translation>自动登录失败。</translation>
     </message>
+    <message>
+        <source>The network could not be switched</source>
+        <translation>网络切换失败</translation>
+    </message>
+    <message>
+        <source>The picture could not be copied from the USB storage</source>
+        <translation>无法从USB存储设备复制图片</translation>
+    </message>
 </context>
 </TS>
