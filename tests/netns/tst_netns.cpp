@@ -367,6 +367,57 @@ private slots:
         m_ctrl->setIsLogining(false);
     }
 
+    // voyanta-sim, which loads the plug-in as the host does, with the real
+    // tools: the kernel's routes, the controller's state and what navigation
+    // received after each step of tests/netns/sim_probe.js.
+    void simProbe()
+    {
+        QVERIFY(freshUsb0());
+        QVERIFY(wifiLink());
+        const QString root = m_root.filePath(QStringLiteral("/probe"));
+        QVERIFY(QDir().mkpath(root));
+        QProcess sim;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VOYANTA_NET_TOOLS"), QStringLiteral("/usr/sbin")); // the real tools
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
+        sim.setProcessEnvironment(env);
+        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sim.start(QStringLiteral(VOYANTA_SIM_PATH),
+                  {QStringLiteral("--headless"), QStringLiteral("--root"), root, QStringLiteral("--world"),
+                   QStringLiteral(VOYANTA_PROBE_WORLD), QStringLiteral("--script"), QStringLiteral(VOYANTA_PROBE_SCRIPT)});
+        QVERIFY(sim.waitForStarted());
+        const QString tboxDefault = QStringLiteral("default via 192.168.225.1 dev usb0");
+        const QString viaWifi = QStringLiteral("default via 192.168.1.1 dev wlan0");
+        // Expected after each step: the default routes, then the probe's line.
+        const QList<QPair<QStringList, QString>> steps = {
+            {{tboxDefault}, QStringLiteral("type=2 state=false prompts=0 navi=[]")},
+            {{tboxDefault}, QStringLiteral("type=1 state=true prompts=0 navi=[2,0]")},
+            {{viaWifi}, QStringLiteral("type=2 state=true prompts=0 navi=[2,0,0]")},
+            {{viaWifi}, QStringLiteral("type=2 state=true prompts=1 navi=[2,0,0,0]")},
+            {{viaWifi}, QStringLiteral("type=2 state=true prompts=1 navi=[2,0,0,0]")},
+        };
+        QByteArray out;
+        for (int n = 1; n <= steps.size(); ++n) {
+            const QByteArray marker = "probe: step " + QByteArray::number(n) + ' ';
+            while (!out.contains(marker) && sim.state() == QProcess::Running)
+                sim.waitForReadyRead(200), out += sim.readAllStandardOutput();
+            const int at = out.indexOf(marker);
+            QVERIFY2(at >= 0, out.constData());
+            const QString line = QString::fromUtf8(out.mid(at + marker.size(), out.indexOf('\n', at) - at - marker.size()));
+            QCOMPARE(realDefaults(), steps.at(n - 1).first);
+            QCOMPARE(line, steps.at(n - 1).second);
+            if (n == 3)
+                QVERIFY(ip(QStringLiteral("link del usb0"))); // the TBox is gone
+            if (n == 4)
+                QVERIFY(freshUsb0()); // and back, down and without address
+            QFile go(QDir(root).filePath(QStringLiteral("go%1").arg(n)));
+            QVERIFY(go.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(sim.waitForFinished(20000));
+        out += sim.readAllStandardOutput();
+        QCOMPARE(sim.exitCode(), 0);
+    }
+
     void cleanupTestCase()
     {
         if (!g_ns.entered)
