@@ -380,6 +380,9 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VOYANTA_NET_TOOLS"), QStringLiteral("/usr/sbin")); // the real tools
         env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/sbin:/usr/bin:/sbin:/bin"));
+        // The probe's world names its own car password prefix and VIN.
+        env.remove(QStringLiteral("VOYANTA_CAR_PASSWORD_PREFIX"));
+        env.remove(QStringLiteral("VOYANTA_WORLD"));
         sim.setProcessEnvironment(env);
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sim.start(QStringLiteral(VOYANTA_SIM_PATH),
