@@ -260,9 +260,11 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
         disconnectflag = 1; // the route goes when the usage answer arrives
     } else if (readsAs(stored, 1)) {
         m_netManage->setMobileDataOff(false);
-        // Only the TBox's route went when mobile data was switched off.
+        // Only the TBox's route went when mobile data was switched off; where
+        // the type routes through the TBox it is the only default route again.
         if (m_netManage->routesThroughTBox()) {
             setTBoxup();
+            m_netManage->setDefaultGateway(0);
             app_net_set_carnet_switch_notice(m_appNet, 0);
         }
         setFlowIcon();
@@ -280,8 +282,10 @@ void CVoyantaCtrl::loadMobileDataSwitch()
 
 void CVoyantaCtrl::autoDisconnect()
 {
-    // Mobile data goes, a WiFi route stays.
+    // Mobile data goes, a WiFi route stays; automatic falls back to WiFi.
     m_netManage->removeTBoxRoute();
+    if (m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_AUTO && m_netManage->getWifiConnectedValue())
+        m_netManage->setDefaultGateway(1);
     setDisconnectNet(1);
     qCDebug(lcNet).noquote() << "disdisdisdis------------------->";
 }

@@ -448,6 +448,24 @@ private slots:
         }
     }
 
+    // Automatic on the TBox with WiFi connected: mobile data off moves the
+    // route to WiFi, on again moves it back.
+    void automaticFallsBackToWifi()
+    {
+        prepare(CVoyantaNetManage::TYPE_AUTO, "512.0MB", "1.0GB", "1");
+        VoyantaSim::NetTools::setWifi(true, kWifi); // connected, but the route goes through the TBox
+        m_ctrl->setWifiConnectedValue(true);
+        m_ctrl->setTboxConnectedValue(true);
+        setConf("MobileData", "mobileDatastatus", "0");
+        m_ctrl->setFlowIcon();
+        QCOMPARE(defaultGateways(), QStringList{kWifi});
+        m_ctrl->setMobileData(1, 0);
+        QCOMPARE(defaultGateways(), QStringList{kTBox});
+        m_ctrl->setTboxConnectedValue(false);
+        m_ctrl->setWifiConnectedValue(false);
+        QVERIFY(NetFixture::settle());
+    }
+
     // On again: the route through the TBox comes back where the type uses
     // it, the WiFi route is left as it is.
     void mobileDataOnRestoresTheTypesRoute_data()
