@@ -12,6 +12,8 @@
 #include <QObject>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString simRoot()
@@ -71,6 +73,42 @@ public:
         }
         return true;
     }
+    // Makes `path` (inside the root, replacing what is there) a symbolic link
+    // to `target` (an existing file or folder inside the root), as a stick may
+    // carry one that leads off the stick. False, with a warning, otherwise.
+    Q_INVOKABLE bool usbLink(const QString& path, const QString& target)
+    {
+        QString error;
+        const QString to = RootPath::resolveExisting(simRoot(), target, &error);
+        const QString at = placeInRoot(path, &error);
+        if (to.isEmpty() || at.isEmpty()) {
+            qWarning().noquote() << "world.usbLink:" << error;
+            return false;
+        }
+        QFile::remove(at);
+        return QFile::link(to, at);
+    }
+    // Puts a FIFO in the place of `path` (inside the root), as a stick's file
+    // may be swapped after it was listed.
+    Q_INVOKABLE bool usbMakeFifo(const QString& path)
+    {
+        QString error;
+        const QString at = placeInRoot(path, &error);
+        if (at.isEmpty()) {
+            qWarning().noquote() << "world.usbMakeFifo:" << error;
+            return false;
+        }
+        QFile::remove(at);
+        return mkfifo(QFile::encodeName(at).constData(), 0600) == 0;
+    }
+    // Removes the file (or link, or FIFO) at `path` inside the root.
+    Q_INVOKABLE bool usbRemove(const QString& path)
+    {
+        QString error;
+        const QString at = placeInRoot(path, &error);
+        return !at.isEmpty() && QFile::remove(at);
+    }
+
     // The name the device reports for the file `path` (inside the root)
     // instead of its file name, as a stick's own metadata may name it.
     Q_INVOKABLE bool usbSetEntryName(const QString& path, const QString& name)
@@ -91,6 +129,19 @@ public:
     Q_INVOKABLE int usbLiveDevices() { return VoyantaSim::Media::liveDevices(); }
     // Device events handed to the plug-in so far (poll it to know one arrived).
     Q_INVOKABLE double usbEvents() { return double(VoyantaSim::Media::deliveredEvents()); }
+
+private:
+    // `path` as an entry in an existing folder inside the root (the entry
+    // itself need not exist, and is not followed if it is a link).
+    static QString placeInRoot(const QString& path, QString* error)
+    {
+        const QString root = QFileInfo(simRoot()).canonicalFilePath();
+        const QString target = QDir::cleanPath(QDir(root).absoluteFilePath(path));
+        const QString parent = RootPath::resolveExisting(root, QFileInfo(target).path(), error);
+        if (parent.isEmpty() || !target.startsWith(root + QLatin1Char('/')))
+            return QString();
+        return QDir(parent).filePath(QFileInfo(target).fileName());
+    }
 };
 
 VOYANTA_WORLD_AREA("media", WorldMedia)
