@@ -87,6 +87,7 @@ private:
 
     // Written on the hardware-event thread, read on the HMI thread.
     std::atomic<bool> m_tboxConnected{false};
+    // Written on the HMI thread, read on the hardware-event thread too.
     std::atomic<bool> m_mobileDataOff{false};
     bool m_wifiConnected = false;
     int m_networkType = 0;
