@@ -268,6 +268,7 @@ private slots:
         const QString tboxDefault = QStringLiteral("default via 192.168.225.1 dev usb0");
         const QString tboxNet = QStringLiteral("192.168.225.0/24 dev usb0");
         const QString wifiNet = QStringLiteral("192.168.1.0/24 dev wlan0");
+        const QString viaWifi = QStringLiteral("default via 192.168.1.1 dev wlan0");
 
         // 1. Start: the TBox link comes up with the default route through it.
         m_ctrl->startVoyantaApp();
@@ -280,9 +281,8 @@ private slots:
         m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_TBOX);
         QCOMPARE(realIPv4Routes(), (QStringList{tboxDefault, wifiNet, tboxNet}));
         m_ctrl->setCurrentNetworkType(CVoyantaNetManage::TYPE_WIFI);
-        QCOMPARE(realIPv4Routes(), (QStringList{QStringLiteral("default via 192.168.1.1 dev wlan0"), wifiNet, tboxNet}));
+        QCOMPARE(realIPv4Routes(), (QStringList{viaWifi, wifiNet, tboxNet}));
 
-        const QString viaWifi = QStringLiteral("default via 192.168.1.1 dev wlan0");
         // 3. A gateway text that would be a command in a shell: refused, the
         //    switch fails and says so, the route through WiFi stays and
         //    nothing else happens to the links.
@@ -402,8 +402,10 @@ private slots:
         QByteArray out;
         for (int n = 1; n <= steps.size(); ++n) {
             const QByteArray marker = "probe: step " + QByteArray::number(n) + ' ';
-            while (!out.contains(marker) && sim.state() == QProcess::Running)
-                sim.waitForReadyRead(200), out += sim.readAllStandardOutput();
+            while (!out.contains(marker) && sim.state() == QProcess::Running) {
+                sim.waitForReadyRead(200);
+                out += sim.readAllStandardOutput();
+            }
             const int at = out.indexOf(marker);
             QVERIFY2(at >= 0, out.constData());
             const QString line = QString::fromUtf8(out.mid(at + marker.size(), out.indexOf('\n', at) - at - marker.size()));
