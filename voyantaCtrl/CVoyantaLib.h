@@ -128,7 +128,12 @@ private:
     // device: the only texts get_Folder_All turns back into handles.
     QHash<QString, MHItem*> m_folderViewHandles;
 
+    // Entries added to each view by the listing under way.
+    int m_imagesListed = 0;
+    int m_foldersListed = 0;
+
     void listFolder(MHItem* folder, MHItemCallback callback);
+    void announceListed();
     void clearImageList();
     void clearFolderList();
     CVoyantaImage* newImage(MHItem* item, const MHItemData* data) const;

@@ -216,6 +216,20 @@ void CVoyantaLib::listFolder(MHItem* folder, MHItemCallback callback)
     mh_item_foreach(children, count, callback, nullptr);
 }
 
+void CVoyantaLib::announceListed()
+{
+    // One signal per listing, not per entry: a screen that re-reads its view
+    // on each signal would otherwise read a long folder once per entry.
+    const bool images = m_imagesListed > 0;
+    const bool folders = m_foldersListed > 0;
+    m_imagesListed = 0;
+    m_foldersListed = 0;
+    if (images)
+        emit sig_imageListChangedEvent();
+    if (folders)
+        emit sig_folderListChangedEvent();
+}
+
 void CVoyantaLib::clearImageList()
 {
     releaseListItems(m_imageList);
@@ -253,7 +267,7 @@ int CVoyantaLib::GetListFolderEachItem_Image(MHItem* item, MHItemData* data)
     if (!data || data->type != kPictureType)
         return 0;
     m_imageList.append(newImage(item, data));
-    emit sig_imageListChangedEvent();
+    ++m_imagesListed;
     return 0;
 }
 
@@ -264,7 +278,7 @@ int CVoyantaLib::GetListFolderEachItem_All(MHItem* item, MHItemData* data)
     CVoyantaImage* image = newImage(item, data);
     m_folderList.append(image);
     m_folderViewHandles.insert(image->getItem_ID(), item);
-    emit sig_folderListChangedEvent();
+    ++m_foldersListed;
     return 0;
 }
 
@@ -279,6 +293,7 @@ void CVoyantaLib::get_rootFolder()
     if (!base)
         return;
     listFolder(base, ::GetListFolderEachItem);
+    announceListed();
 }
 
 void CVoyantaLib::get_Folder_Image()
@@ -287,6 +302,7 @@ void CVoyantaLib::get_Folder_Image()
         return;
     clearImageList();
     listFolder(m_currentFolder, ::GetListFolderEachItem_Image);
+    announceListed();
 }
 
 MHItem* CVoyantaLib::handedOutFolder(const QString& folderId) const
@@ -320,6 +336,7 @@ void CVoyantaLib::get_Folder_All(QString _folderID)
     m_currentFolder = folder;
     clearFolderList();
     listFolder(folder, ::GetListFolderEachItem_All);
+    announceListed();
 }
 
 void CVoyantaLib::get_Folder_Browse()
@@ -328,6 +345,7 @@ void CVoyantaLib::get_Folder_Browse()
         return;
     clearFolderList();
     listFolder(m_currentFolder, ::GetListFolderEachItem_All);
+    announceListed();
 }
 
 void CVoyantaLib::getFatherFolder()
@@ -349,6 +367,7 @@ void CVoyantaLib::getFatherFolder()
     if (m_currentFolder) {
         clearFolderList();
         listFolder(m_currentFolder, ::GetListFolderEachItem_All);
+        announceListed();
         char* uri = nullptr;
         mh_object_get_properties(m_currentFolder, "uri", &uri, nullptr);
         if (uri)

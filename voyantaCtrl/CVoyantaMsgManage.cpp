@@ -1,6 +1,7 @@
 #include "CVoyantaMsgManage.h"
 
 #include <QByteArray>
+#include <QLocale>
 #include <QStringList>
 #include <QTimer>
 #include <cstring>
@@ -232,6 +233,15 @@ QString CVoyantaMsgManage::timeFormatSwith(QString date, int type)
 
 QString CVoyantaMsgManage::displayDate(QString date)
 {
+    // Every row of a list read comes here: the stamp's own digits give the
+    // text without a local-time conversion; anything unusual (a zone gap,
+    // a far year, a locale with other digits) takes the generic path.
+    QString display;
+    if (QLocale::system().zeroDigit() == QLatin1Char('0')
+        && voyantaStampDisplayText(date, voyantaCurrentLocalDate(), &display)) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: compareDate---------------------------->>start------>>";
+        return display;
+    }
     return timeFormatSwith(date, compareDate(date) ? 1 : 0);
 }
 

@@ -37,6 +37,24 @@ QDateTime parseDate(const QString& text)
     return voyantaStampToDateTime(text);
 }
 
+// Seconds from the stored stamp `earlier` to `later`, as QDateTime::secsTo
+// counts them; the stamp is read without a time-zone look-up when it can be.
+qint64 secondsFromStamp(const QString& earlier, const QDateTime& later)
+{
+    qint64 epoch = 0;
+    if (later.isValid() && voyantaStampToEpoch(earlier, &epoch))
+        return (later.toMSecsSinceEpoch() - epoch * 1000) / 1000;
+    return parseDate(earlier).secsTo(later);
+}
+
+qint64 secondsBetweenStamps(const QString& earlier, const QString& later)
+{
+    qint64 epoch = 0;
+    if (voyantaStampToEpoch(later, &epoch))
+        return secondsFromStamp(earlier, QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC));
+    return parseDate(earlier).secsTo(parseDate(later));
+}
+
 } // namespace
 
 // ---- conversation list and open conversation -----------------------------------
@@ -45,20 +63,29 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
 {
     releaseListItems(m_MsgListOfSelLast);
 
+    // Walks the (id, msgdate) index once per conversation instead of grouping
+    // the whole history: the distinct ids by seeking past each one, then the
+    // newest row of each (ties on the second go to the row stored last),
+    // its partner and whether any of its rows is unread. A conversation
+    // without a partner row or without a dated row is not listed.
     const int rc = dbRead(QStringLiteral(
-        "select a.*, c.nick,c.iconPath,c.usertype from msgListTable a,iconListTable c inner "
-        "join(select id,max(msgdate) as max_date from msgListTable   group by id)b on a.id=b.id "
-        "and a.msgdate=b.max_date and a.id=c.id  order by a.msgdate desc, a.rowid desc"));
+        "with recursive ids(id) as (select min(id) from msgListTable union all "
+        "select (select min(m.id) from msgListTable m where m.id>ids.id) from ids where ids.id is not null) "
+        "select a.*, c.nick,c.iconPath,c.usertype,"
+        "exists(select 1 from msgListTable u where u.id=a.id and u.unread='1') "
+        "from ids inner join msgListTable a on a.rowid=(select m.rowid from msgListTable m where m.id=ids.id "
+        "order by m.msgdate desc,m.rowid desc limit 1) inner join iconListTable c on c.id=a.id "
+        "where a.msgdate is not null order by a.msgdate desc, a.rowid desc"));
     if (rc != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>read msg from db false!!!";
     const int rows = rc == 0 ? dbRows() : 0;
     qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selMsgFromDB-->>mDB->row = %d", rows);
-    if (rows > 0 && dbColumns() < kSelLastColumns) {
+    if (rows > 0 && dbColumns() < kSelLastColumns + 1) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>unexpected column count"
                                  << dbColumns() << "false!!!";
     } else {
-        // Two messages of one conversation may share the newest second; the
-        // list shows each conversation once, with the one stored last.
+        // A partner id stored twice in the directory gives two rows; the
+        // list shows each conversation once.
         const int columns = dbColumns();
         QSet<QString> listed;
         for (int i = 1; i <= rows; ++i) {
@@ -66,22 +93,12 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
             if (listed.contains(id))
                 continue;
             listed.insert(id);
-            m_MsgListOfSelLast.append(getMsgFromSqlResult(mDB->result, i * columns));
+            CVoyantaMsg* msg = getMsgFromSqlResult(mDB->result, i * columns);
+            const QString unread = cellText(mDB->result, i * columns + kSelLastColumns);
+            qCDebug(lcMsg).noquote() << "--------------unread number---------------" << unread;
+            msg->setUnread(unread != QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
+            m_MsgListOfSelLast.append(msg);
         }
-    }
-
-    for (QObject* object : qAsConst(m_MsgListOfSelLast)) {
-        auto* msg = static_cast<CVoyantaMsg*>(object);
-        if (dbRead(QStringLiteral("select count(*) from msgListTable where id=?1 and unread='1'"),
-                   {msg->getUser_id()})
-                != 0
-            || dbRows() < 1) {
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>select unread msg count  false!!!";
-            continue;
-        }
-        const QString count = cellText(mDB->result, dbColumns());
-        qCDebug(lcMsg).noquote() << "--------------unread number---------------" << count;
-        msg->setUnread(count != QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
     }
     return m_MsgListOfSelLast;
 }
@@ -187,7 +204,9 @@ int CVoyantaMsgManage::loadMoreMsgforGroup()
 
 void CVoyantaMsgManage::updateMsgTblforReaded(QString id)
 {
-    const QString statement = QStringLiteral("update msgListTable set unread='0' where id=?1");
+    // Only the unread rows: rewriting every row of a long history costs a
+    // page write per row and grows the log on each opening.
+    const QString statement = QStringLiteral("update msgListTable set unread='0' where id=?1 and unread='1'");
     const QVariantList params{id};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::updateMsgTblforReaded--------sql------------->>"
                              << statementForLog(statement, params);
@@ -555,10 +574,10 @@ QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
                                     .arg(rows);
     if (rows >= 1 && dbColumns() >= 4) {
         const char* cell = mDB->result[dbColumns() + 3];
-        const QDateTime previous = parseDate(cell ? QString::fromLatin1(cell) : QString());
-        qCDebug(lcMsg).noquote() << "MsgCome PrecDate---------------------------->" << previous.toString();
+        const QString previous = cell ? QString::fromLatin1(cell) : QString();
+        qCDebug(lcMsg).noquote() << "MsgCome PrecDate---------------------------->" << parseDate(previous).toString();
         qCDebug(lcMsg).noquote() << "MsgCome CurrDate---------------------------->" << now.toString();
-        const qint64 seconds = previous.secsTo(now);
+        const qint64 seconds = secondsFromStamp(previous, now);
         if (seconds > kDisplayTimeSeconds) {
             qCDebug(lcMsg).noquote() << "TimeCompare--------------------------------->300,DisplayTime set 1";
             return QStringLiteral("1");
@@ -574,15 +593,14 @@ QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
 int CVoyantaMsgManage::datetimeCompareForDialog(QString now)
 {
     qCDebug(lcMsg).noquote() << "-------------datetimeCompareForDialog-----start-----------";
-    const QDateTime current = parseDate(now);
     if (m_MsgListOfUserId.isEmpty()) {
         qCDebug(lcMsg).noquote() << "----------datetimeCompareForDialog-----------------list null";
         return 0;
     }
-    const QDateTime last = parseDate(static_cast<CVoyantaMsg*>(m_MsgListOfUserId.last())->getFulltime());
-    qCDebug(lcMsg).noquote() << "-------------------curtime---------" << current.toString();
-    qCDebug(lcMsg).noquote() << "-------------------time------------" << last.toString();
-    if (last.secsTo(current) > kDisplayTimeSeconds) {
+    const QString last = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.last())->getFulltime();
+    qCDebug(lcMsg).noquote() << "-------------------curtime---------" << parseDate(now).toString();
+    qCDebug(lcMsg).noquote() << "-------------------time------------" << parseDate(last).toString();
+    if (secondsBetweenStamps(last, now) > kDisplayTimeSeconds) {
         qCDebug(lcMsg).noquote() << "------------------->300--------------";
         return 1;
     }

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <vector>
+
 #include "CListModel.h"
 #include "CVoyantaContactsDiaMsg.h"
 #include "VoyantaItems.h"
@@ -92,39 +94,46 @@ CListModel* CVoyantaMsgManage::selectContactsFromDB()
     for (int& row : m_contactsSectionRow)
         row = -1;
 
-    // Appends the rows of the last read as one section; the result stays
-    // valid only until the next statement.
-    auto appendSection = [this, model](int initialIndex) {
-        const int rows = dbRows();
-        const int columns = dbColumns();
-        qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selectContactsFromDB-->>mDB->row = %d", rows);
-        if (rows > 0 && columns < 2) {
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selectContactsFromDB-->>unexpected column count"
-                                     << columns << "false!!!";
-            return;
-        }
-        if (rows > 0)
-            m_contactsSectionRow[initialIndex] = model->count();
-        for (int r = 1; r <= rows; ++r)
-            model->addItem(getContactFromSql(mDB->result, r * columns));
-    };
-
-    for (char letter = 'a'; letter <= 'z'; ++letter) {
-        // The letter is ours, not an outside value.
-        const QString statement =
-            QStringLiteral("select name,phone from contactsListTable where pinyin like '%1%' and isletter='1' ")
-                .arg(QLatin1Char(letter));
-        if (dbRead(statement) != 0) {
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selectContactsFromDB-->>read msg from db false!!!";
-            continue;
-        }
-        appendSection(letter - 'a' + 1);
-    }
-
-    if (dbRead(QStringLiteral("select name,phone from contactsListTable where isletter='0' ")) != 0)
+    // One scan, sorted into the sections here: "a" to "z" by the first
+    // letter of the pinyin (either case, as the store's like matches it),
+    // then the contacts flagged as no letter; each in the store's row order.
+    if (dbRead(QStringLiteral("select name,phone,pinyin,isletter from contactsListTable "
+                              "where isletter='1' or isletter='0'"))
+        != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selectContactsFromDB-->>read msg from db false!!!";
-    else
-        appendSection(0);
+        return model;
+    }
+    const int rows = dbRows();
+    const int columns = dbColumns();
+    if (rows > 0 && columns < 4) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selectContactsFromDB-->>unexpected column count" << columns
+                                 << "false!!!";
+        return model;
+    }
+    // Section 0 is the no-letter one, 1 to 26 the letters (the initial index).
+    std::vector<std::vector<int>> sections(kInitialCount);
+    for (int r = 1; r <= rows; ++r) {
+        const int start = r * columns;
+        const char* pinyin = mDB->result[start + 2];
+        if (qstrcmp(mDB->result[start + 3], "0") == 0) {
+            sections[0].push_back(start);
+        } else if (pinyin) {
+            const char first = char(pinyin[0] | 0x20);
+            if (first >= 'a' && first <= 'z')
+                sections[size_t(first - 'a' + 1)].push_back(start);
+        }
+    }
+    auto appendSection = [this, model](const std::vector<int>& starts, int initialIndex) {
+        qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selectContactsFromDB-->>mDB->row = %d",
+                                                      int(starts.size()));
+        if (!starts.empty())
+            m_contactsSectionRow[initialIndex] = model->count();
+        for (int start : starts)
+            model->addItem(getContactFromSql(mDB->result, start));
+    };
+    for (int initialIndex = 1; initialIndex < kInitialCount; ++initialIndex)
+        appendSection(sections[size_t(initialIndex)], initialIndex);
+    appendSection(sections[0], 0);
     return model;
 }
 

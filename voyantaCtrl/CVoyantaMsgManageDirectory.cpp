@@ -5,6 +5,7 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <vector>
 
 #include "CVoyantaMyList.h"
 #include "VoyantaItems.h"
@@ -132,53 +133,57 @@ int CVoyantaMsgManage::selUserMyList()
 {
     releaseListItems(m_myList);
 
-    // Appends one item per row of the last read; the read's result stays
-    // valid until the next statement, so this runs right after each read.
-    auto appendRows = [this](const QString& title) {
-        const int rows = dbRows();
-        const int columns = dbColumns();
-        if (rows > 0 && columns < 6) {
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->>unexpected column count"
-                                     << columns << "false!!!";
-            return;
+    // One scan of the table, sorted into the sections here: the groups, the
+    // friends by the letter their pinyin begins with (either case, as the
+    // store's like matches it), then the friends flagged as no letter. Each
+    // section keeps the store's row order.
+    const int rc = dbRead(QStringLiteral("select * from iconListTable where usertype=3 or usertype=1"));
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->> false!!!";
+        return rc;
+    }
+    const int rows = dbRows();
+    const int columns = dbColumns();
+    if (rows > 0 && columns < 7) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->>unexpected column count" << columns
+                                 << "false!!!";
+    }
+    enum { kGroups = 0, kFirstLetter = 1, kNoLetter = 27, kSections = 28 };
+    std::vector<std::vector<int>> sections(kSections);
+    for (int r = 1; r <= rows && columns >= 7; ++r) {
+        const int start = r * columns;
+        const char* usertype = mDB->result[start + 4];
+        const char* nicksx = mDB->result[start + 5];
+        const char* isletter = mDB->result[start + 6];
+        if (qstrcmp(usertype, "3") == 0) {
+            sections[kGroups].push_back(start);
+        } else if (qstrcmp(isletter, "0") == 0) {
+            sections[kNoLetter].push_back(start);
+        } else if (qstrcmp(isletter, "1") == 0 && nicksx) {
+            const char first = char(nicksx[0] | 0x20);
+            if (first >= 'a' && first <= 'z')
+                sections[kFirstLetter + (first - 'a')].push_back(start);
         }
-        if (rows > 0)
+    }
+
+    auto appendSection = [this](const std::vector<int>& starts, const QString& title) {
+        if (!starts.empty())
             m_myList.append(headerItem(title));
-        for (int r = 1; r <= rows; ++r)
-            m_myList.append(getMyListFromSqlResult(mDB->result, r * columns));
+        for (int start : starts)
+            m_myList.append(getMyListFromSqlResult(mDB->result, start));
     };
-
-    int rc = dbRead(QStringLiteral("select * from iconListTable where usertype=3"));
-    if (rc != 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->> false!!!";
-        return rc;
-    }
-    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selUserMyList-->>mDB->row  GROUP = %d", dbRows());
-    appendRows(QStringLiteral("Group"));
-
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selUserMyList-->>mDB->row  GROUP = %d",
+                                                  int(sections[kGroups].size()));
+    appendSection(sections[kGroups], QStringLiteral("Group"));
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-        // The letter is ours, not an outside value.
-        const QString statement =
-            QStringLiteral("select * from iconListTable where usertype=1 and nicksx like '%1%' and isletter='1' ")
-                .arg(QLatin1Char(letter));
-        rc = dbRead(statement);
-        if (rc != 0) {
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->> false!!!";
-            return rc;
-        }
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->>mDB->row FRIEND = " << dbRows()
+        const std::vector<int>& section = sections[kFirstLetter + (letter - 'a')];
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->>mDB->row FRIEND = " << int(section.size())
                                  << "---------" << QString(QLatin1Char(letter));
-        appendRows(QString(QLatin1Char(letter)).toUpper());
-    }
-
-    rc = dbRead(QStringLiteral("select * from iconListTable where usertype=1  and isletter='0' "));
-    if (rc != 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->> false!!!";
-        return rc;
+        appendSection(section, QString(QLatin1Char(letter)).toUpper());
     }
     qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selUserMyList-->>mDB->row FRIEND------teshuzifu = %d",
-                                                  dbRows());
-    appendRows(QStringLiteral("#"));
+                                                  int(sections[kNoLetter].size()));
+    appendSection(sections[kNoLetter], QStringLiteral("#"));
 
     emit sigMyListChanged();
     return 0;

@@ -16,3 +16,15 @@ QDateTime voyantaStampToDateTime(const QString& text);
 // list read asks once per row, so the answer is reused for up to a second
 // (never across a clock step backwards).
 QDate voyantaCurrentLocalDate();
+
+// Seconds since the epoch of a stamp read as local time, without the
+// time-zone look-ups of mktime (which, with TZ unset, checks the zone file
+// on every call): true only for a stamp in 1971-2037 that names a wall-clock
+// time that exists in the local zone. False sends the caller to the exact
+// path (voyantaStampToDateTime), which also handles gaps and other years.
+bool voyantaStampToEpoch(const QString& text, qint64* secondsSinceEpoch);
+
+// The display text of a stored stamp ("hh:mm" on `today` or later,
+// "hh:mm:ss/dd.MM.yyyy" on an earlier day), built from the stamp's own
+// digits when voyantaStampToEpoch accepts it. False: use the generic path.
+bool voyantaStampDisplayText(const QString& text, const QDate& today, QString* display);

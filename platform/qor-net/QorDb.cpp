@@ -10,10 +10,14 @@
 #include <glib/gstdio.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -24,9 +28,82 @@ namespace {
 constexpr size_t kStatementCacheSize = 64;
 constexpr int kBusyTimeoutMs = 5000;
 
+// Write-ahead log pages after which the checkpointer copies the log into
+// the database (SQLite's own automatic checkpoint starts at the same size).
+constexpr int kCheckpointPages = 1000;
+// A read result larger than this is not kept for reuse once a small one
+// follows.
+constexpr size_t kKeptResultBytes = size_t(16) << 20;
+
 struct CachedStatement {
     std::string sql;
     sqlite3_stmt* stmt;
+};
+
+// Checkpoints on a thread of the service with a connection of its own, so a
+// commit on the caller's thread pays only for its own sync: a checkpoint of
+// a large database copies hundreds of pages and syncs the database file,
+// which SQLite would otherwise do inside the commit that crossed the
+// threshold. PASSIVE never waits for the caller's reads or writes.
+class Checkpointer
+{
+public:
+    explicit Checkpointer(std::string path) : m_path(std::move(path)), m_thread([this] { run(); }) {}
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    void request()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pending = true;
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void run()
+    {
+        sqlite3* connection = nullptr;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_pending || m_stop; });
+                if (m_stop)
+                    break;
+                m_pending = false;
+            }
+            if (!connection) {
+                if (sqlite3_open_v2(m_path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                    qCWarning(lcQorDb).noquote() << "qor_db: checkpointer cannot open"
+                                                 << QString::fromStdString(m_path);
+                    sqlite3_close(connection);
+                    connection = nullptr;
+                    continue;
+                }
+                sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+                // The database file is synced before the log is reused.
+                sqlite3_exec(connection, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            }
+            const int rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+                qCWarning(lcQorDb).noquote() << "qor_db: checkpoint failed:" << sqlite3_errmsg(connection);
+        }
+        sqlite3_close_v2(connection);
+    }
+
+    const std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_pending = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts once the members above exist
 };
 
 } // namespace
@@ -37,6 +114,11 @@ struct QorDb : qor_db_t {
     std::list<CachedStatement> lru; // front: most recently used
     std::unordered_map<std::string, std::list<CachedStatement>::iterator> cache;
     QorDbStats stats;
+    std::unique_ptr<Checkpointer> checkpointer;
+    // The last read's result: the cell pointers and the texts they point into.
+    std::vector<char*> resultCells;
+    std::vector<char> resultText;
+    std::vector<size_t> cellOffsets;
 };
 
 namespace {
@@ -56,11 +138,31 @@ QString shortSql(const char* sql)
 
 void freeResult(QorDb* db)
 {
-    // One block: the pointer table followed by the cell texts.
-    std::free(db->result);
+    // The buffers are kept for the next read, unless a large result would
+    // stay behind for nothing.
     db->result = nullptr;
     db->row = 0;
     db->column = 0;
+    db->resultCells.clear();
+    db->resultText.clear();
+    db->cellOffsets.clear();
+}
+
+void trimResultBuffers(QorDb* db)
+{
+    if (db->resultText.capacity() > kKeptResultBytes && db->resultText.size() < kKeptResultBytes / 8) {
+        db->resultText.shrink_to_fit();
+        db->resultCells.shrink_to_fit();
+        db->cellOffsets.shrink_to_fit();
+    }
+}
+
+// Appends one cell (a NUL-terminated copy) to the result being built.
+void appendCell(QorDb* db, const char* text, size_t bytes)
+{
+    db->cellOffsets.push_back(db->resultText.size());
+    db->resultText.insert(db->resultText.end(), text, text + bytes);
+    db->resultText.push_back('\0');
 }
 
 void clearCache(QorDb* db)
@@ -155,8 +257,10 @@ bool usable(qor_db_t* handle, const char* sql, const char* what)
 
 int read(qor_db_t* handle, const char* sql)
 {
-    if (handle)
+    if (handle) {
         freeResult(impl(handle));
+        trimResultBuffers(impl(handle));
+    }
     if (!usable(handle, sql, "qor_read_from_db"))
         return -1;
     QorDb* db = impl(handle);
@@ -171,12 +275,12 @@ int read(qor_db_t* handle, const char* sql)
         return -1;
     }
 
+    // Every cell goes into one text buffer and the pointer table is made
+    // once the buffer no longer moves: no allocation per cell.
     const int columns = sqlite3_column_count(stmt);
-    std::vector<std::string> cells;
-    cells.reserve(static_cast<size_t>(columns) * 8);
     for (int c = 0; c < columns; ++c) {
         const char* name = sqlite3_column_name(stmt, c);
-        cells.emplace_back(name ? name : "");
+        appendCell(db, name ? name : "", name ? std::strlen(name) : 0);
     }
     int rows = 0;
     int rc;
@@ -185,7 +289,7 @@ int read(qor_db_t* handle, const char* sql)
             // A NULL cell reads as "" so that no caller dereferences null.
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
             const int bytes = sqlite3_column_bytes(stmt, c);
-            cells.emplace_back(text ? std::string(text, static_cast<size_t>(bytes)) : std::string());
+            appendCell(db, text ? text : "", text ? static_cast<size_t>(bytes) : 0);
         }
         ++rows;
     }
@@ -193,25 +297,17 @@ int read(qor_db_t* handle, const char* sql)
         qCWarning(lcQorDb).noquote() << "qor_read_from_db: step failed:" << sqlite3_errmsg(db->db) << "in"
                                      << shortSql(sql);
         finish(stmt);
+        freeResult(db);
         return -1;
     }
     finish(stmt);
 
-    size_t bytes = cells.size() * sizeof(char*);
-    for (const auto& cell : cells)
-        bytes += cell.size() + 1;
-    char* block = static_cast<char*>(std::malloc(bytes ? bytes : 1));
-    if (!block) {
-        qCWarning(lcQorDb) << "qor_read_from_db: out of memory for" << rows << "rows";
-        return -1;
-    }
-    char** table = reinterpret_cast<char**>(block);
-    char* text = block + cells.size() * sizeof(char*);
-    for (size_t i = 0; i < cells.size(); ++i) {
-        table[i] = text;
-        std::memcpy(text, cells[i].c_str(), cells[i].size() + 1);
-        text += cells[i].size() + 1;
-    }
+    db->resultCells.resize(db->cellOffsets.size() + 1);
+    char* base = db->resultText.data();
+    for (size_t i = 0; i < db->cellOffsets.size(); ++i)
+        db->resultCells[i] = base + db->cellOffsets[i];
+    db->resultCells.back() = nullptr;
+    char** table = db->resultCells.data();
     db->result = table;
     db->row = rows;
     db->column = columns;
@@ -346,6 +442,18 @@ int qor_open_db(qor_db_t* handle)
         return -1;
     }
     db->db = connection;
+    // Checkpoints leave the committing thread (see Checkpointer); the log
+    // still never grows far past the threshold while the service runs.
+    db->checkpointer.reset(new Checkpointer(db->path));
+    sqlite3_wal_autocheckpoint(connection, 0);
+    sqlite3_wal_hook(
+        connection,
+        [](void* data, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages)
+                static_cast<QorDb*>(data)->checkpointer->request();
+            return SQLITE_OK;
+        },
+        db);
     return 0;
 }
 
@@ -436,6 +544,8 @@ int qor_close_db(qor_db_t* handle)
         return -1;
     QorDb* db = impl(handle);
     clearCache(db);
+    // The last connection to close checkpoints what is left, on this thread.
+    db->checkpointer.reset();
     if (db->db) {
         if (sqlite3_close_v2(db->db) != SQLITE_OK)
             qCWarning(lcQorDb).noquote() << "qor_close_db:" << sqlite3_errmsg(db->db);

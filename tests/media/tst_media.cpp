@@ -208,6 +208,7 @@ private slots:
     void currentPathRule_data();
     void currentPathRule();
     void cleanListValueEmptiesBothViews();
+    void listenerReadsEachListingOnce();
     void sendPicture_data();
     void sendPicture();
     void sameNameKeepsEachPicture_data();
@@ -469,7 +470,8 @@ void tst_Media::rootListingAndNavigation()
     // image view with its pictures; the last one ("Zoo") stays.
     m_ctrl->get_rootFolder();
     QCOMPARE(names(m_ctrl->getImageList()), QStringList{"z.jpg"});
-    QCOMPARE(images.count(), 3); // a.jpg, b.png, then z.jpg
+    // One signal for the whole listing, after the last root entry.
+    QCOMPARE(images.count(), 1);
     QCOMPARE(path.count(), 2);
     QCOMPARE(m_ctrl->getUsbPath(), pathRule(m_usb0 + "/Zoo"));
     QCOMPARE(folders.count(), 0);
@@ -490,11 +492,11 @@ void tst_Media::rootListingAndNavigation()
     QCOMPARE(names(m_ctrl->getFolderList()), (QStringList{"a.jpg", "b.png", "sub"}));
     QCOMPARE(types(m_ctrl->getFolderList()),
              (QStringList{"3", "3", QString::number(MH_ITEM_TYPE_FOLDER)}));
-    QCOMPARE(folders.count(), 3);
+    QCOMPARE(folders.count(), 1); // one per listing, not one per entry
     images.clear();
     m_ctrl->get_Folder_Image();
     QCOMPARE(names(m_ctrl->getImageList()), (QStringList{"a.jpg", "b.png"}));
-    QCOMPARE(images.count(), 2);
+    QCOMPARE(images.count(), 1);
     auto* a = qobject_cast<CVoyantaImage*>(m_ctrl->getImageList().first());
     QCOMPARE(QUrl(a->getImgUri()).toLocalFile(), m_usb0 + "/DCIM/a.jpg");
     QCOMPARE(a->getType(), QStringLiteral("3"));
@@ -503,7 +505,7 @@ void tst_Media::rootListingAndNavigation()
     m_ctrl->get_Folder_Browse();
     QCOMPARE(types(m_ctrl->getFolderList()),
              (QStringList{"3", "3", QString::number(MH_ITEM_TYPE_FOLDER)}));
-    QCOMPARE(folders.count(), 3);
+    QCOMPARE(folders.count(), 1);
 
     // Down into "sub" and back up.
     m_ctrl->get_Folder_All(idOf(m_ctrl->getFolderList(), QStringLiteral("sub")));
@@ -600,6 +602,36 @@ void tst_Media::cleanListValueEmptiesBothViews()
     QCOMPARE(order, (QStringList{"folder", "image"}));
     QVERIFY(m_ctrl->getImageList().isEmpty());
     QVERIFY(m_ctrl->getFolderList().isEmpty());
+}
+
+void tst_Media::listenerReadsEachListingOnce()
+{
+    // A screen that re-reads its view on every change signal: a long folder
+    // costs one read per listing, and that read sees the whole listing.
+    const QString many = m_usb0 + "/Many";
+    QStringList pictures;
+    for (int i = 0; i < 120; ++i) {
+        pictures << QString::asprintf("p%03d.jpg", i);
+        QVERIFY(writeFile(many + "/" + pictures.last(), "P"));
+    }
+    QVERIFY(QDir().mkpath(many + "/zz folder"));
+    QVERIFY(openFolder({QStringLiteral("Many")}));
+
+    QList<QStringList> folderReads, imageReads;
+    QMetaObject::Connection f = connect(m_ctrl, &CVoyantaCtrl::sig_folderListChanged, this,
+                                        [&] { folderReads << names(m_ctrl->getFolderList()); });
+    QMetaObject::Connection i = connect(m_ctrl, &CVoyantaCtrl::sigimageListChanged, this,
+                                        [&] { imageReads << names(m_ctrl->getImageList()); });
+    m_ctrl->get_Folder_Browse();
+    m_ctrl->get_Folder_Image();
+    disconnect(f);
+    disconnect(i);
+    QDir(many).removeRecursively();
+
+    QCOMPARE(folderReads.size(), 1);
+    QCOMPARE(folderReads.first(), pictures + QStringList{"zz folder"});
+    QCOMPARE(imageReads.size(), 1);
+    QCOMPARE(imageReads.first(), pictures);
 }
 
 void tst_Media::sendPicture_data()

@@ -1,5 +1,6 @@
 // USB browsing from QML: a phone is no storage; a folder with two pictures
-// and a subfolder gives two image items and three folder items; identifiers
+// and a subfolder gives two image items and three folder items, each view
+// announced once per listing; identifiers
 // QML makes up are refused; the path rule; cleaning both views.
 voyantaCtrl.startVoyantaApp();
 sim.check(world.usbWriteFile("stick/DCIM/a.jpg", "A") && world.usbWriteFile("stick/DCIM/b.png", "B")
@@ -27,7 +28,7 @@ var images = sim.spy(voyantaCtrl, "sigimageListChanged");
 voyantaCtrl.get_Folder_All(root[0].Item_ID);
 voyantaCtrl.get_Folder_Image();
 var pictures = voyantaCtrl.getImageList();
-sim.check(pictures.length === 2 && images.count === 2, "two image items, two signals: " + images.count);
+sim.check(pictures.length === 2 && images.count === 1, "two image items, one signal for the listing: " + images.count);
 sim.check(pictures[0].ImgName === "a.jpg" && pictures[1].ImgName === "b.png" && pictures[0].Type === "3",
           "the pictures in name order");
 
@@ -35,7 +36,7 @@ var folders = sim.spy(voyantaCtrl, "sig_folderListChanged");
 voyantaCtrl.get_Folder_Browse();
 var all = voyantaCtrl.getFolderList();
 var types = all.map(function (i) { return i.Type; });
-sim.check(all.length === 3 && folders.count === 3, "three folder items, three signals: " + folders.count);
+sim.check(all.length === 3 && folders.count === 1, "three folder items, one signal for the listing: " + folders.count);
 sim.check(types[0] === "3" && types[1] === "3" && types[2] !== "3" && all[2].ImgName === "trip",
           "types 3, 3 and the folder's: " + types);
 var folderType = types[2];
