@@ -2,6 +2,8 @@
 // dates, conversation lists, paging, deletion, incoming and outgoing
 // messages, send outcomes and the directory.
 #include <QtTest>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include "CVoyantaMsg.h"
 #include "CVoyantaMsgManage.h"
 #include "ChatTestDb.h"
+#include "CListModel.h"
 #include "CVoyantaMyList.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaTestRoot.h"
@@ -75,6 +78,7 @@ private slots:
     void decoders();
 
     void conversationList();
+    void conversationListSameAsGrouping();
     void openAndPage_data();
     void openAndPage();
     void openWithoutDirectoryRow();
@@ -105,6 +109,7 @@ private slots:
     void directorySections();
     void directoryBoundedFields();
     void directoryNoGroups();
+    void sectionsSameAsPerLetterReads();
 
     void transactions_data();
     void transactions();
@@ -339,6 +344,59 @@ void TestChatDb::conversationList()
     QCOMPARE(m_manage->getAutoGroupListForUpdate(), list);
 }
 
+// The list walks the index one conversation at a time; it must show what
+// grouping the whole history by conversation shows: the newest message of
+// each conversation with a directory row (of several in its newest second,
+// the one stored last), newest first, unread when any of its rows is.
+void TestChatDb::conversationListSameAsGrouping()
+{
+    QRandomGenerator random(17);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+    for (int c = 0; c < 40; ++c) {
+        const QString id = QString::number(10000 + c * 7);
+        if (c % 9 != 4) // some conversations have no directory row
+            m_db->insertIcon(id, "name " + id, "nick " + id, "/i/" + id, c % 5 ? "1" : "3");
+    }
+    m_db->insertIcon("10007", "twice", "second row", "/i/twice", "1"); // a partner stored twice
+    QVERIFY(m_db->exec("begin"));
+    for (int m = 0; m < 600; ++m) {
+        const QString id = QString::number(10000 + int(random.bounded(40)) * 7);
+        // Few distinct seconds, so that newest seconds are often shared.
+        const QDateTime when = base.addSecs(qint64(random.bounded(50)) * 3600);
+        const QString unread = random.bounded(6) == 0 ? "1" : "0";
+        QVERIFY(m_db->insertMsg(id, "1", when, QStringLiteral("m%1").arg(m), "1", unread));
+    }
+    // A conversation with undated rows only is not listed; one undated row
+    // beside dated ones changes nothing.
+    QVERIFY(m_db->exec("insert into msgListTable (index_msg,id,msgdate,content,unread) values('x','10014',NULL,'undated','1')"));
+    QVERIFY(m_db->exec("insert into msgListTable (index_msg,id,msgdate,content,unread) values('y','99999',NULL,'only undated','0')"));
+    m_db->insertIcon("99999", "u", "u", "", "1");
+    QVERIFY(m_db->exec("commit"));
+
+    const QList<QStringList> grouped = m_db->query(
+        "select a.id,a.content,c.nick from msgListTable a,iconListTable c inner join(select id,max(msgdate) as "
+        "max_date from msgListTable group by id)b on a.id=b.id and a.msgdate=b.max_date and a.id=c.id "
+        "order by a.msgdate desc, a.rowid desc");
+    QStringList expected;
+    QSet<QString> seen;
+    for (const QStringList& row : grouped) {
+        if (seen.contains(row[0]))
+            continue;
+        seen.insert(row[0]);
+        const QString unread =
+            m_db->scalar("select count(*) from msgListTable where id=?1 and unread='1'", {row[0]}) != "0" ? "1" : "0";
+        expected << row[0] + "|" + row[1] + "|" + unread;
+    }
+    QVERIFY(expected.size() > 20);
+
+    QStringList shown;
+    for (QObject* o : m_manage->selMsgFromDB()) {
+        auto* msg = static_cast<CVoyantaMsg*>(o);
+        shown << msg->getUser_id() + "|" + msg->getMsg_content() + "|" + msg->getUnread();
+    }
+    QCOMPARE(shown, expected);
+}
+
 void TestChatDb::openAndPage_data()
 {
     QTest::addColumn<bool>("isFriend");
@@ -412,10 +470,21 @@ void TestChatDb::readStateAndDeletion()
     QVERIFY(m_db->insertMsg("10002", "1", base, "a1", "1", "1"));
     QVERIFY(m_db->insertMsg("10002", "1", base.addSecs(1), "a2", "1", "1"));
     QVERIFY(m_db->insertMsg("10003", "1", base.addSecs(2), "b1", "1", "1"));
+    QVERIFY(m_db->insertMsg("10002", "1", base.addSecs(3), "a3 sent", "0", "0"));
 
+    // Marking read rewrites only the rows that were unread: a long history
+    // is not rewritten on every opening.
+    QVERIFY(m_db->exec("create table touched (rid)"));
+    QVERIFY(m_db->exec("create trigger count_touched after update on msgListTable "
+                       "begin insert into touched values (old.rowid); end"));
     m_manage->updateMsgTblforReaded("10002");
-    QCOMPARE(m_db->scalar("select group_concat(unread) from msgListTable where id='10002'"), QString("0,0"));
+    const QString touched = m_db->scalar("select count(*) from touched");
+    QVERIFY(m_db->exec("drop trigger count_touched"));
+    QVERIFY(m_db->exec("drop table touched"));
+    QCOMPARE(touched, QString("2"));
+    QCOMPARE(m_db->scalar("select group_concat(unread) from msgListTable where id='10002'"), QString("0,0,0"));
     QCOMPARE(m_db->scalar("select unread from msgListTable where id='10003'"), QString("1"));
+    QVERIFY(m_db->exec("delete from msgListTable where content='a3 sent'"));
 
     // One conversation: its rows and its own list entry go, found by its id
     // when the position given is no longer its one.
@@ -1232,6 +1301,70 @@ void TestChatDb::transactions()
     // The next transaction starts clean.
     QCOMPARE(m_manage->writeInTransaction({"insert into iconListTable values('9','n','n','','1','','')"}), 0);
     QCOMPARE(m_db->scalar("select count(*) from iconListTable where id='9'"), QString("1"));
+}
+
+// Directory and contacts come from one scan sorted into sections here; they
+// must show what one read per section shows (the store's like matches a
+// letter of either case), in the store's row order within each section.
+void TestChatDb::sectionsSameAsPerLetterReads()
+{
+    const QStringList pinyins = {"bob", "Bob", "alice", "Zed", "9lives", "", "émile", "ma", "Ma", "x", "_a"};
+    const QStringList flags = {"1", "0", ""};
+    QVERIFY(m_db->exec("delete from contactsListTable"));
+    QVERIFY(m_db->exec("begin"));
+    for (int i = 0; i < 66; ++i) {
+        const QString pinyin = pinyins[i % pinyins.size()];
+        // Mostly the flag the plug-in would store, some rows with another.
+        const QString flag = i % 7 == 3 ? flags[i % 3]
+                                        : (!pinyin.isEmpty() && pinyin[0].isLetter() && pinyin[0].unicode() < 128
+                                               ? "1" : "0");
+        const QString id = QString::number(40000 + i);
+        QVERIFY(m_db->exec("insert into iconListTable values(?1,?2,?3,?4,?5,?6,?7)",
+                           {id, "n" + id, "nick" + id, "", i % 11 == 5 ? "3" : (i % 13 == 6 ? "2" : "1"), pinyin,
+                            flag}));
+        QVERIFY(m_db->exec("insert into contactsListTable values(?1,?2,?3,?4,?5,?6,?7,?8)",
+                           {id, id, "c" + id, "138" + id, id, "0", pinyin, flag}));
+    }
+    QVERIFY(m_db->exec("commit"));
+
+    QStringList expectedDirectory;
+    auto section = [&](const QString& title, const QString& sql) {
+        const QList<QStringList> rows = m_db->query(sql);
+        if (!rows.isEmpty())
+            expectedDirectory << "[" + title + "]";
+        for (const QStringList& row : rows)
+            expectedDirectory << row[0];
+    };
+    section("Group", "select * from iconListTable where usertype=3");
+    QStringList expectedContacts;
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        section(QString(QChar(letter)).toUpper(),
+                QStringLiteral("select * from iconListTable where usertype=1 and nicksx like '%1%' and isletter='1' ")
+                    .arg(QChar(letter)));
+        for (const QStringList& row :
+             m_db->query(QStringLiteral("select name,phone from contactsListTable where pinyin like '%1%' and "
+                                        "isletter='1' ")
+                             .arg(QChar(letter))))
+            expectedContacts << row.join("|");
+    }
+    section("#", "select * from iconListTable where usertype=1  and isletter='0' ");
+    for (const QStringList& row : m_db->query("select name,phone from contactsListTable where isletter='0' "))
+        expectedContacts << row.join("|");
+
+    QCOMPARE(m_manage->selUserMyList(), 0);
+    QStringList shown;
+    for (QObject* o : m_manage->getMyList()) {
+        auto* item = qobject_cast<CVoyantaMyList*>(o);
+        shown << (item->getUser_type() == "0" ? "[" + item->getUser_name() + "]" : item->getUser_id());
+    }
+    QCOMPARE(shown, expectedDirectory);
+
+    CListModel* model = m_manage->selectContactsFromDB();
+    QStringList contacts;
+    for (int row = 0; row < model->count(); ++row)
+        contacts << model->text(row, 0) + "|" + model->text(row, 1);
+    QCOMPARE(contacts, expectedContacts);
+    QVERIFY(m_db->exec("delete from contactsListTable"));
 }
 
 QTEST_GUILESS_MAIN(TestChatDb)

@@ -5,6 +5,8 @@
 
 #include "VoyantaStamp.h"
 
+#include <ctime>
+
 class TestStamp : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,8 @@ private slots:
     void sameAsGenericParser();
     void fields();
     void currentLocalDate();
+    void epochAndDisplayWithoutZoneLookups_data();
+    void epochAndDisplayWithoutZoneLookups();
 };
 
 void TestStamp::sameAsGenericParser_data()
@@ -81,3 +85,65 @@ void TestStamp::currentLocalDate()
 
 QTEST_GUILESS_MAIN(TestStamp)
 #include "tst_stamp.moc"
+
+// The reading that skips mktime must agree with Qt's local time wherever it
+// answers, and must decline (send the caller to the exact path) where the
+// wall-clock time does not exist or Qt treats the year its own way.
+void TestStamp::epochAndDisplayWithoutZoneLookups_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fast");
+
+    QTest::newRow("utc") << QByteArray("UTC") << "20240315143007" << true;
+    QTest::newRow("east of utc") << QByteArray("Asia/Shanghai") << "20240315143007" << true;
+    QTest::newRow("west of utc") << QByteArray("America/New_York") << "20240704235959" << true;
+    QTest::newRow("summer time") << QByteArray("Europe/Berlin") << "20240715120000" << true;
+    QTest::newRow("winter time") << QByteArray("Europe/Berlin") << "20240115120000" << true;
+    QTest::newRow("just before the gap") << QByteArray("Europe/Berlin") << "20240331015959" << true;
+    QTest::newRow("in the gap") << QByteArray("Europe/Berlin") << "20240331023000" << false;
+    QTest::newRow("just after the gap") << QByteArray("Europe/Berlin") << "20240331030000" << true;
+    QTest::newRow("repeated hour") << QByteArray("Europe/Berlin") << "20241027023000" << true;
+    QTest::newRow("first year read directly") << QByteArray("UTC") << "19710101000000" << true;
+    QTest::newRow("1970") << QByteArray("UTC") << "19700101000000" << false;
+    QTest::newRow("2038") << QByteArray("UTC") << "20380119031408" << false;
+    QTest::newRow("invalid day") << QByteArray("UTC") << "20230229120000" << false;
+    QTest::newRow("no stamp") << QByteArray("UTC") << "2024031514300" << false;
+}
+
+void TestStamp::epochAndDisplayWithoutZoneLookups()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    QFETCH(bool, fast);
+    const QByteArray oldZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+
+    qint64 epoch = 0;
+    const bool read = voyantaStampToEpoch(text, &epoch);
+    const QDateTime generic = QDateTime::fromString(text, QStringLiteral("yyyyMMddhhmmss"));
+    QCOMPARE(read, fast);
+    if (read) {
+        QVERIFY(generic.isValid());
+        QCOMPARE(epoch, generic.toSecsSinceEpoch());
+    }
+    // The display text against three "today"s: the stamp's day, the day
+    // after and the day before (a clock set back).
+    const QDate day = generic.isValid() ? generic.date() : QDate(2024, 3, 15);
+    for (const QDate& today : {day, day.addDays(1), day.addDays(-1)}) {
+        QString display;
+        QCOMPARE(voyantaStampDisplayText(text, today, &display), fast);
+        if (fast) {
+            const bool earlier = today.daysTo(generic.date()) < 0;
+            QCOMPARE(display, generic.toString(earlier ? QStringLiteral("hh:mm:ss/dd.MM.yyyy") : QStringLiteral("hh:mm")));
+        }
+    }
+
+    if (hadZone)
+        qputenv("TZ", oldZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
