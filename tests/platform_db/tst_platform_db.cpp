@@ -7,7 +7,10 @@
 #include "VoyantaTestRoot.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <cstring>
 #include <memory>
@@ -95,6 +98,8 @@ private slots:
     void scriptRunsAsWholeAndRollsBack();
     void dataSurvivesReopen();
     void queriesOfTheMessageManager();
+    void largeThenSmallResults();
+    void logCopiedIntoDatabaseInBackground();
 
 private:
     qor_db_t* openDb();
@@ -452,6 +457,60 @@ void TestPlatformDb::queriesOfTheMessageManager()
     QCOMPARE(table(m_db).mid(1), QList<QStringList>({{"m1"}, {"m2"}}));
     QCOMPARE(qor_read_from_db(m_db, "select name from iconListTable where nicksx like '%w%' and isletter='1'"), 0);
     QCOMPARE(table(m_db).mid(1), QList<QStringList>({{"Wang"}}));
+}
+
+void TestPlatformDb::largeThenSmallResults()
+{
+    // The result buffers are reused from read to read: every cell of each
+    // result must be its own, whatever the size of the one before.
+    QCOMPARE(qor_write_to_db(m_db, "create table t (a, b)"), 0);
+    QCOMPARE(qor_write_to_db(m_db, "with recursive n(i) as (select 1 union all select i+1 from n where i<30000) "
+                                   "insert into t select i, printf('cell %06d of a long result', i) from n"),
+             0);
+    QCOMPARE(qor_read_from_db(m_db, "select a, b from t order by a"), 0);
+    QCOMPARE(m_db->row, 30000);
+    QCOMPARE(QByteArray(m_db->result[0]), QByteArray("a"));
+    QCOMPARE(QByteArray(m_db->result[2 * 1 + 1]), QByteArray("cell 000001 of a long result"));
+    QCOMPARE(QByteArray(m_db->result[2 * 30000 + 0]), QByteArray("30000"));
+    QCOMPARE(QByteArray(m_db->result[2 * 30000 + 1]), QByteArray("cell 030000 of a long result"));
+    QCOMPARE(qor_read_from_db(m_db, "select b, NULL as c from t where a=7"), 0);
+    QCOMPARE(m_db->row, 1);
+    QCOMPARE(table(m_db), (QList<QStringList>{{"b", "c"}, {"cell 000007 of a long result", ""}}));
+    QCOMPARE(qor_read_from_db(m_db, "select a from t where a=0"), 0);
+    QCOMPARE(table(m_db), (QList<QStringList>{{"a"}}));
+}
+
+void TestPlatformDb::logCopiedIntoDatabaseInBackground()
+{
+    // The service's own connection never checkpoints inside a commit...
+    QCOMPARE(qor_read_from_db(m_db, "PRAGMA wal_autocheckpoint"), 0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("0"));
+    QCOMPARE(qor_write_to_db(m_db, "create table t (a, b)"), 0);
+    for (int i = 0; i < 1500; ++i) {
+        const QByteArray insert = "insert into t values(" + QByteArray::number(i) + ", '" + QByteArray(200, 'x') + "')";
+        QCOMPARE(qor_write_to_db(m_db, insert.constData()), 0);
+    }
+    // ...yet the log reaches the database file: a copy of that file alone
+    // (without its log) holds the rows.
+    QTemporaryDir copies;
+    QVERIFY(copies.isValid());
+    const QString main = m_root->filePath("/var/database/voyanta.db");
+    int copied = 0;
+    for (int attempt = 0; attempt < 100 && copied == 0; ++attempt) {
+        const QString copy = copies.filePath(QString::number(attempt) + ".db");
+        QVERIFY(QFile::copy(main, copy));
+        sqlite3* db = nullptr;
+        sqlite3_stmt* count = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "select count(*) from t", -1, &count, nullptr) == SQLITE_OK
+            && sqlite3_step(count) == SQLITE_ROW)
+            copied = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        if (copied == 0)
+            QTest::qWait(50);
+    }
+    QVERIFY2(copied >= 500, qPrintable(QString::number(copied)));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformDb)
