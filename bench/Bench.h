@@ -51,14 +51,24 @@ void result(const char* key, double value);
 // Path of the message database under the root setting.
 QString databasePath();
 
+class Sqlite;
+// Directory rows (friends and groups, ids from kFirstDirectoryFriend and
+// kFirstDirectoryGroup) and contacts; refill replaces the earlier ones in one
+// transaction.
+bool fillDirectory(Sqlite& db, int friends, int groups);
+bool fillContacts(Sqlite& db, int contacts);
+bool refillDirectory(Sqlite& db, int friends, int groups, int contacts);
+
 // Children. Each returns the process exit code.
 int buildDatabase(const Args& args);
+int printSchema(const Args& args);
 int measureConversationList(const Args& args);
 int measureOpenConversation(const Args& args);
+int measureLoadMore(const Args& args);
 int measureDirectory(const Args& args);
+int measureUsb(const Args& args);
 int measureStartup(const Args& args);
 int measurePushes(const Args& args);
-int measureMemory(const Args& args);
 
 // Ids the generated databases use.
 namespace Ids {

@@ -132,6 +132,8 @@ bool fillMessages(Sqlite& db, int messages, int conversations, int unreadConvers
     return true;
 }
 
+} // namespace
+
 bool fillDirectory(Sqlite& db, int friends, int groups)
 {
     sqlite3_stmt* icon = db.prepare("insert into iconListTable values(?1,?2,?3,?4,?5,?6,?7)");
@@ -173,7 +175,12 @@ bool fillContacts(Sqlite& db, int contacts)
     return true;
 }
 
-} // namespace
+bool refillDirectory(Sqlite& db, int friends, int groups, int contacts)
+{
+    return db.exec("BEGIN") && db.exec("delete from iconListTable where id+0 >= 40000")
+        && db.exec("delete from contactsListTable") && fillDirectory(db, friends, groups)
+        && fillContacts(db, contacts) && db.exec("COMMIT");
+}
 
 int buildDatabase(const Args& args)
 {
@@ -197,6 +204,21 @@ int buildDatabase(const Args& args)
     db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     result("build_rows", std::stod(db.scalar("select count(*) from msgListTable")));
     result("build_ms", msSince(start));
+    return 0;
+}
+
+int printSchema(const Args&)
+{
+    Host host;
+    if (!host.start()) // the plug-in creates its tables and indexes
+        return 1;
+    Sqlite db;
+    if (!db.open(QFile::encodeName(databasePath()).toStdString()))
+        return 1;
+    const std::string schema =
+        db.scalar("select group_concat(type || ' ' || name || ' ' || coalesce(sql, ''), ';') from "
+                  "(select * from sqlite_master order by type, name)");
+    result("schema_hash", qHash(QByteArray::fromStdString(schema)));
     return 0;
 }
 

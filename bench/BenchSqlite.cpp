@@ -17,7 +17,8 @@ Sqlite::~Sqlite()
 
 bool Sqlite::open(const std::string& path, bool bulk)
 {
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // One thread per connection, as the database service opens its own.
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "bench: cannot open %s: %s\n", path.c_str(), error());
         return false;
     }

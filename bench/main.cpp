@@ -7,6 +7,7 @@
 #include "Bench.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,10 +60,13 @@ namespace {
 
 using Results = QMap<QString, double>;
 
+// Bumped whenever BenchData.cpp generates other rows.
+const char kGeneratorVersion[] = "2";
+
 class Driver
 {
 public:
-    explicit Driver(const QString& work) : m_work(work) {}
+    Driver(const QString& work, const QString& cache) : m_work(work), m_cache(cache) {}
 
     // Runs this program as a child for `scenario` under root `root`.
     bool child(const QString& scenario, const QString& root, const QStringList& args, Results* out)
@@ -88,27 +92,49 @@ public:
         return true;
     }
 
-    // Builds several databases at once (separate files).
+    // Gives each named root its database: built once per set of parameters
+    // (several at once, separate files) and kept in the cache folder under a
+    // name that also covers the plug-in's schema, then copied.
     bool build(const QList<QPair<QString, QStringList>>& databases)
     {
-        QList<QProcess*> running;
+        Results schema;
+        if (!child(QStringLiteral("schema"), QStringLiteral("schema"), {}, &schema))
+            return false;
+        QDir().mkpath(m_cache);
+        auto cacheFile = [&](const QStringList& params) {
+            const QString key = params.join(QLatin1Char(' ')) + QStringLiteral(" generator=") + QLatin1String(kGeneratorVersion)
+                + QStringLiteral(" schema=") + QString::number(schema.value(QStringLiteral("schema_hash")), 'f', 0);
+            return m_cache + QStringLiteral("/db-")
+                + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex().left(16))
+                + QStringLiteral(".db");
+        };
+
+        QMap<QString, QProcess*> running; // cache file -> builder
+        QMap<QString, QStringList> paramsOf;
         for (const auto& database : databases) {
-            QDir().mkpath(m_work + QLatin1Char('/') + database.first);
+            const QString file = cacheFile(database.second);
+            if (QFile::exists(file) || running.contains(file))
+                continue;
+            const QString root = file + QStringLiteral(".building");
+            QDir(root).removeRecursively();
+            QDir().mkpath(root);
             auto* process = new QProcess;
             process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("VOYANTA_ROOT"), m_work + QLatin1Char('/') + database.first);
+            env.insert(QStringLiteral("VOYANTA_ROOT"), root);
             process->setProcessEnvironment(env);
             process->start(QCoreApplication::applicationFilePath(),
                            QStringList{QStringLiteral("--child"), QStringLiteral("build")} + database.second);
-            running << process;
+            running.insert(file, process);
+            paramsOf.insert(file, database.second);
         }
         bool ok = true;
-        for (int i = 0; i < running.size(); ++i) {
-            QProcess* process = running[i];
+        for (auto it = running.begin(); it != running.end(); ++it) {
+            QProcess* process = it.value();
+            const QString root = it.key() + QStringLiteral(".building");
             Results built;
             if (!process->waitForFinished(30 * 60 * 1000) || process->exitCode() != 0) {
-                std::printf("# building %s failed\n", qPrintable(databases[i].first));
+                std::printf("# building %s failed\n", qPrintable(paramsOf.value(it.key()).join(QLatin1Char(' '))));
                 ok = false;
             } else {
                 for (const QByteArray& line : process->readAllStandardOutput().split('\n')) {
@@ -116,10 +142,22 @@ public:
                     if (parts.size() == 3 && parts[0] == "RESULT")
                         built.insert(QString::fromLatin1(parts[1]), parts[2].toDouble());
                 }
-                std::printf("# database %s: %.0f messages, built in %.0f ms\n", qPrintable(databases[i].first),
+                // The builder left a checkpointed file: the log is not needed.
+                ok = QFile::rename(root + QStringLiteral("/var/database/voyanta.db"), it.key()) && ok;
+                std::printf("# database %s: %.0f messages, built in %.0f ms\n",
+                            qPrintable(paramsOf.value(it.key()).join(QLatin1Char(' '))),
                             built.value(QStringLiteral("build_rows")), built.value(QStringLiteral("build_ms")));
             }
+            QDir(root).removeRecursively();
             delete process;
+        }
+        for (const auto& database : databases) {
+            const QString dir = m_work + QLatin1Char('/') + database.first + QStringLiteral("/var/database");
+            QDir().mkpath(dir);
+            if (!QFile::copy(cacheFile(database.second), dir + QStringLiteral("/voyanta.db"))) {
+                std::printf("# cannot copy the database for %s\n", qPrintable(database.first));
+                ok = false;
+            }
         }
         m_failed = m_failed || !ok;
         return ok;
@@ -151,14 +189,17 @@ public:
 
 private:
     QString m_work;
+    QString m_cache;
     bool m_failed = false;
     bool m_allPass = true;
 };
 
+// Messages over 200 conversations (a tenth in the busiest, 20 with unread
+// messages), as the measurements of the chat paths were taken.
 QStringList messageDb(int messages)
 {
-    return {QStringLiteral("messages=%1").arg(messages), QStringLiteral("conversations=1000"),
-            QStringLiteral("unread=100")};
+    return {QStringLiteral("messages=%1").arg(messages), QStringLiteral("conversations=200"),
+            QStringLiteral("unread=20")};
 }
 
 double ratio(double value, double reference)
@@ -170,14 +211,14 @@ int drive(const QStringList& arguments)
 {
     bool keep = false;
     QStringList only;
-    int memoryPushes = 100000;
+    int pushes = 100000;
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--keep"))
             keep = true;
         else if (arguments[i] == QLatin1String("--only") && i + 1 < arguments.size())
             only = arguments[++i].split(QLatin1Char(','));
-        else if (arguments[i] == QLatin1String("--memory-pushes") && i + 1 < arguments.size())
-            memoryPushes = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--pushes") && i + 1 < arguments.size())
+            pushes = arguments[++i].toInt();
     }
     auto wanted = [&only](const char* name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
 
@@ -189,126 +230,155 @@ int drive(const QStringList& arguments)
         return 1;
     }
     work.setAutoRemove(!keep);
-    std::printf("# voyanta-bench in %s; SQLite %s, journal_mode=%s synchronous=%s on every connection "
-                "(the database service's settings); QT_LOGGING_RULES=%s\n",
-                qPrintable(work.path()), sqlite3_libversion(), kJournalMode, kSynchronous,
-                qPrintable(qEnvironmentVariable("QT_LOGGING_RULES")));
+    const QString cache = qEnvironmentVariable(
+        "VOYANTA_BENCH_CACHE", QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-cache")));
+    std::printf("# voyanta-bench in %s (generated databases cached in %s); SQLite %s, journal_mode=%s "
+                "synchronous=%s on every connection (the database service's settings); QT_LOGGING_RULES=%s; TZ=%s\n",
+                qPrintable(work.path()), qPrintable(cache), sqlite3_libversion(), kJournalMode, kSynchronous,
+                qPrintable(qEnvironmentVariable("QT_LOGGING_RULES")),
+                qEnvironmentVariableIsSet("TZ") ? qPrintable(qEnvironmentVariable("TZ")) : "(unset)");
     std::fflush(stdout);
-    Driver d(work.path());
+    Driver d(work.path(), cache);
 
     QList<QPair<QString, QStringList>> databases;
+    const bool chat = wanted("conv_list") || wanted("open_conv") || wanted("load_more");
     if (wanted("startup"))
         databases << qMakePair(QStringLiteral("empty"), messageDb(0));
-    if (wanted("conv_list") || wanted("open_conv") || wanted("load_more"))
-        databases << qMakePair(QStringLiteral("m10k"), messageDb(10000));
     if (wanted("conv_list"))
-        databases << qMakePair(QStringLiteral("m100k"), messageDb(100000));
-    if (wanted("conv_list") || wanted("open_conv") || wanted("load_more") || wanted("startup"))
+        databases << qMakePair(QStringLiteral("m10k"), messageDb(10000))
+                  << qMakePair(QStringLiteral("m100k"), messageDb(100000));
+    if (chat || wanted("startup"))
         databases << qMakePair(QStringLiteral("m1m"), messageDb(1000000));
     if (wanted("dir_build") || wanted("contacts_model"))
-        databases << qMakePair(QStringLiteral("dir"), QStringList{QStringLiteral("friends=5000"),
-                                                              QStringLiteral("groups=50"),
-                                                              QStringLiteral("contacts=5000")});
-    if (wanted("push_e2e"))
-        databases << qMakePair(QStringLiteral("push"), messageDb(100000));
-    if (wanted("memory"))
-        databases << qMakePair(QStringLiteral("memory"), messageDb(10000));
+        databases << qMakePair(QStringLiteral("dir"), messageDb(0));
+    if (wanted("push"))
+        databases << qMakePair(QStringLiteral("push"), messageDb(1000000));
+    if (wanted("usb_list"))
+        databases << qMakePair(QStringLiteral("usb"), messageDb(0));
     if (!d.build(databases))
         return 1;
 
-    if (wanted("push_e2e")) {
-        Results r;
-        if (d.child(QStringLiteral("push"), QStringLiteral("push"), {}, &r)) {
-            const double pushes = r.value(QStringLiteral("pushes"));
-            const bool ok = d.check(pushes > 0 && r.value(QStringLiteral("announced")) == pushes,
-                                    "every push announced")
-                && d.check(r.value(QStringLiteral("stored")) == pushes, "every push stored");
-            d.bench(QStringLiteral("push_e2e_plugin"), r.value(QStringLiteral("plugin_ms")), "ms");
-            d.bench(QStringLiteral("push_e2e_hmi"), r.value(QStringLiteral("hmi_ms")), "ms");
-            d.bench(QStringLiteral("push_e2e_bare"), r.value(QStringLiteral("bare_ms")), "ms");
-            d.target(QStringLiteral("push_e2e"),
-                     ratio(r.value(QStringLiteral("plugin_ms")), r.value(QStringLiteral("bare_ms"))), 2.0, false, ok);
-        }
-    }
-
     if (wanted("conv_list")) {
-        Results r10k, r100k, r1m;
-        const bool ran = d.child(QStringLiteral("convlist"), QStringLiteral("m10k"), {QStringLiteral("reference=0")}, &r10k)
-            && d.child(QStringLiteral("convlist"), QStringLiteral("m100k"), {}, &r100k)
-            && d.child(QStringLiteral("convlist"), QStringLiteral("m1m"), {QStringLiteral("runs=5")}, &r1m);
+        QMap<QString, Results> r;
+        bool ran = true;
+        for (const char* size : {"10k", "100k", "1m"})
+            ran = ran && d.child(QStringLiteral("convlist"), QStringLiteral("m") + QLatin1String(size), {}, &r[size]);
         if (ran) {
             bool ok = true;
-            for (const Results* r : {&r10k, &r100k, &r1m}) {
-                ok = d.check(r->value(QStringLiteral("entries")) == 1000, "1000 conversations listed") && ok;
-                ok = d.check(r->value(QStringLiteral("unread_entries")) == 100, "100 conversations unread") && ok;
+            for (const Results& one : qAsConst(r)) {
+                ok = d.check(one.value(QStringLiteral("same_rows")) == 1, "same rows as the reference") && ok;
+                ok = d.check(one.value(QStringLiteral("entries")) == 200, "200 conversations listed") && ok;
+                ok = d.check(one.value(QStringLiteral("unread_entries")) == 20, "20 conversations unread") && ok;
             }
-            d.bench(QStringLiteral("conv_list_10k"), r10k.value(QStringLiteral("plugin_ms")), "ms");
-            d.bench(QStringLiteral("conv_list_100k"), r100k.value(QStringLiteral("plugin_ms")), "ms");
-            d.bench(QStringLiteral("conv_list_100k_bare"), r100k.value(QStringLiteral("bare_ms")), "ms");
-            d.bench(QStringLiteral("conv_list_1m"), r1m.value(QStringLiteral("plugin_ms")), "ms");
-            d.bench(QStringLiteral("conv_list_1m_bare"), r1m.value(QStringLiteral("bare_ms")), "ms");
-            d.target(QStringLiteral("conv_list"),
-                     ratio(r100k.value(QStringLiteral("plugin_ms")), r100k.value(QStringLiteral("bare_ms"))), 2.0,
+            for (const char* size : {"10k", "100k", "1m"}) {
+                const Results& one = r[size];
+                const QString name = QStringLiteral("conv_list_") + QLatin1String(size);
+                d.bench(name, one.value(QStringLiteral("plugin_ms")), "ms");
+                d.bench(name + QStringLiteral("_ref"), one.value(QStringLiteral("bare_ms")), "ms");
+                d.bench(name + QStringLiteral("_summary_ref"), one.value(QStringLiteral("summary_ms")), "ms");
+                d.bench(name + QStringLiteral("_objects"), one.value(QStringLiteral("objects_ms")), "ms");
+            }
+            const Results& m = r["1m"];
+            d.target(QStringLiteral("conv_list_growth"),
+                     ratio(m.value(QStringLiteral("plugin_ms")), r["10k"].value(QStringLiteral("plugin_ms"))), 1.5,
                      false, ok);
+            d.target(QStringLiteral("conv_list"),
+                     ratio(m.value(QStringLiteral("plugin_ms")),
+                           m.value(QStringLiteral("bare_ms")) + m.value(QStringLiteral("objects_ms"))),
+                     2.0, false, ok);
         }
     }
 
-    if (wanted("open_conv") || wanted("load_more")) {
-        // Small and large history in turns, each a fresh process on the same
-        // processor, so that neither a busy phase of the machine nor a
-        // crowded processor falls on one size only.
-        QMap<QString, std::vector<double>> small, large;
-        const QStringList pin{QStringLiteral("cpu=%1").arg(qMax(0, sched_getcpu()))};
-        bool ran = true;
-        bool ok = true;
-        for (int pair = 0; pair < 9 && ran; ++pair) {
-            Results a, b;
-            ran = d.child(QStringLiteral("openconv"), QStringLiteral("m10k"), pin, &a)
-                && d.child(QStringLiteral("openconv"), QStringLiteral("m1m"), pin, &b);
-            ok = ok && a.value(QStringLiteral("shown")) == 35 && b.value(QStringLiteral("shown")) == 35;
-            for (const QString& key : a.keys())
-                small[key].push_back(a.value(key));
-            for (const QString& key : b.keys())
-                large[key].push_back(b.value(key));
+    if (wanted("open_conv")) {
+        Results r;
+        if (d.child(QStringLiteral("openconv"), QStringLiteral("m1m"), {}, &r)) {
+            const bool ok = d.check(r.value(QStringLiteral("same_rows")) == 1, "same rows as the reference")
+                && d.check(r.value(QStringLiteral("shown")) == 5, "five newest shown");
+            d.bench(QStringLiteral("open_conv_1m"), r.value(QStringLiteral("plugin_ms")), "ms");
+            d.bench(QStringLiteral("open_conv_1m_ref"), r.value(QStringLiteral("bare_ms")), "ms");
+            d.bench(QStringLiteral("mark_read_touched_rows"), r.value(QStringLiteral("touched")), "rows");
+            d.bench(QStringLiteral("mark_read_unread_rows"), r.value(QStringLiteral("unread")), "rows");
+            // Not ratios: the time in ms against 16 ms, the rows touched per unread row.
+            d.target(QStringLiteral("open_conv"), r.value(QStringLiteral("plugin_ms")), 16.0, false, ok);
+            d.target(QStringLiteral("mark_read_rows"),
+                     ratio(r.value(QStringLiteral("touched")), r.value(QStringLiteral("unread"))), 1.0, false,
+                     d.check(r.value(QStringLiteral("reference_marked")) == r.value(QStringLiteral("unread")),
+                             "the reference marked the unread rows"));
         }
-        if (ran) {
-            ok = d.check(ok, "five newest and two pages (35 messages) shown");
-            auto m = [](const QMap<QString, std::vector<double>>& r, const char* key) {
-                return median(r.value(QString::fromLatin1(key)));
-            };
-            d.bench(QStringLiteral("open_conv_10k"), m(small, "open_ms"), "ms");
-            d.bench(QStringLiteral("open_conv_1m"), m(large, "open_ms"), "ms");
-            d.bench(QStringLiteral("open_conv_1m_bare"), m(large, "bare_open_ms"), "ms");
-            d.bench(QStringLiteral("load_more_10k"), m(small, "pages_ms"), "ms");
-            d.bench(QStringLiteral("load_more_1m"), m(large, "pages_ms"), "ms");
-            d.bench(QStringLiteral("load_more_1m_bare"), m(large, "bare_pages_ms"), "ms");
-            if (wanted("open_conv"))
-                d.target(QStringLiteral("open_conv"), ratio(m(large, "open_ms"), m(small, "open_ms")), 2.0, false, ok);
-            if (wanted("load_more"))
-                d.target(QStringLiteral("load_more"), ratio(m(large, "pages_ms"), m(small, "pages_ms")), 2.0, false,
-                         ok);
+    }
+
+    if (wanted("load_more")) {
+        Results r;
+        if (d.child(QStringLiteral("loadmore"), QStringLiteral("m1m"), {}, &r)) {
+            for (const char* page : {"1", "6", "12"}) {
+                const QString key = QStringLiteral("p") + QLatin1String(page) + QLatin1Char('_');
+                const double expected = 5.0 * double(1 << QString::fromLatin1(page).toInt());
+                const bool ok = d.check(r.value(key + QStringLiteral("same_rows")) == 1, "same rows as the reference")
+                    && d.check(r.value(key + QStringLiteral("rows")) == expected, "a full page");
+                const QString name = QStringLiteral("load_more_p") + QLatin1String(page);
+                d.bench(name + QStringLiteral("_rows"), r.value(key + QStringLiteral("rows")), "rows");
+                d.bench(name, r.value(key + QStringLiteral("plugin_ms")), "ms");
+                d.bench(name + QStringLiteral("_ref"), r.value(key + QStringLiteral("bare_ms")), "ms");
+                d.target(name,
+                         ratio(r.value(key + QStringLiteral("plugin_ms")), r.value(key + QStringLiteral("bare_ms"))),
+                         2.0, false, ok);
+            }
         }
     }
 
     if (wanted("dir_build") || wanted("contacts_model")) {
         Results r;
-        if (d.child(QStringLiteral("directory"), QStringLiteral("dir"), {}, &r)) {
-            // 5,050 entries and a header per section (Group, A-Z, #).
-            const bool dirOk = d.check(r.value(QStringLiteral("dir_entries")) == 5050 + 28, "directory entries");
-            const bool contactsOk = d.check(r.value(QStringLiteral("contact_rows")) == 5000, "5000 contacts");
-            d.bench(QStringLiteral("dir_build_plugin"), r.value(QStringLiteral("dir_plugin_ms")), "ms");
-            d.bench(QStringLiteral("dir_build_bare"), r.value(QStringLiteral("dir_bare_ms")), "ms");
-            d.bench(QStringLiteral("contacts_model_plugin"), r.value(QStringLiteral("contacts_plugin_ms")), "ms");
-            d.bench(QStringLiteral("contacts_model_bare"), r.value(QStringLiteral("contacts_bare_ms")), "ms");
-            if (wanted("dir_build"))
-                d.target(QStringLiteral("dir_build"),
-                         ratio(r.value(QStringLiteral("dir_plugin_ms")), r.value(QStringLiteral("dir_bare_ms"))), 2.0,
-                         false, dirOk);
-            if (wanted("contacts_model"))
-                d.target(QStringLiteral("contacts_model"),
-                         ratio(r.value(QStringLiteral("contacts_plugin_ms")),
-                               r.value(QStringLiteral("contacts_bare_ms"))),
-                         2.0, false, contactsOk);
+        const QStringList sizes{QStringLiteral("1250"), QStringLiteral("2500"), QStringLiteral("5000"),
+                                QStringLiteral("10000"), QStringLiteral("20000")};
+        if (d.child(QStringLiteral("directory"), QStringLiteral("dir"),
+                    {QStringLiteral("sizes=") + sizes.join(QLatin1Char(','))}, &r)) {
+            for (const char* what : {"dir", "contacts"}) {
+                const QString kind = QLatin1String(what);
+                const QString name = kind == QLatin1String("dir") ? QStringLiteral("dir_build")
+                                                                  : QStringLiteral("contacts_model");
+                if (!wanted(qPrintable(name)))
+                    continue;
+                bool ok = true;
+                for (const QString& size : sizes) {
+                    const QString key = QLatin1Char('s') + size + QLatin1Char('_') + kind + QLatin1Char('_');
+                    ok = d.check(r.value(key + QStringLiteral("same_rows")) == 1, "same rows as the reference") && ok;
+                    d.bench(name + QLatin1Char('_') + size, r.value(key + QStringLiteral("plugin_ms")), "ms");
+                    d.bench(name + QLatin1Char('_') + size + QStringLiteral("_ref"),
+                            r.value(key + QStringLiteral("bare_ms")), "ms");
+                }
+                auto at = [&](const QString& size) {
+                    return r.value(QLatin1Char('s') + size + QLatin1Char('_') + kind + QStringLiteral("_plugin_ms"));
+                };
+                d.target(name,
+                         ratio(at(QStringLiteral("5000")),
+                               r.value(QStringLiteral("s5000_") + kind + QStringLiteral("_bare_ms"))),
+                         2.0, false, ok);
+                // Linear: the cost per entry at 20,000 against that at 1,250.
+                d.target(name + QStringLiteral("_growth"),
+                         ratio(at(QStringLiteral("20000")) / 20000.0, at(QStringLiteral("1250")) / 1250.0), 1.5, false,
+                         ok);
+            }
+        }
+    }
+
+    if (wanted("usb_list")) {
+        Results r;
+        const QStringList sizes{QStringLiteral("100"), QStringLiteral("1000"), QStringLiteral("2500"),
+                                QStringLiteral("10000")};
+        if (d.child(QStringLiteral("usb"), QStringLiteral("usb"), {QStringLiteral("sizes=") + sizes.join(QLatin1Char(','))},
+                    &r)) {
+            bool ok = true;
+            for (const QString& size : sizes) {
+                const QString key = QLatin1Char('n') + size + QLatin1Char('_');
+                ok = d.check(r.value(key + QStringLiteral("same_rows")) == 1, "same entries as readdir") && ok;
+                ok = d.check(r.value(key + QStringLiteral("reads")) == 1, "the listener read the list once") && ok;
+                d.bench(QStringLiteral("usb_list_") + size, r.value(key + QStringLiteral("plugin_ms")), "ms");
+                d.bench(QStringLiteral("usb_list_") + size + QStringLiteral("_floor"),
+                        r.value(key + QStringLiteral("floor_ms")), "ms");
+            }
+            d.target(QStringLiteral("usb_list"),
+                     ratio(r.value(QStringLiteral("n10000_plugin_ms")), r.value(QStringLiteral("n10000_floor_ms"))),
+                     2.0, false, ok);
         }
     }
 
@@ -329,16 +399,33 @@ int drive(const QStringList& arguments)
         }
     }
 
-    if (wanted("memory")) {
+    if (wanted("push")) {
         Results r;
-        if (d.child(QStringLiteral("memory"), QStringLiteral("memory"),
-                    {QStringLiteral("count=%1").arg(memoryPushes)}, &r)) {
-            d.bench(QStringLiteral("memory_pushes"), memoryPushes, "pushes");
-            d.bench(QStringLiteral("memory_push_cost"), r.value(QStringLiteral("push_ms")), "ms");
-            d.bench(QStringLiteral("memory_growth"), r.value(QStringLiteral("growth_mb")), "MB");
-            // Not a ratio: the growth in MB against the 5 MB limit.
-            d.target(QStringLiteral("memory"), r.value(QStringLiteral("growth_mb")), 5.0, true,
-                     d.check(r.value(QStringLiteral("rss_before_kb")) > 0, "resident size readable"));
+        if (d.child(QStringLiteral("push"), QStringLiteral("push"),
+                    {QStringLiteral("count=%1").arg(pushes), QStringLiteral("rounds=2")}, &r)) {
+            const bool ok = d.check(r.value(QStringLiteral("failed")) == 0, "every push delivered")
+                && d.check(r.value(QStringLiteral("stored")) == r.value(QStringLiteral("pushed")), "every push stored")
+                && d.check(r.value(QStringLiteral("r1_announced")) == pushes
+                               && r.value(QStringLiteral("r2_announced")) == pushes,
+                           "every push announced");
+            double worstMax = 0, worstP99 = 0;
+            for (const char* round : {"r1", "r2"}) {
+                const QString key = QLatin1String(round) + QLatin1Char('_');
+                const QString name = QStringLiteral("push_") + QLatin1String(round);
+                d.bench(name + QStringLiteral("_cost"), r.value(key + QStringLiteral("push_ms")), "ms");
+                d.bench(name + QStringLiteral("_hmi_p50"), r.value(key + QStringLiteral("hmi_p50_ms")), "ms");
+                d.bench(name + QStringLiteral("_hmi_p99"), r.value(key + QStringLiteral("hmi_p99_ms")), "ms");
+                d.bench(name + QStringLiteral("_hmi_max"), r.value(key + QStringLiteral("hmi_max_ms")), "ms");
+                d.bench(name + QStringLiteral("_growth"), r.value(key + QStringLiteral("growth_mb")), "MB");
+                worstMax = qMax(worstMax, r.value(key + QStringLiteral("hmi_max_ms")));
+                worstP99 = qMax(worstP99, r.value(key + QStringLiteral("hmi_p99_ms")));
+            }
+            // Not ratios: ms against the limits, MB against the limits.
+            d.target(QStringLiteral("push_hmi_max"), worstMax, 16.0, false, ok);
+            d.target(QStringLiteral("push_hmi_p99"), worstP99, 2.0, false, ok);
+            d.target(QStringLiteral("push_memory"), r.value(QStringLiteral("r1_growth_mb")), 5.0, false, ok);
+            // Levelling off: the second 100,000 grow the process by at most 1 MB.
+            d.target(QStringLiteral("push_memory_level"), r.value(QStringLiteral("r2_growth_mb")), 1.0, false, ok);
         }
     }
     return d.allPass() ? 0 : 1;
@@ -359,11 +446,13 @@ int runChild(const QString& scenario, const QStringList& arguments)
     static const QMap<QString, std::function<int(const Args&)>> children{
         {QStringLiteral("build"), &buildDatabase},
         {QStringLiteral("convlist"), &measureConversationList},
+        {QStringLiteral("schema"), &printSchema},
         {QStringLiteral("openconv"), &measureOpenConversation},
+        {QStringLiteral("loadmore"), &measureLoadMore},
         {QStringLiteral("directory"), &measureDirectory},
+        {QStringLiteral("usb"), &measureUsb},
         {QStringLiteral("startup"), &measureStartup},
         {QStringLiteral("push"), &measurePushes},
-        {QStringLiteral("memory"), &measureMemory},
     };
     const auto found = children.find(scenario);
     if (found == children.end()) {

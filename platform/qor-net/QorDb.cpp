@@ -420,7 +420,10 @@ int qor_open_db(qor_db_t* handle)
     if (db->db)
         return 0; // one connection for the life of the handle
     sqlite3* connection = nullptr;
-    if (sqlite3_open_v2(db->path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+    // One caller thread per handle (the HMI thread): no mutex around every
+    // call, which a read of many cells would take twice per cell.
+    if (sqlite3_open_v2(db->path.c_str(), &connection,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
         qCWarning(lcQorDb).noquote() << "qor_open_db: cannot open" << QString::fromStdString(db->path) << ":"
                                      << (connection ? sqlite3_errmsg(connection) : "out of memory");
