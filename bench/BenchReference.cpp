@@ -192,6 +192,16 @@ Rows loadMorePage(Sqlite& db, const std::string& id, int offset, int count)
 
 namespace {
 
+// Prepared once per connection, as a caller that reads the list often would.
+sqlite3_stmt* preparedOnce(Sqlite& db, const char* sql)
+{
+    static std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> prepared;
+    sqlite3_stmt*& stmt = prepared[{db.handle(), sql}];
+    if (!stmt)
+        stmt = db.prepare(sql);
+    return stmt;
+}
+
 int letterIndex(const std::string& pinyin)
 {
     if (pinyin.empty())
@@ -208,10 +218,8 @@ int letterIndex(const std::string& pinyin)
 
 std::vector<std::string> directorySections(Sqlite& db)
 {
-    sqlite3_stmt* scan = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), "select id, nick, iconPath, usertype, nicksx, isletter from iconListTable",
-                           -1, &scan, nullptr)
-        != SQLITE_OK)
+    sqlite3_stmt* scan = preparedOnce(db, "select id, nick, iconPath, usertype, nicksx, isletter from iconListTable");
+    if (!scan)
         return {};
     std::vector<std::string> groups;
     std::vector<std::vector<std::string>> letters(26);
@@ -228,7 +236,7 @@ std::vector<std::string> directorySections(Sqlite& db)
         else if (type == "1" && flag == "1" && letterIndex(row[4]) >= 0)
             letters[size_t(letterIndex(row[4]))].push_back(std::move(entry));
     }
-    sqlite3_finalize(scan);
+    sqlite3_reset(scan);
     std::vector<std::string> out;
     auto section = [&out](const std::string& title, std::vector<std::string>& entries) {
         if (entries.empty())
@@ -245,10 +253,8 @@ std::vector<std::string> directorySections(Sqlite& db)
 
 std::vector<std::string> contactSections(Sqlite& db)
 {
-    sqlite3_stmt* scan = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), "select name, phone, pinyin, isletter from contactsListTable", -1, &scan,
-                           nullptr)
-        != SQLITE_OK)
+    sqlite3_stmt* scan = preparedOnce(db, "select name, phone, pinyin, isletter from contactsListTable");
+    if (!scan)
         return {};
     std::vector<std::vector<std::string>> letters(26);
     std::vector<std::string> others;
@@ -259,7 +265,7 @@ std::vector<std::string> contactSections(Sqlite& db)
         else if (row[3] == "1" && letterIndex(row[2]) >= 0)
             letters[size_t(letterIndex(row[2]))].push_back(row[0] + "|" + row[1]);
     }
-    sqlite3_finalize(scan);
+    sqlite3_reset(scan);
     std::vector<std::string> out;
     for (const auto& letter : letters)
         out.insert(out.end(), letter.begin(), letter.end());

@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -159,6 +160,9 @@ public:
                 ok = false;
             }
         }
+        // On the disk before any measurement: the write-back of a fresh copy
+        // would otherwise meet the first syncs of a scenario.
+        ::sync();
         m_failed = m_failed || !ok;
         return ok;
     }

@@ -11,8 +11,14 @@ void CListItem::pushData(DATA_TYPE type, const void* data, int length)
         if (!data) {
             m_fields.append(QString());
         } else {
-            // QString::fromUtf16 reads up to the terminator for a negative size.
-            m_fields.append(QString::fromUtf16(static_cast<const ushort*>(data), length < 0 ? -1 : length));
+            const auto* text = static_cast<const ushort*>(data);
+            // QString::fromUtf16 reads up to the terminator for a negative
+            // size and takes a leading byte-order mark as one; any other
+            // text is copied as it stands, without the decoder.
+            if (length > 0 && text[0] != 0xFEFF && text[0] != 0xFFFE)
+                m_fields.append(QString(reinterpret_cast<const QChar*>(text), length));
+            else
+                m_fields.append(QString::fromUtf16(text, length < 0 ? -1 : length));
         }
         return;
     case DATA_TYPE_INT:

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 enum DATA_TYPE {
     DATA_TYPE_INT = 0,
@@ -37,7 +38,8 @@ public:
     QString text(int field) const { return m_fields.value(field).toString(); }
 
 private:
-    QList<QVariant> m_fields;
+    // Held in place (a QList would allocate every QVariant on its own).
+    QVector<QVariant> m_fields;
 };
 
 class CListModel : public QAbstractListModel

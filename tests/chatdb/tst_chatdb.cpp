@@ -339,9 +339,18 @@ void TestChatDb::conversationList()
 
     m_manage->updateMsgTblforReaded("10002");
     QCOMPARE(friendEntry->getUnread(), QString("1")); // memory unchanged until re-read
+    QPointer<QObject> previous = friendEntry;
+    QObject* other = list.at(0);
     list = m_manage->selMsgFromDB();
     QCOMPARE(msgAt(list, 1)->getUnread(), QString("0"));
     QCOMPARE(m_manage->getAutoGroupListForUpdate(), list);
+    // QML may still hold the previous list: its items go once control
+    // returns to the event loop, not before; one that went meanwhile (as
+    // QML may collect one) is not deleted twice.
+    QVERIFY(!previous.isNull());
+    delete other;
+    QCOMPARE(previous->property("Unread").toString(), QString("1"));
+    QTRY_VERIFY(previous.isNull());
 }
 
 // The list walks the index one conversation at a time; it must show what
