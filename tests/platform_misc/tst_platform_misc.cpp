@@ -226,6 +226,15 @@ void TestPlatformMisc::listItemPushData()
     QVERIFY(!item.data(6).isValid());
     QCOMPARE(item.text(7), QString());
     QVERIFY(!item.data(8).isValid());
+
+    // A leading byte-order mark is read as one, as by QString::fromUtf16.
+    CListItem marked;
+    for (const ushort mark : {ushort(0xFEFF), ushort(0xFFFE)}) {
+        const ushort text[] = {mark, 'a', 0x4E2D};
+        marked.pushData(DATA_TYPE_STRING, text, 3);
+        QCOMPARE(marked.text(marked.count() - 1), QString::fromUtf16(text, 3));
+    }
+    QCOMPARE(marked.text(0), QString::fromUtf16(u"a\u4E2D"));
 }
 
 void TestPlatformMisc::listModelRowsRolesAndRemoveAll()
