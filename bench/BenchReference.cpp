@@ -38,6 +38,16 @@ Rows stepAll(sqlite3_stmt* stmt)
     return rows;
 }
 
+// Prepared once per connection, as a caller that reads often would.
+sqlite3_stmt* preparedOnce(Sqlite& db, const char* sql)
+{
+    static std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> prepared;
+    sqlite3_stmt*& stmt = prepared[{db.handle(), sql}];
+    if (!stmt)
+        stmt = db.prepare(sql);
+    return stmt;
+}
+
 bool allDigits(const std::string& text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -160,47 +170,21 @@ Rows OpenConversationReference::newestFive(const std::string& id)
 
 Rows loadMorePage(Sqlite& db, const std::string& id, int offset, int count)
 {
-    // The id is ours (digits), so the text may carry it.
-    char sql[512];
-    std::snprintf(sql, sizeof sql,
-                  "select %s, d.name, d.iconPath from msgListTable m join iconListTable d on d.id = m.id "
-                  "where m.id = '%s' order by m.msgdate desc, m.rowid desc limit %d offset %d",
-                  kMessageColumns, id.c_str(), count, offset);
-    char** table = nullptr;
-    int rows = 0;
-    int columns = 0;
-    Rows out;
-    if (sqlite3_get_table(db.handle(), sql, &table, &rows, &columns, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bench: reference page failed: %s\n", db.error());
-        return out;
-    }
-    out.reserve(size_t(rows));
-    for (int r = 1; r <= rows; ++r) {
-        Row row;
-        row.reserve(size_t(columns));
-        for (int c = 0; c < columns; ++c) {
-            const char* cell = table[r * columns + c];
-            row.emplace_back(cell ? cell : "");
-        }
-        out.push_back(std::move(row));
-    }
-    sqlite3_free_table(table);
-    return out;
+    const std::string sql = std::string("select ") + kMessageColumns
+        + ", d.name, d.iconPath from msgListTable m join iconListTable d on d.id = m.id "
+          "where m.id = ?1 order by m.msgdate desc, m.rowid desc limit ?2 offset ?3";
+    sqlite3_stmt* page = preparedOnce(db, sql.c_str());
+    if (!page)
+        return {};
+    sqlite3_bind_text(page, 1, id.c_str(), int(id.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(page, 2, count);
+    sqlite3_bind_int(page, 3, offset);
+    return stepAll(page);
 }
 
 // ---- directory and contacts --------------------------------------------------------
 
 namespace {
-
-// Prepared once per connection, as a caller that reads the list often would.
-sqlite3_stmt* preparedOnce(Sqlite& db, const char* sql)
-{
-    static std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> prepared;
-    sqlite3_stmt*& stmt = prepared[{db.handle(), sql}];
-    if (!stmt)
-        stmt = db.prepare(sql);
-    return stmt;
-}
 
 int letterIndex(const std::string& pinyin)
 {

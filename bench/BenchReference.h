@@ -66,8 +66,8 @@ private:
 };
 
 // One page of older messages of friend `id`: `count` rows after the
-// `offset` newest, newest first, with the partner's name and iconPath, as
-// sqlite3_get_table returns them (every cell copied into one table).
+// `offset` newest, newest first, with the partner's name and iconPath; one
+// prepared statement, every cell copied out.
 Rows loadMorePage(Sqlite& db, const std::string& id, int offset, int count);
 
 // ---- directory and contacts --------------------------------------------------------

@@ -1,8 +1,8 @@
-// voyanta-bench: measures the plug-in against the bare SQLite work of the
-// same operations, in one run, and prints
+// voyanta-bench: measures the plug-in against references for the same rows
+// (the best plain-SQLite or file-system way), in one run, and prints
 //   BENCH <name> <value> <unit>
 //   TARGET <name> <ratio> <goal> PASS|FAIL
-// Usage: voyanta-bench [--keep] [--only name,name] [--memory-pushes N]
+// Usage: voyanta-bench [--keep] [--only name,name] [--pushes N]
 // Exit status: 0 when every target passes, 1 otherwise.
 #include "Bench.h"
 

@@ -31,8 +31,8 @@ constexpr int kBusyTimeoutMs = 5000;
 // Write-ahead log pages after which the checkpointer copies the log into
 // the database (SQLite's own automatic checkpoint starts at the same size).
 constexpr int kCheckpointPages = 1000;
-// A read result larger than this is not kept for reuse once a small one
-// follows.
+// Result buffers up to this size are kept from read to read; larger ones
+// are given back before the next read.
 constexpr size_t kKeptResultBytes = size_t(16) << 20;
 
 struct CachedStatement {
@@ -138,8 +138,6 @@ QString shortSql(const char* sql)
 
 void freeResult(QorDb* db)
 {
-    // The buffers are kept for the next read, unless a large result would
-    // stay behind for nothing.
     db->result = nullptr;
     db->row = 0;
     db->column = 0;
@@ -150,7 +148,7 @@ void freeResult(QorDb* db)
 
 void trimResultBuffers(QorDb* db)
 {
-    if (db->resultText.capacity() > kKeptResultBytes && db->resultText.size() < kKeptResultBytes / 8) {
+    if (db->resultText.capacity() > kKeptResultBytes) {
         db->resultText.shrink_to_fit();
         db->resultCells.shrink_to_fit();
         db->cellOffsets.shrink_to_fit();
