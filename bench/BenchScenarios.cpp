@@ -46,6 +46,21 @@ bool openReference(Sqlite& db, const QString& path = databasePath())
     return db.open(QFile::encodeName(path).toStdString());
 }
 
+// The controller started as the HMI host starts it, and a reference
+// connection of its own to the controller's database.
+struct Session {
+    Host host;
+    Sqlite db;
+    CVoyantaCtrl* ctrl = nullptr;
+    bool start()
+    {
+        if (!host.start() || !openReference(db))
+            return false;
+        ctrl = host.ctrl();
+        return true;
+    }
+};
+
 // Reports the first difference between what the plug-in showed and the
 // reference, and whether there was none.
 template <typename T>
@@ -143,13 +158,11 @@ double buildObjectsMs(const Rows& rows)
 
 int measureConversationList(const Args& args)
 {
-    Host host;
-    if (!host.start())
+    Session session;
+    if (!session.start())
         return 1;
-    CVoyantaCtrl* ctrl = host.ctrl();
-    Sqlite db;
-    if (!openReference(db))
-        return 1;
+    CVoyantaCtrl* ctrl = session.ctrl;
+    Sqlite& db = session.db;
     ConversationListReference reference(db);
     if (!reference.ok() || !reference.buildSummary())
         return 1;
@@ -226,13 +239,11 @@ QList<QObject*> openAsTheScreenDoes(CVoyantaCtrl* ctrl, const QString& id, QList
 
 int measureOpenConversation(const Args& args)
 {
-    Host host;
-    if (!host.start())
+    Session session;
+    if (!session.start())
         return 1;
-    CVoyantaCtrl* ctrl = host.ctrl();
-    Sqlite db;
-    if (!openReference(db))
-        return 1;
+    CVoyantaCtrl* ctrl = session.ctrl;
+    Sqlite& db = session.db;
     ConversationListReference listReference(db);
     OpenConversationReference openReference(db);
     if (!listReference.ok() || !openReference.ok())
@@ -295,13 +306,11 @@ int measureOpenConversation(const Args& args)
 
 int measureLoadMore(const Args& args)
 {
-    Host host;
-    if (!host.start())
+    Session session;
+    if (!session.start())
         return 1;
-    CVoyantaCtrl* ctrl = host.ctrl();
-    Sqlite db;
-    if (!openReference(db))
-        return 1;
+    CVoyantaCtrl* ctrl = session.ctrl;
+    Sqlite& db = session.db;
     const QString id = QString::number(Ids::kBusyConversation);
     const std::string id8 = std8(id);
     const std::vector<int> timedPages{1, 6, 12};
@@ -358,13 +367,11 @@ int measureLoadMore(const Args& args)
 
 int measureDirectory(const Args& args)
 {
-    Host host;
-    if (!host.start())
+    Session session;
+    if (!session.start())
         return 1;
-    CVoyantaCtrl* ctrl = host.ctrl();
-    Sqlite db;
-    if (!openReference(db))
-        return 1;
+    CVoyantaCtrl* ctrl = session.ctrl;
+    Sqlite& db = session.db;
     const QStringList sizes = args.text(QStringLiteral("sizes"), QStringLiteral("1250,2500,5000,10000,20000"))
                                   .split(QLatin1Char(','));
     for (const QString& sizeText : sizes) {

@@ -122,6 +122,9 @@ public:
     QString hanzitopinyin(QString text);
     // The isletter column: "1" when the pinyin begins with an ASCII letter, else "0".
     static QString letterFlag(const QString& pinyin);
+    // 0 to 25 for a pinyin that begins with "a" to "z" in either case (as
+    // the store's like matches a letter), -1 otherwise.
+    static int letterSection(const char* pinyin);
     void deleteAllMyList();
 
     // ---- contacts and SMS (CVoyantaMsgManageContacts.cpp) ----

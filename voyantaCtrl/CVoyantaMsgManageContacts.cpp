@@ -117,10 +117,8 @@ CListModel* CVoyantaMsgManage::selectContactsFromDB()
         const char* pinyin = mDB->result[start + 2];
         if (qstrcmp(mDB->result[start + 3], "0") == 0) {
             sections[0].push_back(start);
-        } else if (pinyin) {
-            const char first = char(pinyin[0] | 0x20);
-            if (first >= 'a' && first <= 'z')
-                sections[size_t(first - 'a' + 1)].push_back(start);
+        } else if (letterSection(pinyin) >= 0) {
+            sections[size_t(letterSection(pinyin) + 1)].push_back(start);
         }
     }
     auto appendSection = [this, model](const std::vector<int>& starts, int initialIndex) {

@@ -159,10 +159,8 @@ int CVoyantaMsgManage::selUserMyList()
             sections[kGroups].push_back(start);
         } else if (qstrcmp(isletter, "0") == 0) {
             sections[kNoLetter].push_back(start);
-        } else if (qstrcmp(isletter, "1") == 0 && nicksx) {
-            const char first = char(nicksx[0] | 0x20);
-            if (first >= 'a' && first <= 'z')
-                sections[kFirstLetter + (first - 'a')].push_back(start);
+        } else if (qstrcmp(isletter, "1") == 0 && letterSection(nicksx) >= 0) {
+            sections[size_t(kFirstLetter + letterSection(nicksx))].push_back(start);
         }
     }
 
@@ -213,6 +211,14 @@ QString CVoyantaMsgManage::letterFlag(const QString& pinyin)
     const QByteArray first = QString(pinyin.at(0)).toUtf8();
     const char c = first.isEmpty() ? '\0' : first.at(0);
     return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+int CVoyantaMsgManage::letterSection(const char* pinyin)
+{
+    if (!pinyin)
+        return -1;
+    const char first = char(pinyin[0] | 0x20); // ASCII letters only
+    return first >= 'a' && first <= 'z' ? first - 'a' : -1;
 }
 
 QString CVoyantaMsgManage::hanzitopinyin(QString text)
