@@ -630,7 +630,9 @@ int measurePushes(const Args& args)
     ctrl->installEventFilter(&watch);
     int announced = 0;
     std::vector<double> handled; // arrival on the HMI thread to the end of the announcement
-    handled.reserve(size_t(perRound));
+    // Touched now, so that filling it is not counted as the plug-in's growth.
+    handled.assign(size_t(perRound), 0.0);
+    handled.clear();
     QObject::connect(ctrl, &CVoyantaCtrl::sigAutoGroupMsgListReceiveUpdate, [&] {
         const QList<QObject*> list = ctrl->getAutoGroupListForUpdate();
         if (!list.isEmpty())

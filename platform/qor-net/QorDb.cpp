@@ -29,8 +29,10 @@ constexpr size_t kStatementCacheSize = 64;
 constexpr int kBusyTimeoutMs = 5000;
 
 // Write-ahead log pages after which the checkpointer copies the log into
-// the database (SQLite's own automatic checkpoint starts at the same size).
-constexpr int kCheckpointPages = 1000;
+// the database. SQLite's own automatic checkpoint waits for 1,000; smaller
+// checkpoints disturb the syncs of the commits that meet them less (measured
+// with scripts/bench, pushes at a million messages).
+constexpr int kCheckpointPages = 250;
 // Result buffers up to this size are kept from read to read; larger ones
 // are given back before the next read.
 constexpr size_t kKeptResultBytes = size_t(16) << 20;
