@@ -191,6 +191,17 @@ public:
 
     bool allPass() const { return m_allPass && !m_failed; }
 
+    // The kernel's pressure-stall figures for the disk (Linux PSI), when available.
+    void ioPressure(const char* when)
+    {
+        QFile pressure(QStringLiteral("/proc/pressure/io"));
+        if (!pressure.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray text = pressure.readAll().simplified();
+        std::printf("# io pressure %s: %s\n", when, text.constData());
+        std::fflush(stdout);
+    }
+
 private:
     QString m_work;
     QString m_cache;
@@ -404,6 +415,9 @@ int drive(const QStringList& arguments)
     }
 
     if (wanted("push")) {
+        // The HMI time of a push is mostly its own sync: the disk's pressure
+        // from other processes during the run is shown beside the figures.
+        d.ioPressure("before the pushes");
         Results r;
         if (d.child(QStringLiteral("push"), QStringLiteral("push"),
                     {QStringLiteral("count=%1").arg(pushes), QStringLiteral("rounds=2")}, &r)) {
@@ -431,6 +445,7 @@ int drive(const QStringList& arguments)
             // Levelling off: the second 100,000 grow the process by at most 1 MB.
             d.target(QStringLiteral("push_memory_level"), r.value(QStringLiteral("r2_growth_mb")), 1.0, false, ok);
         }
+        d.ioPressure("after the pushes");
     }
     return d.allPass() ? 0 : 1;
 }
