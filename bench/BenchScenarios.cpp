@@ -381,7 +381,9 @@ int measureDirectory(const Args& args)
             return 1;
         std::vector<double> dir, dirBare, phone, phoneBare;
         std::vector<std::string> shownDir, refDir, shownContacts, refContacts;
-        for (int run = -1; run < args.number("runs", 9); ++run) {
+        // Small sizes take little time: more runs keep their medians steady.
+        const int runs = std::max(args.number("runs", 9), 50000 / std::max(1, size));
+        for (int run = -1; run < runs; ++run) {
             Clock::time_point start = Clock::now();
             ctrl->selMyList();
             flushDeletes();

@@ -361,17 +361,20 @@ int drive(const QStringList& arguments)
                     d.bench(name + QLatin1Char('_') + size + QStringLiteral("_ref"),
                             r.value(key + QStringLiteral("bare_ms")), "ms");
                 }
-                auto at = [&](const QString& size) {
-                    return r.value(QLatin1Char('s') + size + QLatin1Char('_') + kind + QStringLiteral("_plugin_ms"));
+                auto at = [&](const QString& size, const char* side) {
+                    return r.value(QLatin1Char('s') + size + QLatin1Char('_') + kind + QLatin1Char('_')
+                                   + QLatin1String(side) + QStringLiteral("_ms"));
                 };
-                d.target(name,
-                         ratio(at(QStringLiteral("5000")),
-                               r.value(QStringLiteral("s5000_") + kind + QStringLiteral("_bare_ms"))),
-                         2.0, false, ok);
-                // Linear: the cost per entry at 20,000 against that at 1,250.
+                d.target(name, ratio(at(QStringLiteral("5000"), "plugin"), at(QStringLiteral("5000"), "bare")), 2.0,
+                         false, ok);
+                // Linear: from 1,250 to 20,000 entries the plug-in's time grows
+                // at most 1.5 times as much as the one-scan reference's (which
+                // is linear by construction; on a real machine neither is
+                // exactly, caches being what they are).
                 d.target(name + QStringLiteral("_growth"),
-                         ratio(at(QStringLiteral("20000")) / 20000.0, at(QStringLiteral("1250")) / 1250.0), 1.5, false,
-                         ok);
+                         ratio(ratio(at(QStringLiteral("20000"), "plugin"), at(QStringLiteral("1250"), "plugin")),
+                               ratio(at(QStringLiteral("20000"), "bare"), at(QStringLiteral("1250"), "bare"))),
+                         1.5, false, ok);
             }
         }
     }
