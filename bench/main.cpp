@@ -274,33 +274,42 @@ int drive(const QStringList& arguments)
         return 1;
 
     if (wanted("conv_list")) {
-        QMap<QString, Results> r;
+        // The sizes in turns, each a fresh process on the same processor, so
+        // that neither a busy phase of the machine nor a process that runs
+        // slower as a whole falls on one size only (the growth target
+        // compares two processes).
+        const QStringList pin{QStringLiteral("cpu=%1").arg(qMax(0, sched_getcpu()))};
+        const QStringList sizes{QStringLiteral("10k"), QStringLiteral("100k"), QStringLiteral("1m")};
+        QMap<QString, QMap<QString, std::vector<double>>> runs; // size -> key -> values
         bool ran = true;
-        for (const char* size : {"10k", "100k", "1m"})
-            ran = ran && d.child(QStringLiteral("convlist"), QStringLiteral("m") + QLatin1String(size), {}, &r[size]);
+        bool ok = true;
+        for (int turn = 0; turn < 5 && ran; ++turn) {
+            for (const QString& size : sizes) {
+                Results one;
+                ran = ran && d.child(QStringLiteral("convlist"), QStringLiteral("m") + size, pin, &one);
+                ok = ok && one.value(QStringLiteral("same_rows")) == 1 && one.value(QStringLiteral("entries")) == 200
+                    && one.value(QStringLiteral("unread_entries")) == 20;
+                for (auto it = one.constBegin(); it != one.constEnd(); ++it)
+                    runs[size][it.key()].push_back(it.value());
+            }
+        }
         if (ran) {
-            bool ok = true;
-            for (const Results& one : qAsConst(r)) {
-                ok = d.check(one.value(QStringLiteral("same_rows")) == 1, "same rows as the reference") && ok;
-                ok = d.check(one.value(QStringLiteral("entries")) == 200, "200 conversations listed") && ok;
-                ok = d.check(one.value(QStringLiteral("unread_entries")) == 20, "20 conversations unread") && ok;
+            ok = d.check(ok, "200 conversations, 20 unread, same rows as the reference");
+            auto m = [&runs](const QString& size, const char* key) {
+                return median(runs[size].value(QString::fromLatin1(key)));
+            };
+            for (const QString& size : sizes) {
+                const QString name = QStringLiteral("conv_list_") + size;
+                d.bench(name, m(size, "plugin_ms"), "ms");
+                d.bench(name + QStringLiteral("_ref"), m(size, "bare_ms"), "ms");
+                d.bench(name + QStringLiteral("_summary_ref"), m(size, "summary_ms"), "ms");
+                d.bench(name + QStringLiteral("_objects"), m(size, "objects_ms"), "ms");
             }
-            for (const char* size : {"10k", "100k", "1m"}) {
-                const Results& one = r[size];
-                const QString name = QStringLiteral("conv_list_") + QLatin1String(size);
-                d.bench(name, one.value(QStringLiteral("plugin_ms")), "ms");
-                d.bench(name + QStringLiteral("_ref"), one.value(QStringLiteral("bare_ms")), "ms");
-                d.bench(name + QStringLiteral("_summary_ref"), one.value(QStringLiteral("summary_ms")), "ms");
-                d.bench(name + QStringLiteral("_objects"), one.value(QStringLiteral("objects_ms")), "ms");
-            }
-            const Results& m = r["1m"];
-            d.target(QStringLiteral("conv_list_growth"),
-                     ratio(m.value(QStringLiteral("plugin_ms")), r["10k"].value(QStringLiteral("plugin_ms"))), 1.5,
-                     false, ok);
+            const QString big = QStringLiteral("1m");
+            d.target(QStringLiteral("conv_list_growth"), ratio(m(big, "plugin_ms"), m(QStringLiteral("10k"), "plugin_ms")),
+                     1.5, false, ok);
             d.target(QStringLiteral("conv_list"),
-                     ratio(m.value(QStringLiteral("plugin_ms")),
-                           m.value(QStringLiteral("bare_ms")) + m.value(QStringLiteral("objects_ms"))),
-                     2.0, false, ok);
+                     ratio(m(big, "plugin_ms"), m(big, "bare_ms") + m(big, "objects_ms")), 2.0, false, ok);
         }
     }
 
