@@ -560,7 +560,7 @@ QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
     // than any stored one.
     const QString waiting = pendingMessageDate(id);
     if (!waiting.isEmpty()) {
-        const qint64 seconds = parseDate(waiting).secsTo(now);
+        const qint64 seconds = secondsFromStamp(waiting, now);
         qCDebug(lcMsg).noquote() << "MsgCome PrecDate (not stored yet)---------------------------->" << waiting;
         return seconds > kDisplayTimeSeconds ? QStringLiteral("1") : QStringLiteral("0");
     }

@@ -33,6 +33,11 @@ constexpr int kBusyTimeoutMs = 5000;
 // checkpoints disturb the syncs of the commits that meet them less (measured
 // with scripts/bench, pushes at a million messages).
 constexpr int kCheckpointPages = 250;
+// A writer that never pauses can keep the checkpointer from ever catching up
+// (the log restarts only after a complete checkpoint), so past this size the
+// committing connection checkpoints itself, as SQLite's own automatic
+// checkpoint would at the same size: the log stays bounded.
+constexpr int kInlineCheckpointPages = 4 * kCheckpointPages;
 // Result buffers up to this size are kept from read to read; larger ones
 // are given back before the next read.
 constexpr size_t kKeptResultBytes = size_t(16) << 20;
@@ -445,14 +450,16 @@ int qor_open_db(qor_db_t* handle)
         return -1;
     }
     db->db = connection;
-    // Checkpoints leave the committing thread (see Checkpointer); the log
-    // still never grows far past the threshold while the service runs.
+    // Checkpoints leave the committing thread (see Checkpointer) unless the
+    // log outgrows the checkpointer.
     db->checkpointer.reset(new Checkpointer(db->path));
     sqlite3_wal_autocheckpoint(connection, 0);
     sqlite3_wal_hook(
         connection,
-        [](void* data, sqlite3*, const char*, int pages) {
-            if (pages >= kCheckpointPages)
+        [](void* data, sqlite3* connection, const char* name, int pages) {
+            if (pages >= kInlineCheckpointPages)
+                sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            else if (pages >= kCheckpointPages)
                 static_cast<QorDb*>(data)->checkpointer->request();
             return SQLITE_OK;
         },

@@ -7,6 +7,7 @@
 #include "VoyantaTestRoot.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,6 +101,7 @@ private slots:
     void queriesOfTheMessageManager();
     void largeThenSmallResults();
     void logCopiedIntoDatabaseInBackground();
+    void logBoundedUnderSteadyWrites();
 
 private:
     qor_db_t* openDb();
@@ -511,6 +513,23 @@ void TestPlatformDb::logCopiedIntoDatabaseInBackground()
             QTest::qWait(50);
     }
     QVERIFY2(copied >= 500, qPrintable(QString::number(copied)));
+}
+
+void TestPlatformDb::logBoundedUnderSteadyWrites()
+{
+    // Commits without a pause: the background checkpointer may never see the
+    // log complete, so the log must still stop growing (a small file system
+    // would otherwise fill up).
+    QCOMPARE(qor_write_to_db(m_db, "create table t (a, b)"), 0);
+    const QByteArray filler(1000, 'y');
+    for (int i = 0; i < 4000; ++i) {
+        const QByteArray insert = "insert into t values(" + QByteArray::number(i) + ", '" + filler + "')";
+        QCOMPARE(qor_write_to_db(m_db, insert.constData()), 0);
+    }
+    const qint64 log = QFileInfo(m_root->filePath("/var/database/voyanta.db-wal")).size();
+    QVERIFY2(log < 8 * 1024 * 1024, qPrintable(QString::number(log)));
+    QCOMPARE(qor_read_from_db(m_db, "select count(*) from t"), 0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("4000"));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformDb)
