@@ -56,11 +56,14 @@ const std::vector<TableLayout>& tableLayouts()
     return layouts;
 }
 
-// Indexes for the statements that run on every push and every list read:
-// the newest message of a conversation and its unread count.
+// Indexes for the statements that run on every push and every list read
+// (the newest message of a conversation and its unread rows) and at start.
 const char* const kMsgIndexes[] = {
     "create index if not exists msgListTable_id_msgdate on msgListTable(id, msgdate)",
     "create index if not exists msgListTable_id_unread on msgListTable(id, unread)",
+    // Only the messages still being sent: the start marks those failed
+    // without reading the whole history, and a stored message costs nothing.
+    "create index if not exists msgListTable_sending on msgListTable(flag) where status='1'",
 };
 
 } // namespace
