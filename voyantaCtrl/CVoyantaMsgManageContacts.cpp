@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QSet>
 
-#include <vector>
+#include <QVector>
 
 #include "CListModel.h"
 #include "CVoyantaContactsDiaMsg.h"
@@ -111,26 +111,26 @@ CListModel* CVoyantaMsgManage::selectContactsFromDB()
         return model;
     }
     // Section 0 is the no-letter one, 1 to 26 the letters (the initial index).
-    std::vector<std::vector<int>> sections(kInitialCount);
+    QVector<QVector<int>> sections(kInitialCount);
     for (int r = 1; r <= rows; ++r) {
         const int start = r * columns;
         const char* pinyin = mDB->result[start + 2];
         if (qstrcmp(mDB->result[start + 3], "0") == 0) {
             sections[0].push_back(start);
         } else if (letterSection(pinyin) >= 0) {
-            sections[size_t(letterSection(pinyin) + 1)].push_back(start);
+            sections[int(letterSection(pinyin) + 1)].push_back(start);
         }
     }
-    auto appendSection = [this, model](const std::vector<int>& starts, int initialIndex) {
+    auto appendSection = [this, model](const QVector<int>& starts, int initialIndex) {
         qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selectContactsFromDB-->>mDB->row = %d",
                                                       int(starts.size()));
-        if (!starts.empty())
+        if (!starts.isEmpty())
             m_contactsSectionRow[initialIndex] = model->count();
         for (int start : starts)
             model->addItem(getContactFromSql(mDB->result, start));
     };
     for (int initialIndex = 1; initialIndex < kInitialCount; ++initialIndex)
-        appendSection(sections[size_t(initialIndex)], initialIndex);
+        appendSection(sections[initialIndex], initialIndex);
     appendSection(sections[0], 0);
     return model;
 }

@@ -5,7 +5,7 @@
 #include <QSet>
 
 #include <cstdlib>
-#include <vector>
+#include <QVector>
 
 #include "CVoyantaMyList.h"
 #include "VoyantaItems.h"
@@ -149,7 +149,7 @@ int CVoyantaMsgManage::selUserMyList()
                                  << "false!!!";
     }
     enum { kGroups = 0, kFirstLetter = 1, kNoLetter = 27, kSections = 28 };
-    std::vector<std::vector<int>> sections(kSections);
+    QVector<QVector<int>> sections(kSections);
     for (int r = 1; r <= rows && columns >= 7; ++r) {
         const int start = r * columns;
         const char* usertype = mDB->result[start + 4];
@@ -160,12 +160,12 @@ int CVoyantaMsgManage::selUserMyList()
         } else if (qstrcmp(isletter, "0") == 0) {
             sections[kNoLetter].push_back(start);
         } else if (qstrcmp(isletter, "1") == 0 && letterSection(nicksx) >= 0) {
-            sections[size_t(kFirstLetter + letterSection(nicksx))].push_back(start);
+            sections[int(kFirstLetter + letterSection(nicksx))].push_back(start);
         }
     }
 
-    auto appendSection = [this](const std::vector<int>& starts, const QString& title) {
-        if (!starts.empty())
+    auto appendSection = [this](const QVector<int>& starts, const QString& title) {
+        if (!starts.isEmpty())
             m_myList.append(headerItem(title));
         for (int start : starts)
             m_myList.append(getMyListFromSqlResult(mDB->result, start));
@@ -174,7 +174,7 @@ int CVoyantaMsgManage::selUserMyList()
                                                   int(sections[kGroups].size()));
     appendSection(sections[kGroups], QStringLiteral("Group"));
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-        const std::vector<int>& section = sections[kFirstLetter + (letter - 'a')];
+        const QVector<int>& section = sections[kFirstLetter + (letter - 'a')];
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selUserMyList-->>mDB->row FRIEND = " << int(section.size())
                                  << "---------" << QString(QLatin1Char(letter));
         appendSection(section, QString(QLatin1Char(letter)).toUpper());
