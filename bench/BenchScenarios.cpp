@@ -578,7 +578,7 @@ int measureStartup(const Args&)
 
 namespace {
 
-// Notes when the blocking delivery reaches the controller on the HMI thread.
+// Notes when a blocking delivery reaches the HMI thread.
 class DeliveryWatch : public QObject
 {
 public:
@@ -628,8 +628,10 @@ int measurePushes(const Args& args)
     ctrl->setCurrentDialogId(QStringLiteral("ChatInteraction"));
     ctrl->getAutoGroupList();
     flushDeletes();
+    // Installed on the application: the delivery reaches the platform link,
+    // which hands it to the controller within the same call.
     DeliveryWatch watch;
-    ctrl->installEventFilter(&watch);
+    QCoreApplication::instance()->installEventFilter(&watch);
     int announced = 0;
     std::vector<double> handled; // arrival on the HMI thread to the end of the announcement
     // Touched now, so that filling it is not counted as the plug-in's growth.
