@@ -422,6 +422,21 @@ bool fillTables(const QString& dbFile)
     return ok;
 }
 
+QString databaseOf(const QString& root)
+{
+    return root + QStringLiteral("/var/database/voyanta.db");
+}
+
+// Rows of the four user tables under `root`, in table order.
+QStringList userTableCounts(const QString& root)
+{
+    SqliteReader db(databaseOf(root));
+    QStringList counts;
+    for (const char* table : {"msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"})
+        counts << db.value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+    return counts;
+}
+
 } // namespace
 
 void TestStorage::cleaningKilledAtEachWrite()
@@ -437,7 +452,7 @@ void TestStorage::cleaningKilledAtEachWrite()
         const QString root = dir.path();
         runChild(root, {QStringLiteral("--idle")}, nullptr);
         QVERIFY(setAccountNames(root, "alice", "bob"));
-        QVERIFY(fillTables(root + QStringLiteral("/var/database/voyanta.db")));
+        QVERIFY(fillTables(databaseOf(root)));
 
         bool killed = false;
         const QStringList lines = runChild(root, {QStringLiteral("--clean"), QString::number(at)}, &killed);
@@ -447,10 +462,7 @@ void TestStorage::cleaningKilledAtEachWrite()
         }
         ++killedRuns;
         runChild(root, {QStringLiteral("--idle")}, nullptr);
-        SqliteReader db(root + QStringLiteral("/var/database/voyanta.db"));
-        QStringList counts;
-        for (const char* table : {"msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"})
-            counts << db.value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        const QStringList counts = userTableCounts(root);
         const QStringList names{accountName(root, 0), accountName(root, 1)};
         // Whole or not at all: a kill before the cleaning was under way
         // leaves everything; any later one is finished at the restart.
@@ -481,7 +493,7 @@ void TestStorage::userSwitchKilledAtEachWrite()
         const QString root = dir.path();
         runChild(root, {QStringLiteral("--idle")}, nullptr);
         QVERIFY(setAccountNames(root, "alice", "bob"));
-        QVERIFY(fillTables(root + QStringLiteral("/var/database/voyanta.db")));
+        QVERIFY(fillTables(databaseOf(root)));
 
         bool killed = false;
         const QStringList lines = runChild(root, {QStringLiteral("--switch"), QString::number(at)}, &killed);
@@ -491,10 +503,7 @@ void TestStorage::userSwitchKilledAtEachWrite()
         }
         ++killedRuns;
         runChild(root, {QStringLiteral("--idle")}, nullptr);
-        SqliteReader db(root + QStringLiteral("/var/database/voyanta.db"));
-        QStringList counts;
-        for (const char* table : {"msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"})
-            counts << db.value(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)));
+        const QStringList counts = userTableCounts(root);
         const bool whole = counts == QStringList{"1", "1", "1", "1"} || counts == QStringList{"0", "0", "0", "0"};
         QVERIFY2(whole, qPrintable(QStringLiteral("killed at write %1: rows %2").arg(at).arg(counts.join(QLatin1Char(',')))));
         emptied += counts.first() == QLatin1String("0") ? 1 : 0;
@@ -528,19 +537,19 @@ void TestStorage::refreshKilledAtEachWrite()
         QVERIFY(dir.isValid());
         const QString root = dir.path();
         runChild(root, {QStringLiteral("--idle")}, nullptr);
-        QVERIFY(fillTables(root + QStringLiteral("/var/database/voyanta.db")));
+        QVERIFY(fillTables(databaseOf(root)));
         if (old.isEmpty())
-            old = SqliteReader(root + QStringLiteral("/var/database/voyanta.db")).value(contentQuery);
+            old = SqliteReader(databaseOf(root)).value(contentQuery);
 
         bool killed = false;
         const QStringList lines = runChild(root, {mode, QString::number(at)}, &killed);
         if (!killed) {
             QVERIFY2(lines.contains(QStringLiteral("done")), qPrintable(lines.join(QLatin1Char('|'))));
-            complete = SqliteReader(root + QStringLiteral("/var/database/voyanta.db")).value(contentQuery);
+            complete = SqliteReader(databaseOf(root)).value(contentQuery);
             break;
         }
         runChild(root, {QStringLiteral("--idle")}, nullptr);
-        states << SqliteReader(root + QStringLiteral("/var/database/voyanta.db")).value(contentQuery);
+        states << SqliteReader(databaseOf(root)).value(contentQuery);
     }
     QVERIFY(!complete.isEmpty());
     QVERIFY(complete != old);
