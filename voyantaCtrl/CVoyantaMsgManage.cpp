@@ -66,6 +66,66 @@ const char* const kMsgIndexes[] = {
     "create index if not exists msgListTable_sending on msgListTable(flag) where status='1'",
 };
 
+// The conversation list's summary: per conversation its newest row (the
+// rowid of the row that `order by msgdate desc, rowid desc` puts first) and
+// the number of its unread rows. Triggers keep it in step with every write
+// to msgListTable, from this connection or any other, inside the writing
+// statement's own transaction; so the list reads one short table and does
+// not walk the history, however long it is.
+const char* const kSummaryTriggers[] = {
+    "msgListSummary_insert",
+    "msgListSummary_delete",
+    "msgListSummary_read",
+    "msgListSummary_move",
+};
+
+#define VOYANTA_NEWEST_ROW(conversation)                                                                     \
+    "(select m.rowid from msgListTable m where m.id=" conversation " order by m.msgdate desc,m.rowid desc limit 1)"
+
+// Only an unread row or the newest one changes the summary; a conversation
+// whose last row went is no longer listed.
+const char kSummaryDeleteTrigger[] =
+    "create trigger msgListSummary_delete after delete on msgListTable when old.id is not null and "
+    "(old.unread is '1' or old.rowid=(select lastrow from msgListSummary where id=old.id)) begin "
+    "update msgListSummary set unread=unread-(old.unread is '1'),lastrow=case when lastrow=old.rowid then "
+    VOYANTA_NEWEST_ROW("old.id") " else lastrow end where id=old.id; "
+    "delete from msgListSummary where id=old.id and lastrow is null; end";
+
+const char* const kSummarySetup[] = {
+    "drop trigger if exists msgListSummary_insert",
+    "drop trigger if exists msgListSummary_delete",
+    "drop trigger if exists msgListSummary_read",
+    "drop trigger if exists msgListSummary_move",
+    "drop table if exists msgListSummary",
+    "create table msgListSummary(id text primary key, lastrow integer, unread integer not null)",
+    // A new row is the newest unless an older stamp came late: the index says.
+    "create trigger msgListSummary_insert after insert on msgListTable when new.id is not null begin "
+    "insert or replace into msgListSummary(id,lastrow,unread) values(new.id," VOYANTA_NEWEST_ROW("new.id") ","
+    "coalesce((select unread from msgListSummary where id=new.id),0)+(new.unread is '1')); end",
+    kSummaryDeleteTrigger,
+    "create trigger msgListSummary_read after update of unread on msgListTable when old.id is not null and "
+    "old.id is new.id and old.msgdate is new.msgdate and (old.unread is '1')<>(new.unread is '1') begin "
+    "update msgListSummary set unread=unread+(new.unread is '1')-(old.unread is '1') where id=old.id; end",
+    // A row moved to another conversation or another time: both
+    // conversations are counted again.
+    "create trigger msgListSummary_move after update of id,msgdate on msgListTable when old.id is not new.id "
+    "or old.msgdate is not new.msgdate begin "
+    "delete from msgListSummary where id=old.id or id=new.id; "
+    "insert into msgListSummary(id,lastrow,unread) select d.id," VOYANTA_NEWEST_ROW("d.id") ","
+    "(select count(*) from msgListTable u where u.id=d.id and u.unread='1') from "
+    "(select old.id as id union select new.id) d where d.id is not null and "
+    "exists(select 1 from msgListTable e where e.id=d.id); end",
+    // The history as it stands: each conversation found by seeking past the
+    // one before it in the (id, msgdate) index.
+    "insert into msgListSummary(id,lastrow,unread) "
+    "with recursive ids(id) as (select min(id) from msgListTable union all "
+    "select (select min(m.id) from msgListTable m where m.id>ids.id) from ids where ids.id is not null) "
+    "select ids.id," VOYANTA_NEWEST_ROW("ids.id") ","
+    "(select count(*) from msgListTable u where u.id=ids.id and u.unread='1') from ids where ids.id is not null",
+};
+
+#undef VOYANTA_NEWEST_ROW
+
 } // namespace
 
 CVoyantaMsgManage* CVoyantaMsgManage::s_instance = nullptr;
@@ -138,7 +198,43 @@ bool CVoyantaMsgManage::creatMsgTableIfNoHave()
             qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create index false"
                                      << statement;
     }
+    m_summaryReady = ensureConversationSummary();
     m_tablesReady = true;
+    return true;
+}
+
+QStringList CVoyantaMsgManage::wholeHistoryDeletion(const QString& statement) const
+{
+    if (!m_summaryReady)
+        return {statement};
+    // A row trigger on a million rows would take seconds, and it would keep
+    // SQLite from dropping the table's pages at once: the summary is emptied
+    // with the history instead, in the same transaction.
+    return {QStringLiteral("drop trigger if exists msgListSummary_delete"), statement,
+            QStringLiteral("delete from msgListSummary"), QString::fromLatin1(kSummaryDeleteTrigger)};
+}
+
+bool CVoyantaMsgManage::ensureConversationSummary()
+{
+    QStringList triggers;
+    for (const char* name : kSummaryTriggers)
+        triggers << voyantaSqlQuote(QString::fromLatin1(name));
+    const QString present =
+        QStringLiteral("select count(*) from sqlite_master where (type='table' and name='msgListSummary') or "
+                       "(type='trigger' and tbl_name='msgListTable' and name in (%1))")
+            .arg(triggers.join(QLatin1Char(',')));
+    if (dbRead(present) == 0 && dbRows() == 1 && cellText(mDB->result, dbColumns()).toInt() == triggers.size() + 1)
+        return true;
+    // Missing or incomplete (a file of an earlier version, a half-made
+    // set): made again whole from the history, in one transaction.
+    QStringList setup;
+    for (const char* statement : kSummarySetup)
+        setup << QString::fromLatin1(statement);
+    if (writeInTransaction(setup) != 0) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create msgListSummary false!!!"
+                                 << "the conversation list reads the history";
+        return false;
+    }
     return true;
 }
 
@@ -330,10 +426,10 @@ int CVoyantaMsgManage::cleanUserTables()
 {
     // All or nothing: a half-emptied set of tables would show the next user
     // the rest.
-    const int rc = writeInTransaction({QStringLiteral("delete from msgListTable"),
-                                       QStringLiteral("delete from iconListTable"),
-                                       QStringLiteral("delete from contactsListTable"),
-                                       QStringLiteral("delete from contactsMsgListTable")});
+    const int rc = writeInTransaction(wholeHistoryDeletion(QStringLiteral("delete from msgListTable"))
+                                      + QStringList{QStringLiteral("delete from iconListTable"),
+                                                    QStringLiteral("delete from contactsListTable"),
+                                                    QStringLiteral("delete from contactsMsgListTable")});
     if (rc != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::cleanUserTables-->>delete user tables false!!!";
     return rc;

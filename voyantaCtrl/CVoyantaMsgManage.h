@@ -256,6 +256,12 @@ private:
     // stored; empty when none is.
     QString pendingMessageDate(const QString& conversationId) const;
     int runCleaning();
+    // Makes the conversation list's summary table and its triggers when any
+    // of them is missing; false when it could not.
+    bool ensureConversationSummary();
+    // The statements that delete the whole history with `statement` and
+    // keep the summary true, for one transaction.
+    QStringList wholeHistoryDeletion(const QString& statement) const;
 
     struct PendingWrite
     {
@@ -266,6 +272,8 @@ private:
     class QTimer* m_storageRetry = nullptr;
     bool m_storageFailing = false;
     bool m_tablesReady = false;
+    // The conversation summary exists and its triggers keep it.
+    bool m_summaryReady = false;
     bool m_cleaningPending = false;
     QString m_databaseKeptAside;
 

@@ -10,6 +10,8 @@
 #include <glib/gstdio.h>
 #include <sqlite3.h>
 
+#include <sys/statvfs.h>
+
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -29,15 +31,18 @@ constexpr size_t kStatementCacheSize = 64;
 constexpr int kBusyTimeoutMs = 5000;
 
 // Write-ahead log pages after which the checkpointer copies the log into
-// the database. SQLite's own automatic checkpoint waits for 1,000; smaller
-// checkpoints disturb the syncs of the commits that meet them less (measured
-// with scripts/bench, pushes at a million messages).
-constexpr int kCheckpointPages = 250;
+// the database. Fewer, larger checkpoints disturb the commits' syncs less:
+// a page written by many commits is copied once, and the database file is
+// synced less often (scripts/bench, pushes at a million messages: the
+// slowest hundredth of pushes took 2-2.9 ms at 250 pages, 1.4-1.7 ms at
+// 1,000 and 0.9-1.1 ms at 4,000). The log stays below about 20 MB.
+// QOR_DB_CHECKPOINT_PAGES sets another size (tests).
+constexpr int kCheckpointPages = 4000;
 // A writer that never pauses can keep the checkpointer from ever catching up
-// (the log restarts only after a complete checkpoint), so past this size the
-// committing connection checkpoints itself, as SQLite's own automatic
-// checkpoint would at the same size: the log stays bounded.
-constexpr int kInlineCheckpointPages = 4 * kCheckpointPages;
+// (the log restarts only after a complete checkpoint), so past this many
+// times that size the committing connection checkpoints itself: the log
+// stays bounded.
+constexpr int kInlineCheckpointFactor = 4;
 // Result buffers up to this size are kept from read to read; larger ones
 // are given back before the next read.
 constexpr size_t kKeptResultBytes = size_t(16) << 20;
@@ -117,6 +122,9 @@ private:
 
 struct QorDb : qor_db_t {
     std::string path;
+    std::string folder; // the file system the log takes its space from
+    int pageBytes = 4096;
+    int checkpointPages = kCheckpointPages;
     sqlite3* db = nullptr;
     std::list<CachedStatement> lru; // front: most recently used
     std::unordered_map<std::string, std::list<CachedStatement>::iterator> cache;
@@ -319,6 +327,19 @@ int read(qor_db_t* handle, const char* sql)
     return 0;
 }
 
+// The log takes its space from the file system the database needs for the
+// checkpoint that copies the log into it. When the log is as large as the
+// space still free, it is checkpointed whatever its size, so that it is
+// written again from its start instead of taking the rest.
+bool logOutgrowsFreeSpace(const QorDb* db, int pages)
+{
+    constexpr int kLeastPages = 16; // below this, not worth a look
+    struct statvfs fs;
+    if (pages < kLeastPages || statvfs(db->folder.c_str(), &fs) != 0)
+        return false;
+    return qint64(pages) * db->pageBytes >= qint64(fs.f_bavail) * qint64(fs.f_frsize);
+}
+
 int write(qor_db_t* handle, const char* sql)
 {
     if (!usable(handle, sql, "qor_write_to_db"))
@@ -450,6 +471,17 @@ int qor_open_db(qor_db_t* handle)
         return -1;
     }
     db->db = connection;
+    gchar* folder = g_path_get_dirname(db->path.c_str());
+    db->folder = folder;
+    g_free(folder);
+    sqlite3_stmt* pageSize = nullptr;
+    if (sqlite3_prepare_v2(connection, "PRAGMA page_size", -1, &pageSize, nullptr) == SQLITE_OK
+        && sqlite3_step(pageSize) == SQLITE_ROW && sqlite3_column_int(pageSize, 0) > 0)
+        db->pageBytes = sqlite3_column_int(pageSize, 0);
+    sqlite3_finalize(pageSize);
+    const char* pages = std::getenv("QOR_DB_CHECKPOINT_PAGES");
+    if (pages && std::atoi(pages) > 0)
+        db->checkpointPages = std::atoi(pages);
     // Checkpoints leave the committing thread (see Checkpointer) unless the
     // log outgrows the checkpointer.
     db->checkpointer.reset(new Checkpointer(db->path));
@@ -457,10 +489,11 @@ int qor_open_db(qor_db_t* handle)
     sqlite3_wal_hook(
         connection,
         [](void* data, sqlite3* connection, const char* name, int pages) {
-            if (pages >= kInlineCheckpointPages)
+            QorDb* db = static_cast<QorDb*>(data);
+            if (pages >= kInlineCheckpointFactor * db->checkpointPages)
                 sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            else if (pages >= kCheckpointPages)
-                static_cast<QorDb*>(data)->checkpointer->request();
+            else if (pages >= db->checkpointPages || logOutgrowsFreeSpace(db, pages))
+                db->checkpointer->request();
             return SQLITE_OK;
         },
         db);

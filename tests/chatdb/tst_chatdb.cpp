@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,8 @@ private slots:
 
     void conversationList();
     void conversationListSameAsGrouping();
+    void conversationSummaryMadeAtStart_data();
+    void conversationSummaryMadeAtStart();
     void openAndPage_data();
     void openAndPage();
     void openWithoutDirectoryRow();
@@ -353,10 +356,40 @@ void TestChatDb::conversationList()
     QTRY_VERIFY(previous.isNull());
 }
 
-// The list walks the index one conversation at a time; it must show what
-// grouping the whole history by conversation shows: the newest message of
-// each conversation with a directory row (of several in its newest second,
-// the one stored last), newest first, unread when any of its rows is.
+// What grouping the whole history by conversation shows: the newest message
+// of each conversation with a directory row (of several in its newest
+// second, the one stored last), newest first, unread when any of its rows is.
+QStringList groupedConversations(Db& db)
+{
+    const QList<QStringList> grouped = db.query(
+        "select a.id,a.content,c.nick from msgListTable a,iconListTable c inner join(select id,max(msgdate) as "
+        "max_date from msgListTable group by id)b on a.id=b.id and a.msgdate=b.max_date and a.id=c.id "
+        "order by a.msgdate desc, a.rowid desc");
+    QStringList expected;
+    QSet<QString> seen;
+    for (const QStringList& row : grouped) {
+        if (seen.contains(row[0]))
+            continue;
+        seen.insert(row[0]);
+        const QString unread =
+            db.scalar("select count(*) from msgListTable where id=?1 and unread='1'", {row[0]}) != "0" ? "1" : "0";
+        expected << row[0] + "|" + row[1] + "|" + unread;
+    }
+    return expected;
+}
+
+QStringList shownConversations(CVoyantaMsgManage* manage)
+{
+    QStringList shown;
+    for (QObject* o : manage->selMsgFromDB()) {
+        auto* msg = static_cast<CVoyantaMsg*>(o);
+        shown << msg->getUser_id() + "|" + msg->getMsg_content() + "|" + msg->getUnread();
+    }
+    return shown;
+}
+
+// The list is read from a summary of the history; it must show what
+// grouping the history itself shows.
 void TestChatDb::conversationListSameAsGrouping()
 {
     QRandomGenerator random(17);
@@ -382,28 +415,124 @@ void TestChatDb::conversationListSameAsGrouping()
     m_db->insertIcon("99999", "u", "u", "", "1");
     QVERIFY(m_db->exec("commit"));
 
-    const QList<QStringList> grouped = m_db->query(
-        "select a.id,a.content,c.nick from msgListTable a,iconListTable c inner join(select id,max(msgdate) as "
-        "max_date from msgListTable group by id)b on a.id=b.id and a.msgdate=b.max_date and a.id=c.id "
-        "order by a.msgdate desc, a.rowid desc");
-    QStringList expected;
-    QSet<QString> seen;
-    for (const QStringList& row : grouped) {
-        if (seen.contains(row[0]))
-            continue;
-        seen.insert(row[0]);
-        const QString unread =
-            m_db->scalar("select count(*) from msgListTable where id=?1 and unread='1'", {row[0]}) != "0" ? "1" : "0";
-        expected << row[0] + "|" + row[1] + "|" + unread;
-    }
+    const QStringList expected = groupedConversations(*m_db);
     QVERIFY(expected.size() > 20);
+    QCOMPARE(shownConversations(m_manage), expected);
 
-    QStringList shown;
-    for (QObject* o : m_manage->selMsgFromDB()) {
-        auto* msg = static_cast<CVoyantaMsg*>(o);
-        shown << msg->getUser_id() + "|" + msg->getMsg_content() + "|" + msg->getUnread();
+    // Every kind of write, by the manager or by another connection to the
+    // file, one after the other: the list stays what the history says.
+    const QDateTime now = QDateTime::currentDateTime();
+    auto push = [this](const QByteArray& sender, const QByteArray& text) {
+        PushRecord record({sender, text});
+        m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
+    };
+    auto newestKey = [this](const QString& id) {
+        return m_db->scalar("select index_msg from msgListTable where id=?1 order by msgdate desc,rowid desc limit 1",
+                            {id});
+    };
+    const QList<QPair<const char*, std::function<bool()>>> steps = {
+        {"push to a listed conversation", [&] { push("10021", "pushed"); return true; }},
+        {"two pushes in one second", [&] { push("10042", "one"); push("10042", "two"); return true; }},
+        {"push to a conversation new to the history", [&] {
+             m_db->insertIcon("30001", "new", "new nick", "", "1");
+             push("30001", "first ever");
+             return true;
+         }},
+        {"a stamp older than the newest comes late",
+         [&] { return m_db->insertMsg("10021", "1", base, "late", "1", "1"); }},
+        {"mark read", [&] {
+             m_manage->updateMsgTblforReaded("10021");
+             m_manage->updateMsgTblforReaded("10042");
+             return true;
+         }},
+        {"one row unread again",
+         [&] { return m_db->exec("update msgListTable set unread='1' where content='m7'"); }},
+        {"a row moved to another conversation and time", [&] {
+             return m_db->exec("update msgListTable set id='10035',msgdate=?1 where content='m8'",
+                               {stamp(now.addSecs(60))});
+         }},
+        {"the newest row of a conversation deleted", [&] {
+             if (m_manage->selMsgFromDBforFriend("10042") != 0)
+                 return false;
+             const int last = m_manage->getMsgFromDBfoId_count() - 1;
+             const QString key = msgAt(m_manage->getMsgFromDBfoId(), last)->getIndex();
+             m_manage->setMsglistOfUseridIndex(key, last);
+             return key == newestKey("10042") && m_manage->deleteMsgListForOne(key, last) == 0;
+         }},
+        {"the last row of a conversation deleted by another connection",
+         [&] { return m_db->exec("delete from msgListTable where id='30001'"); }},
+        {"a conversation deleted", [&] { return m_manage->deleteMsgListForId(0, "10021") == 0; }},
+        {"an undated row becomes dated",
+         [&] { return m_db->exec("update msgListTable set msgdate=?1 where index_msg='y'", {stamp(now)}); }},
+        {"everything deleted", [&] { return m_manage->cleanAllMessage() == 0; }},
+        {"a push after that", [&] { push("10014", "after the cleaning"); return true; }},
+    };
+    for (const auto& step : steps) {
+        QVERIFY2(step.second(), step.first);
+        const QStringList truth = groupedConversations(*m_db);
+        const QStringList shownNow = shownConversations(m_manage);
+        QVERIFY2(shownNow == truth, qPrintable(QStringLiteral("%1:\n shown %2\n truth %3")
+                                                   .arg(step.first, shownNow.join(' '), truth.join(' '))));
     }
-    QCOMPARE(shown, expected);
+    QCOMPARE(shownConversations(m_manage).size(), 1);
+}
+
+// A file of an earlier version has no summary, and one that lost a part of
+// it cannot be trusted: the start makes it again from the history. When
+// another process holds the file then, the list is read from the history
+// itself until a later start.
+void TestChatDb::conversationSummaryMadeAtStart_data()
+{
+    QTest::addColumn<QStringList>("damage");
+    QTest::addColumn<bool>("locked");
+    const QStringList earlierVersion = {"drop trigger msgListSummary_insert", "drop trigger msgListSummary_delete",
+                                        "drop trigger msgListSummary_read", "drop trigger msgListSummary_move",
+                                        "drop table msgListSummary"};
+    QTest::newRow("file of an earlier version") << earlierVersion << false;
+    QTest::newRow("a trigger missing, the summary stale")
+        << QStringList{"drop trigger msgListSummary_insert", "insert into msgListTable (index_msg,id,msgdate,content,"
+                                                             "unread) values('z','10002','29990101000000','newest','1')"}
+        << false;
+    QTest::newRow("summary rows lost")
+        << QStringList{"drop trigger msgListSummary_delete", "delete from msgListSummary"} << false;
+    QTest::newRow("file of an earlier version, held by another process") << earlierVersion << true;
+}
+
+void TestChatDb::conversationSummaryMadeAtStart()
+{
+    QFETCH(QStringList, damage);
+    QFETCH(bool, locked);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+    for (const QString id : {"10002", "10003", "20001"}) {
+        m_db->insertIcon(id, id, "nick " + id, "", id.startsWith('2') ? "3" : "1");
+        QVERIFY(m_db->insertMsg(id, "1", base, "old " + id, "1", "1"));
+        QVERIFY(m_db->insertMsg(id, "1", base.addSecs(id.toInt() % 100), "new " + id));
+    }
+    CVoyantaMsgManage::destroyInstance();
+    for (const QString& statement : damage)
+        QVERIFY2(m_db->exec(statement), qPrintable(statement));
+    const QString summaryTriggers =
+        "select count(*) from sqlite_master where type='trigger' and name like 'msgListSummary%'";
+    const QString failure = "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create msgListSummary false!!! "
+                            "the conversation list reads the history";
+    if (locked)
+        QVERIFY(m_db->exec("begin immediate"));
+    m_log->clear();
+    m_manage = CVoyantaMsgManage::instance();
+    if (locked) {
+        QVERIFY(m_db->exec("commit"));
+        QVERIFY(m_log->contains(failure));
+        QCOMPARE(m_db->scalar(summaryTriggers), QString("0"));
+        QVERIFY(m_db->exec("update msgListTable set unread='0' where id='10003'"));
+        QCOMPARE(shownConversations(m_manage), groupedConversations(*m_db));
+        CVoyantaMsgManage::destroyInstance();
+        m_log->clear();
+        m_manage = CVoyantaMsgManage::instance();
+    }
+    QVERIFY(m_log->logs("voyanta.msg").filter("false").isEmpty());
+    QCOMPARE(m_db->scalar(summaryTriggers), QString("4"));
+    QCOMPARE(shownConversations(m_manage), groupedConversations(*m_db));
+    QCOMPARE(shownConversations(m_manage).size(), 3);
 }
 
 void TestChatDb::openAndPage_data()
@@ -778,7 +907,7 @@ void TestChatDb::incomingBadRecords()
     QCOMPARE(m_db->scalar("select content from msgListTable"), storedText);
     QCOMPARE(msgAt(m_manage->getMsgFromDBfoId(), 0)->getMsg_content(), storedText);
     QCOMPARE(msgAt(m_manage->getMsgFromDBfoId(), 0)->getUser_name(), QString("Nick 'quoted'"));
-    QCOMPARE(m_db->scalar("select count(*) from sqlite_master where type='table'"), QString("4"));
+    QCOMPARE(m_db->scalar("select count(*) from sqlite_master where type='table'"), QString("5"));
 }
 
 void TestChatDb::displayTimeReceived_data()

@@ -192,7 +192,7 @@ void TestContacts::synchronisation()
     QCOMPARE(modelRows(ctrl()->property("getPhoneListFromDB").value<QObject*>()), byLetter);
     // Read again: rebuilt, not appended.
     QCOMPARE(modelRows(ctrl()->getPhoneListFromDB()), byLetter);
-    QCOMPARE(m_db->scalar("select count(*) from sqlite_master where type='table'"), QString("4"));
+    QCOMPARE(m_db->scalar("select count(*) from sqlite_master where type='table'"), QString("5"));
 
     // A second synchronisation replaces, never adds.
     syncAs("zhou");

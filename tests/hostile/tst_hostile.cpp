@@ -279,7 +279,7 @@ void tst_Hostile::verifyTablesIntact()
         QCOMPARE(db.value(QStringLiteral("select count(*) from pragma_table_info(?1)"), {table.first}),
                  QString::number(table.second));
     }
-    QCOMPARE(db.value(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringLiteral("4"));
+    QCOMPARE(db.value(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringLiteral("5"));
     // The sentinel conversation: both rows, both unread.
     QCOMPARE(db.value(QStringLiteral("select count(*) from msgListTable where id='77777' and unread='1'")),
              QStringLiteral("2"));

@@ -290,7 +290,7 @@ private slots:
         QVERIFY(sql(m_root, "drop trigger keep_sms").isEmpty());
         for (const QString& table : userTables())
             QCOMPARE(rows(m_root, table), 1);
-        QVERIFY(capture.contains("CVoyantaMsgManage::writeInTransaction-->>statement 3 of 4 false!!!"));
+        QVERIFY(capture.contains("CVoyantaMsgManage::writeInTransaction-->>statement 6 of 7 false!!!"));
         QVERIFY(capture.contains("CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail"));
     }
 

@@ -113,6 +113,9 @@ private:
 
 void TestPlatformDb::init()
 {
+    // Logs of a test's size: checkpoints from 250 pages on, the committing
+    // connection's own from 1,000.
+    qputenv("QOR_DB_CHECKPOINT_PAGES", "250");
     m_root = std::make_unique<VoyantaTestRoot>();
     QVERIFY(m_root->isValid());
     m_db = openDb();

@@ -221,6 +221,20 @@ QString tst_PowerCut::verify(const QString& root, const QSet<QString>& acked, bo
     }
     if (missing || doubled)
         return QStringLiteral("%1 acknowledged pushes missing, %2 stored twice (e.g. %3)").arg(missing).arg(doubled).arg(example);
+    // The conversation summary is written in the same transactions as the
+    // history: after any cut it says what the history says (a cut before
+    // the first start made it leaves none; the next start makes it).
+    if (db.value(QStringLiteral("select count(*) from sqlite_master where name='msgListSummary'")) == QLatin1String("1")) {
+        const QString differing = db.value(QStringLiteral(
+            "select count(*) from (select id, lastrow, unread from ("
+            "select id, lastrow, unread from msgListSummary union all "
+            "select d.id, (select m.rowid from msgListTable m where m.id=d.id order by m.msgdate desc, m.rowid desc "
+            "limit 1), (select count(*) from msgListTable u where u.id=d.id and u.unread='1') "
+            "from (select distinct id from msgListTable where id is not null) d) "
+            "group by id, lastrow, unread having count(*) <> 2)"));
+        if (differing != QLatin1String("0"))
+            return QStringLiteral("conversation summary differs from the history in %1 rows").arg(differing);
+    }
     for (const Template& t : templates()) {
         const QString path = root + QStringLiteral("/etc/voyanta/") + QLatin1String(t.file);
         const bool vincode = QLatin1String(t.file) == QLatin1String("vincode.cfg");

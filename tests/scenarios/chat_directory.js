@@ -39,7 +39,7 @@ var tables = sim.sql("select name from sqlite_master where type = 'table' order 
     return r[0];
 });
 sim.check(JSON.stringify(tables) ===
-          JSON.stringify(["contactsListTable", "contactsMsgListTable", "iconListTable", "msgListTable"]),
+          JSON.stringify(["contactsListTable", "contactsMsgListTable", "iconListTable", "msgListSummary", "msgListTable"]),
           "tables intact: " + JSON.stringify(tables));
 sim.check(sim.sql("select count(*) from iconListTable")[0][0] === "11", "eleven directory rows");
 

@@ -41,5 +41,5 @@ sim.check(leaks.length === 0, "no log line carries the password: " + JSON.string
 var tables = sim.sql("SELECT name FROM sqlite_master WHERE type = ? ORDER BY name", ["table"])
                 .map(function (row) { return row[0]; });
 sim.check(JSON.stringify(tables) === JSON.stringify(["contactsListTable", "contactsMsgListTable", "iconListTable",
-                                                     "msgListTable"]),
-          "the database holds the four tables: " + JSON.stringify(tables));
+                                                     "msgListSummary", "msgListTable"]),
+          "the database holds the four tables and the conversation summary: " + JSON.stringify(tables));
