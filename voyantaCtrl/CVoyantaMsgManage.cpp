@@ -79,6 +79,12 @@ const char* const kSummaryTriggers[] = {
     "msgListSummary_move",
 };
 
+// Each conversation of the history, found by seeking past the one before it
+// in the (id, msgdate) index.
+#define VOYANTA_CONVERSATIONS                                                                                \
+    "with recursive ids(id) as (select min(id) from msgListTable union all "                                 \
+    "select (select min(m.id) from msgListTable m where m.id>ids.id) from ids where ids.id is not null) "
+
 #define VOYANTA_NEWEST_ROW(conversation)                                                                     \
     "(select m.rowid from msgListTable m where m.id=" conversation " order by m.msgdate desc,m.rowid desc limit 1)"
 
@@ -115,16 +121,22 @@ const char* const kSummarySetup[] = {
     "(select count(*) from msgListTable u where u.id=d.id and u.unread='1') from "
     "(select old.id as id union select new.id) d where d.id is not null and "
     "exists(select 1 from msgListTable e where e.id=d.id); end",
-    // The history as it stands: each conversation found by seeking past the
-    // one before it in the (id, msgdate) index.
-    "insert into msgListSummary(id,lastrow,unread) "
-    "with recursive ids(id) as (select min(id) from msgListTable union all "
-    "select (select min(m.id) from msgListTable m where m.id>ids.id) from ids where ids.id is not null) "
-    "select ids.id," VOYANTA_NEWEST_ROW("ids.id") ","
+    // The history as it stands.
+    "insert into msgListSummary(id,lastrow,unread) " VOYANTA_CONVERSATIONS "select ids.id," VOYANTA_NEWEST_ROW("ids.id") ","
     "(select count(*) from msgListTable u where u.id=ids.id and u.unread='1') from ids where ids.id is not null",
 };
 
+// Rows of the summary that the history contradicts, and conversations of
+// the history that it lacks: both 0 when it is true. SQLite does not
+// promise to keep rowids across a VACUUM, and a tool may have changed the
+// file with a trigger dropped: the start checks instead of trusting.
+const char kSummaryCheck[] = VOYANTA_CONVERSATIONS
+    "select (select count(*) from msgListSummary s where s.lastrow is not " VOYANTA_NEWEST_ROW("s.id")
+    " or s.unread<>(select count(*) from msgListTable u where u.id=s.id and u.unread='1')),"
+    "(select count(*) from ids where ids.id is not null)-(select count(*) from msgListSummary)";
+
 #undef VOYANTA_NEWEST_ROW
+#undef VOYANTA_CONVERSATIONS
 
 } // namespace
 
@@ -223,10 +235,15 @@ bool CVoyantaMsgManage::ensureConversationSummary()
         QStringLiteral("select count(*) from sqlite_master where (type='table' and name='msgListSummary') or "
                        "(type='trigger' and tbl_name='msgListTable' and name in (%1))")
             .arg(triggers.join(QLatin1Char(',')));
-    if (dbRead(present) == 0 && dbRows() == 1 && cellText(mDB->result, dbColumns()).toInt() == triggers.size() + 1)
-        return true;
-    // Missing or incomplete (a file of an earlier version, a half-made
-    // set): made again whole from the history, in one transaction.
+    if (dbRead(present) == 0 && dbRows() == 1 && cellText(mDB->result, dbColumns()).toInt() == triggers.size() + 1) {
+        if (dbRead(QString::fromLatin1(kSummaryCheck)) == 0 && dbRows() == 1 && dbColumns() == 2
+            && cellText(mDB->result, 2) == QLatin1String("0") && cellText(mDB->result, 3) == QLatin1String("0"))
+            return true;
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>msgListSummary differs from"
+                                 << "the history, made again";
+    }
+    // Missing, incomplete (a file of an earlier version, a half-made set)
+    // or untrue: made again whole from the history, in one transaction.
     QStringList setup;
     for (const char* statement : kSummarySetup)
         setup << QString::fromLatin1(statement);

@@ -495,6 +495,10 @@ void TestChatDb::conversationSummaryMadeAtStart_data()
         << false;
     QTest::newRow("summary rows lost")
         << QStringList{"drop trigger msgListSummary_delete", "delete from msgListSummary"} << false;
+    QTest::newRow("rows read with the trigger gone, then one of the same name")
+        << QStringList{"drop trigger msgListSummary_read", "update msgListTable set unread='0' where id='10003'",
+                       "create trigger msgListSummary_read after update of unread on msgListTable begin select 1; end"}
+        << false;
     QTest::newRow("file of an earlier version, held by another process") << earlierVersion << true;
 }
 
