@@ -222,8 +222,9 @@ QString comparable(const QJsonObject& output, const QString& root)
     QJsonObject o = output;
     o.remove(QStringLiteral("n"));
     o.remove(QStringLiteral("t"));
-    // Message keys, dates and file names carry the moment they were made in.
-    static const QRegularExpression stamp(QStringLiteral("(?<![0-9])(19|20)[0-9]{12}[0-9]*"));
+    // Message keys, dates and file names carry the moment they were made in;
+    // a key's "#n" says how many keys that second had before it.
+    static const QRegularExpression stamp(QStringLiteral("(?<![0-9])(19|20)[0-9]{12}[0-9]*(#[0-9]+)?"));
     QString text = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
     if (!root.isEmpty())
         text.replace(root, QStringLiteral("<root>"));

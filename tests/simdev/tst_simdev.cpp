@@ -376,6 +376,27 @@ private slots:
             QVERIFY2(r.out.contains(QStringLiteral("no difference")), qPrintable(report(r)));
         }
 
+        // A message key's "#n" counts the keys made before it in the same
+        // second: a replay that meets another second differs there, not in
+        // what the controller did.
+        const QRegularExpression key(QStringLiteral("\"(20[0-9]{12}[0-9]+)(#[0-9]+)?\"\\]"));
+        int keys = 0;
+        QStringList out;
+        for (QString line : QString::fromUtf8(text).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch m = key.match(line);
+            if (line.contains(QLatin1String("\"call\":\"app_net_send_text_message\"")) && m.hasMatch()) {
+                line.replace(m.capturedStart(0), m.capturedLength(0),
+                             QStringLiteral("\"%1#%2\"]").arg(m.captured(1)).arg(7 + keys++));
+            }
+            out << line;
+        }
+        QVERIFY(keys > 0);
+        const QString shiftedRecord = path(QStringLiteral("other-second.jsonl"));
+        QVERIFY(writeFile(shiftedRecord, out.join(QLatin1Char('\n'))));
+        r = run({QStringLiteral("--headless"), QStringLiteral("--replay"), shiftedRecord, QStringLiteral("--speed"),
+                 QStringLiteral("full")});
+        QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("no difference")), qPrintable(report(r)));
+
         // The service now refuses that password: the second login's answer is
         // where the outputs part.
         QFile world(QStringLiteral(VOYANTA_DEFAULT_WORLD));
