@@ -88,6 +88,9 @@ const char* const kSummaryTriggers[] = {
 #define VOYANTA_NEWEST_ROW(conversation)                                                                     \
     "(select m.rowid from msgListTable m where m.id=" conversation " order by m.msgdate desc,m.rowid desc limit 1)"
 
+#define VOYANTA_UNREAD_ROWS(conversation)                                                                    \
+    "(select count(*) from msgListTable u where u.id=" conversation " and u.unread='1')"
+
 // Only an unread row or the newest one changes the summary; a conversation
 // whose last row went is no longer listed.
 const char kSummaryDeleteTrigger[] =
@@ -118,12 +121,12 @@ const char* const kSummarySetup[] = {
     "or old.msgdate is not new.msgdate begin "
     "delete from msgListSummary where id=old.id or id=new.id; "
     "insert into msgListSummary(id,lastrow,unread) select d.id," VOYANTA_NEWEST_ROW("d.id") ","
-    "(select count(*) from msgListTable u where u.id=d.id and u.unread='1') from "
+    VOYANTA_UNREAD_ROWS("d.id") " from "
     "(select old.id as id union select new.id) d where d.id is not null and "
     "exists(select 1 from msgListTable e where e.id=d.id); end",
     // The history as it stands.
-    "insert into msgListSummary(id,lastrow,unread) " VOYANTA_CONVERSATIONS "select ids.id," VOYANTA_NEWEST_ROW("ids.id") ","
-    "(select count(*) from msgListTable u where u.id=ids.id and u.unread='1') from ids where ids.id is not null",
+    "insert into msgListSummary(id,lastrow,unread) " VOYANTA_CONVERSATIONS
+    "select ids.id," VOYANTA_NEWEST_ROW("ids.id") "," VOYANTA_UNREAD_ROWS("ids.id") " from ids where ids.id is not null",
 };
 
 // Rows of the summary that the history contradicts, and conversations of
@@ -132,9 +135,10 @@ const char* const kSummarySetup[] = {
 // file with a trigger dropped: the start checks instead of trusting.
 const char kSummaryCheck[] = VOYANTA_CONVERSATIONS
     "select (select count(*) from msgListSummary s where s.lastrow is not " VOYANTA_NEWEST_ROW("s.id")
-    " or s.unread<>(select count(*) from msgListTable u where u.id=s.id and u.unread='1')),"
+    " or s.unread<>" VOYANTA_UNREAD_ROWS("s.id") "),"
     "(select count(*) from ids where ids.id is not null)-(select count(*) from msgListSummary)";
 
+#undef VOYANTA_UNREAD_ROWS
 #undef VOYANTA_NEWEST_ROW
 #undef VOYANTA_CONVERSATIONS
 

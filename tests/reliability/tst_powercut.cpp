@@ -224,7 +224,8 @@ QString tst_PowerCut::verify(const QString& root, const QSet<QString>& acked, bo
     // The conversation summary is written in the same transactions as the
     // history: after any cut it says what the history says (a cut before
     // the first start made it leaves none; the next start makes it).
-    if (db.value(QStringLiteral("select count(*) from sqlite_master where name='msgListSummary'")) == QLatin1String("1")) {
+    const QString summaries = db.value(QStringLiteral("select count(*) from sqlite_master where name='msgListSummary'"));
+    if (summaries == QLatin1String("1")) {
         const QString differing = db.value(QStringLiteral(
             "select count(*) from (select id, lastrow, unread from ("
             "select id, lastrow, unread from msgListSummary union all "
