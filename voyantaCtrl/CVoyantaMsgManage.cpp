@@ -138,6 +138,20 @@ const char kSummaryCheck[] = VOYANTA_CONVERSATIONS
     " or s.unread<>" VOYANTA_UNREAD_ROWS("s.id") "),"
     "(select count(*) from ids where ids.id is not null)-(select count(*) from msgListSummary)";
 
+// The conversation list: the newest row of each conversation (ties on the
+// second go to the row stored last), its partner and whether any of its rows
+// is unread. A conversation without a partner row or without a dated row is
+// not listed. The summary names the rows; without it the (id, msgdate) index
+// is walked once per conversation.
+const char kConversationList[] =
+    "select a.*, c.nick,c.iconPath,c.usertype,s.unread>0 from msgListSummary s "
+    "inner join msgListTable a on a.rowid=s.lastrow and a.id=s.id inner join iconListTable c on c.id=s.id "
+    "where a.msgdate is not null order by a.msgdate desc, a.rowid desc";
+const char kConversationListFromHistory[] = VOYANTA_CONVERSATIONS
+    "select a.*, c.nick,c.iconPath,c.usertype,exists(select 1 from msgListTable u where u.id=a.id and u.unread='1') "
+    "from ids inner join msgListTable a on a.rowid=" VOYANTA_NEWEST_ROW("ids.id")
+    " inner join iconListTable c on c.id=a.id where a.msgdate is not null order by a.msgdate desc, a.rowid desc";
+
 #undef VOYANTA_UNREAD_ROWS
 #undef VOYANTA_NEWEST_ROW
 #undef VOYANTA_CONVERSATIONS
@@ -228,6 +242,11 @@ QStringList CVoyantaMsgManage::wholeHistoryDeletion(const QString& statement) co
     // with the history instead, in the same transaction.
     return {QStringLiteral("drop trigger if exists msgListSummary_delete"), statement,
             QStringLiteral("delete from msgListSummary"), QString::fromLatin1(kSummaryDeleteTrigger)};
+}
+
+const char* CVoyantaMsgManage::conversationListStatement() const
+{
+    return m_summaryReady ? kConversationList : kConversationListFromHistory;
 }
 
 bool CVoyantaMsgManage::ensureConversationSummary()

@@ -262,6 +262,8 @@ private:
     // The statements that delete the whole history with `statement` and
     // keep the summary true, for one transaction.
     QStringList wholeHistoryDeletion(const QString& statement) const;
+    // The conversation list's statement: from the summary while it is kept.
+    const char* conversationListStatement() const;
 
     struct PendingWrite
     {

@@ -63,24 +63,7 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
 {
     releaseListItems(m_MsgListOfSelLast);
 
-    // The newest row of each conversation (ties on the second go to the row
-    // stored last), its partner and whether any of its rows is unread. A
-    // conversation without a partner row or without a dated row is not
-    // listed. The summary names the rows; without it the (id, msgdate) index
-    // is walked once per conversation, seeking past each id.
-    const int rc = dbRead(m_summaryReady
-        ? QStringLiteral(
-              "select a.*, c.nick,c.iconPath,c.usertype,s.unread>0 from msgListSummary s "
-              "inner join msgListTable a on a.rowid=s.lastrow and a.id=s.id inner join iconListTable c on c.id=s.id "
-              "where a.msgdate is not null order by a.msgdate desc, a.rowid desc")
-        : QStringLiteral(
-              "with recursive ids(id) as (select min(id) from msgListTable union all "
-              "select (select min(m.id) from msgListTable m where m.id>ids.id) from ids where ids.id is not null) "
-              "select a.*, c.nick,c.iconPath,c.usertype,"
-              "exists(select 1 from msgListTable u where u.id=a.id and u.unread='1') "
-              "from ids inner join msgListTable a on a.rowid=(select m.rowid from msgListTable m where m.id=ids.id "
-              "order by m.msgdate desc,m.rowid desc limit 1) inner join iconListTable c on c.id=a.id "
-              "where a.msgdate is not null order by a.msgdate desc, a.rowid desc"));
+    const int rc = dbRead(QString::fromLatin1(conversationListStatement()));
     if (rc != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>read msg from db false!!!";
     const int rows = rc == 0 ? dbRows() : 0;
