@@ -44,7 +44,7 @@ public:
 
     // The smallest value buffer: the service is not told the buffer's size
     // and writes a value of up to 19 bytes and its terminator.
-    static constexpr size_t kValueBufferSize = 20;
+    static constexpr size_t kValueBufferSize = QOR_CONF_VALUE_MAX;
     // Zero-fills `buffer` (at least kValueBufferSize bytes), reads the value
     // into it and ends it with a NUL in its last byte whatever the service
     // wrote.

@@ -6,6 +6,7 @@
 #include "VoyantaItems.h"
 #include "VoyantaChatPush.h"
 #include "VoyantaLog.h"
+#include "VoyantaSettings.h"
 #include "VoyantaStamp.h"
 
 #include <QSet>
@@ -16,9 +17,6 @@ namespace {
 const char kDateFormat[] = "yyyyMMddhhmmss";
 const char kChatListDialog[] = "ChatInteraction";
 const int kDisplayTimeSeconds = 300;
-// How long a sent message waits for its outcome; VOYANTA_SEND_TIMEOUT_MS
-// shortens it (tests, the simulator).
-const int kSendTimeoutMs = 60000;
 // A key after the first of its second: the key, this, and its number.
 const char kKeySeparator = '#';
 const int kMaxKeysPerSecond = 1000000;
@@ -908,10 +906,8 @@ QString CVoyantaMsgManage::keyConversationId(const QString& key)
 
 void CVoyantaMsgManage::awaitSendOutcome(const QString& key)
 {
-    bool ok = false;
-    int timeoutMs = qEnvironmentVariableIntValue("VOYANTA_SEND_TIMEOUT_MS", &ok);
-    if (!ok || timeoutMs <= 0)
-        timeoutMs = kSendTimeoutMs;
+    // VOYANTA_SEND_TIMEOUT_MS shortens the wait (tests, the simulator).
+    const int timeoutMs = VoyantaSettings::sendTimeoutMs();
     m_awaitedKeys.insert(key);
     QTimer::singleShot(timeoutMs, this, [this, key]() { sendTimedOut(key); });
 }

@@ -16,6 +16,7 @@
 
 #include "VoyantaLog.h"
 #include "VoyantaPaths.h"
+#include "VoyantaSettings.h"
 
 namespace {
 
@@ -25,23 +26,16 @@ const char kSqliteMagic[] = "SQLite format 3";
 // Longest run of kept writes on the HMI thread before its events get a turn.
 const int kRetrySliceMs = 20;
 
-int settingMs(const char* name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value >= 0 ? value : fallback;
-}
-
 } // namespace
 
 int CVoyantaMsgManage::storageRetryMs()
 {
-    return settingMs("VOYANTA_STORAGE_RETRY_MS", 2000);
+    return VoyantaSettings::storageRetryMs();
 }
 
 int CVoyantaMsgManage::databaseBusyMs()
 {
-    return settingMs("VOYANTA_DB_BUSY_MS", 40);
+    return VoyantaSettings::databaseBusyMs();
 }
 
 // ---- opening -----------------------------------------------------------------------

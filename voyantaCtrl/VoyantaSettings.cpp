@@ -16,13 +16,39 @@ QString netToolsDir()
 
 } // namespace VoyantaSettings
 
+namespace {
+
+// A number of milliseconds from the environment; `fallback` when it is unset,
+// not a number or below `least`.
+int milliseconds(const char* name, int least, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value >= least ? value : fallback;
+}
+
+} // namespace
+
 namespace VoyantaSettings {
 
 int loginTimeoutMs()
 {
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue("VOYANTA_LOGIN_TIMEOUT_MS", &ok);
-    return ok && value > 0 ? value : 30000;
+    return milliseconds("VOYANTA_LOGIN_TIMEOUT_MS", 1, 30000);
+}
+
+int sendTimeoutMs()
+{
+    return milliseconds("VOYANTA_SEND_TIMEOUT_MS", 1, 60000);
+}
+
+int storageRetryMs()
+{
+    return milliseconds("VOYANTA_STORAGE_RETRY_MS", 0, 2000);
+}
+
+int databaseBusyMs()
+{
+    return milliseconds("VOYANTA_DB_BUSY_MS", 0, 40);
 }
 
 } // namespace VoyantaSettings

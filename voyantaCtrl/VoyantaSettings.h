@@ -18,4 +18,16 @@ QString netToolsDir();
 // before it ends as failed; 30000 when unset or not a positive number.
 int loginTimeoutMs();
 
+// VOYANTA_SEND_TIMEOUT_MS: how long a sent message waits for its outcome;
+// 60000 when unset or not a positive number.
+int sendTimeoutMs();
+
+// VOYANTA_STORAGE_RETRY_MS: pause between attempts on a database that
+// refused a write or could not be opened; 2000 when unset or negative.
+int storageRetryMs();
+
+// VOYANTA_DB_BUSY_MS: longest wait on a database lock held by another
+// process; 40 when unset or negative.
+int databaseBusyMs();
+
 } // namespace VoyantaSettings
