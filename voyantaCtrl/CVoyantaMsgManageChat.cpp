@@ -53,6 +53,21 @@ qint64 secondsBetweenStamps(const QString& earlier, const QString& later)
     return parseDate(earlier).secsTo(parseDate(later));
 }
 
+// One send request by the message's type ("1" text, "2" voice clip, "3"
+// picture); the caller gives each text in the encoding its request takes.
+// -1 for another type.
+int sendRequest(app_net_t* net, int kind, int target, const QString& type, const QByteArray& text,
+                const QByteArray& path, int seconds, const QByteArray& key)
+{
+    if (type == QLatin1String("1"))
+        return app_net_send_text_message(net, kind, target, text.constData(), key.constData());
+    if (type == QLatin1String("2"))
+        return app_net_send_music_message(net, kind, target, path.constData(), seconds, key.constData());
+    if (type == QLatin1String("3"))
+        return app_net_send_picture_message(net, kind, target, path.constData(), key.constData());
+    return -1;
+}
+
 } // namespace
 
 // ---- conversation list and open conversation -----------------------------------
@@ -687,17 +702,9 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& ty
         qCDebug(lcMsg).noquote() << "--------------tmpIndex---------------------" << key;
     const int target = targetId(m_currentUserId);
     const QByteArray keyBytes = key.toLocal8Bit();
-    int rc;
-    if (type == QLatin1String("1")) {
-        rc = app_net_send_text_message(net, kind, target, text.toLocal8Bit().constData(),
-                                       keyBytes.constData());
-    } else if (type == QLatin1String("3")) {
-        rc = app_net_send_picture_message(net, kind, target, path.toUtf8().constData(),
-                                          keyBytes.constData());
-    } else {
-        rc = app_net_send_music_message(net, kind, target, path.toLocal8Bit().constData(),
-                                        seconds, keyBytes.constData());
-    }
+    // A picture's path goes as UTF-8, a clip's in the local encoding.
+    const int rc = sendRequest(net, kind, target, type, text.toLocal8Bit(),
+                               type == QLatin1String("3") ? path.toUtf8() : path.toLocal8Bit(), seconds, keyBytes);
     if (rc != 0) {
         qCDebug(lcMsg).noquote() << (kind == 2 ? groupRefusal : friendRefusal);
         return;
@@ -775,14 +782,8 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
     const QByteArray keyBytes = key.toLocal8Bit();
     const QByteArray forward = m_forwardMsg.toLocal8Bit();
     const int playTime = m_forwardPlayTime.toInt();
-    int rc = -1;
-    if (m_forwardType == QLatin1String("1"))
-        rc = app_net_send_text_message(net, kind, target, forward.constData(), keyBytes.constData());
-    else if (m_forwardType == QLatin1String("2"))
-        rc = app_net_send_music_message(net, kind, target, forward.constData(), playTime,
-                                        keyBytes.constData());
-    else if (m_forwardType == QLatin1String("3"))
-        rc = app_net_send_picture_message(net, kind, target, forward.constData(), keyBytes.constData());
+    // Forwarded, a picture's path too goes in the local encoding.
+    const int rc = sendRequest(net, kind, target, m_forwardType, forward, forward, playTime, keyBytes);
     if (rc != 0) {
         qCDebug(lcMsg).noquote() << (kind == 2 ? "ORGANIZE send message request failed!!!!!!!!!"
                                                : "USER send message request failed!!!!!!!!!");
@@ -957,14 +958,8 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
     const QString timeText = sendTime.toString(QString::fromLatin1(kDateFormat));
     const QString newKey = uniqueMsgKey(sendTime, userType, id);
     const QByteArray keyBytes = newKey.toLocal8Bit();
-    int rc = -1;
-    if (type == QLatin1String("1"))
-        rc = app_net_send_text_message(net, kind, targetId(id), content.toLocal8Bit().constData(), keyBytes.constData());
-    else if (type == QLatin1String("3"))
-        rc = app_net_send_picture_message(net, kind, targetId(id), path.toUtf8().constData(), keyBytes.constData());
-    else if (type == QLatin1String("2"))
-        rc = app_net_send_music_message(net, kind, targetId(id), path.toLocal8Bit().constData(), content.toInt(),
-                                        keyBytes.constData());
+    const int rc = sendRequest(net, kind, targetId(id), type, content.toLocal8Bit(),
+                               type == QLatin1String("3") ? path.toUtf8() : path.toLocal8Bit(), content.toInt(), keyBytes);
     if (rc != 0) {
         qCDebug(lcMsg).noquote() << (kind == 2 ? "ORGANIZE send message request failed!!!!!!!!!"
                                                : "USER send message request failed!!!!!!!!!");
