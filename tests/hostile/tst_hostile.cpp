@@ -40,6 +40,7 @@
 #include "sim/qor_sim.h"
 
 namespace Net = VoyantaSim::Net;
+using VoyantaTestHost::runOnPlatformThread;
 using VoyantaTestHost::settle;
 using VoyantaTestHost::spinUntil;
 
@@ -635,23 +636,12 @@ void tst_Hostile::usbEntryNames()
 
 namespace {
 
-// Runs `call` on a platform thread while the HMI thread (this one) runs
-// the handler the blocking delivery hands it.
-void fromPlatformThread(const std::function<void()>& call)
+// Delivers an answer from a platform thread, through the trampoline, while
+// the HMI thread (this one) runs the handler the blocking delivery hands it.
+// False when the delivery had not returned in time.
+bool deliver(app_net_login_callback_message_id id, void* record)
 {
-    std::atomic<bool> done{false};
-    std::thread platform([&] {
-        call();
-        done = true;
-    });
-    spinUntil([&] { return done.load(); }, 20000);
-    platform.join();
-}
-
-// Delivers an answer from a platform thread, through the trampoline.
-void deliver(app_net_login_callback_message_id id, void* record)
-{
-    fromPlatformThread([&] { hmiVoyantaCallBack(id, APP_NET_HTTP_RESPONSE_SUCCESS, record); });
+    return runOnPlatformThread([&] { hmiVoyantaCallBack(id, APP_NET_HTTP_RESPONSE_SUCCESS, record); }, kSettleMs);
 }
 
 } // namespace
@@ -685,7 +675,8 @@ void tst_Hostile::shortPushRecords()
     }
     record[length] = nullptr;
     const QString before = query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0);
-    fromPlatformThread([&] { hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id(kind), record); });
+    QVERIFY(runOnPlatformThread([&] { hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id(kind), record); },
+                                kSettleMs));
     QVERIFY(settle(kSettleMs));
     const int added = query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0).toInt()
                       - before.toInt();
@@ -710,7 +701,7 @@ void tst_Hostile::unterminatedFields()
     memset(group->name, 'g', sizeof group->name);
     group->next = nullptr;
     groups->list = group;
-    deliver(APP_NET_ORGANIZATION_QUERY_RESULT, groups);
+    QVERIFY(deliver(APP_NET_ORGANIZATION_QUERY_RESULT, groups));
     QVERIFY(settle(kSettleMs));
 
     auto* friends = memory.record<app_net_friend_query_result>('r');
@@ -722,7 +713,7 @@ void tst_Hostile::unterminatedFields()
     memset(person->icon_path, 'i', sizeof person->icon_path);
     person->next = nullptr;
     friends->list = person;
-    deliver(APP_NET_FRIEND_MEMBER_QUERY_RESULT, friends);
+    QVERIFY(deliver(APP_NET_FRIEND_MEMBER_QUERY_RESULT, friends));
     QVERIFY(settle(kSettleMs));
 
     auto* contact = memory.record<app_net_mail_message>('p');
@@ -733,7 +724,7 @@ void tst_Hostile::unterminatedFields()
     contact->userid = 0x42424242;
     contact->isuser = 0x43434343;
     contact->next = nullptr;
-    deliver(APP_NET_MAIL_LIST_QUERY_RESULT, contact);
+    QVERIFY(deliver(APP_NET_MAIL_LIST_QUERY_RESULT, contact));
     QVERIFY(settle(kSettleMs));
 
     const QString g(int(sizeof group->name), QLatin1Char('g'));
@@ -797,7 +788,7 @@ void tst_Hostile::loopingNodeLists()
                                qMakePair(APP_NET_FRIEND_MEMBER_QUERY_RESULT, static_cast<void*>(friends)),
                                qMakePair(APP_NET_MAIL_LIST_QUERY_RESULT, static_cast<void*>(first))}) {
         timer.start();
-        deliver(answer.first, answer.second);
+        QVERIFY(deliver(answer.first, answer.second));
         handled += timer.elapsed();
         QVERIFY(settle(kSettleMs));
     }

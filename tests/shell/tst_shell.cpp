@@ -25,6 +25,7 @@
 #include "sim/navi_sim.h"
 #include "sim/qor_sim.h"
 
+using VoyantaTestHost::runOnPlatformThread;
 using VoyantaTestHost::spinUntil;
 
 using Getter = std::function<QVariant(CVoyantaCtrl*)>;
@@ -35,21 +36,6 @@ Q_DECLARE_METATYPE(Setter)
 namespace {
 
 using VoyantaCfgTemplate::kVoyantaCfg;
-
-// Runs `work` on a thread of its own, as a platform thread would, spinning
-// the HMI event loop until it is done (the blocking delivery needs it).
-// A std::thread and its join, so that ThreadSanitizer sees the hand-over.
-bool runOnPlatformThread(const std::function<void()>& work, int timeoutMs = 5000)
-{
-    std::atomic<bool> finished{false};
-    std::thread thread([&] {
-        work();
-        finished = true;
-    });
-    const bool done = spinUntil([&] { return finished.load(); }, timeoutMs);
-    thread.join();
-    return done;
-}
 
 // Counts every signal of the controller.
 class AllSignalsSpy

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -63,6 +66,18 @@ bool spinUntil(const std::function<bool()>& condition, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool runOnPlatformThread(const std::function<void()>& work, int timeoutMs)
+{
+    std::atomic<bool> finished{false};
+    std::thread thread([&] {
+        work();
+        finished = true;
+    });
+    const bool done = spinUntil([&] { return finished.load(); }, timeoutMs);
+    thread.join();
+    return done;
 }
 
 bool settle(int timeoutMs)

@@ -45,6 +45,13 @@ QObject* createController(CreateAppControlFn create, QQmlContext* context, const
 // Spins the event loop until `condition` holds or `timeoutMs` passed.
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
+// Runs `work` on a thread of its own, as a platform thread would, spinning
+// the HMI event loop (this thread's) until it is done: the blocking delivery
+// needs the HMI thread to run the handler it hands over. A std::thread and
+// its join, so that ThreadSanitizer sees the hand-over. False when `work`
+// had not finished after `timeoutMs` (the thread is still joined).
+bool runOnPlatformThread(const std::function<void()>& work, int timeoutMs = 5000);
+
 // The one wait of the C++ suites for the account client: spins until every
 // request has been answered and every answer and push handled (the stand-in
 // has nothing pending), then handles what the answers posted. False after
