@@ -19,6 +19,7 @@
 #include "ChatTestDb.h"
 #include "CListModel.h"
 #include "CVoyantaMyList.h"
+#include "PushRecord.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaTestRoot.h"
 #include "app_net.h"
@@ -39,23 +40,6 @@ QStringList fulltimes(const QList<QObject*>& list)
         times << qobject_cast<CVoyantaMsg*>(o)->getFulltime();
     return times;
 }
-
-// Chat push record: pointers to texts, null where a slot is null.
-struct PushRecord
-{
-    explicit PushRecord(const QList<QByteArray>& texts, const QList<int>& nullSlots = {})
-    {
-        storage = texts;
-        while (storage.size() < 5)
-            storage << QByteArray();
-        for (int i = 0; i < storage.size(); ++i)
-            pointers.push_back(nullSlots.contains(i) ? nullptr : storage[i].constData());
-        pointers.push_back(nullptr);
-    }
-    void* data() { return pointers.data(); }
-    QList<QByteArray> storage;
-    std::vector<const char*> pointers;
-};
 
 void fill(char* field, size_t size, const QByteArray& text)
 {

@@ -24,6 +24,7 @@
 
 #include "CVoyantaMsg.h"
 #include "CVoyantaMsgManage.h"
+#include "PushRecord.h"
 #include "SqliteReader.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaTestRoot.h"
@@ -31,20 +32,6 @@
 namespace {
 
 const char kNamespaceFlag[] = "VOYANTA_STORAGE_NAMESPACE";
-
-// Chat push record: pointers to texts, then a null.
-struct PushRecord
-{
-    explicit PushRecord(const QList<QByteArray>& texts) : storage(texts)
-    {
-        for (const QByteArray& text : storage)
-            pointers.push_back(text.constData());
-        pointers.push_back(nullptr);
-    }
-    void* data() { return pointers.data(); }
-    QList<QByteArray> storage;
-    std::vector<const char*> pointers;
-};
 
 // --hold-lock FILE: takes the write lock of the database and keeps it until
 // standard input closes.
@@ -139,7 +126,7 @@ qint64 TestStorage::push(int count, const QString& prefix)
     m_manage->setCurrentDialogId(QStringLiteral("10002"));
     qint64 longest = 0;
     for (int i = 0; i < count; ++i) {
-        PushRecord record({"10002", (prefix + QString::number(i)).toUtf8()});
+        PushRecord record({"10002", (prefix + QString::number(i)).toUtf8()}, {}, 0); // the two texts and the null
         QElapsedTimer timer;
         timer.start();
         m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
