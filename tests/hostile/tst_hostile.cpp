@@ -667,13 +667,11 @@ void tst_Hostile::shortPushRecords()
     QFETCH(bool, stored);
     VoyantaGuardedMemory memory;
     const QString marker = QStringLiteral("short-%1-%2").arg(kind).arg(length);
-    auto** record = static_cast<const char**>(memory.atEnd(sizeof(char*) * size_t(length + 1), alignof(char*)));
+    QList<QByteArray> texts;
+    for (int i = 0; i < length; ++i)
+        texts << (marker + QLatin1Char('-') + QString::number(i)).toUtf8();
+    const char** record = memory.pushRecord(texts);
     QVERIFY(record);
-    for (int i = 0; i < length; ++i) {
-        const QByteArray text = (marker + QLatin1Char('-') + QString::number(i)).toUtf8();
-        record[i] = memory.text(text.constData(), size_t(text.size()));
-    }
-    record[length] = nullptr;
     const QString before = query(QStringLiteral("select count(*) from msgListTable")).value(0).value(0);
     QVERIFY(runOnPlatformThread([&] { hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id(kind), record); },
                                 kSettleMs));

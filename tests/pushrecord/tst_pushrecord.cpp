@@ -85,13 +85,10 @@ void TestPushRecord::decode()
     int length = slotTexts.indexOf(kEnd);
     if (length < 0)
         length = slotTexts.size();
-    auto** record = static_cast<const char**>(memory.atEnd(sizeof(char*) * size_t(length + 1), alignof(char*)));
+    const char** record = memory.pushRecord(slotTexts.mid(0, length));
     QVERIFY(record);
-    for (int i = 0; i < length; ++i) {
-        record[i] = memory.text(slotTexts.at(i).constData(), size_t(slotTexts.at(i).size()));
+    for (int i = 0; i < length; ++i)
         QVERIFY(record[i]);
-    }
-    record[length] = nullptr;
 
     const VoyantaChatPush::Record decoded = VoyantaChatPush::decode(kind, record);
     QCOMPARE(decoded.usable, usable);

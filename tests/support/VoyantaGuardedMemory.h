@@ -67,6 +67,23 @@ public:
         return block;
     }
 
+    // A chat push record: one pointer per text of `texts` (a list of
+    // QByteArray or the like), each text placed with `text`, then the null
+    // that ends the record as the last readable pointer. nullptr when the
+    // record's mapping failed; a slot whose text could not be mapped is null.
+    template <typename Texts>
+    const char** pushRecord(const Texts& texts)
+    {
+        const size_t length = size_t(texts.size());
+        auto** record = static_cast<const char**>(atEnd(sizeof(char*) * (length + 1), alignof(char*)));
+        if (!record)
+            return nullptr;
+        for (size_t i = 0; i < length; ++i)
+            record[i] = text(texts[i].constData(), size_t(texts[i].size()));
+        record[length] = nullptr;
+        return record;
+    }
+
 private:
     struct Mapping
     {
