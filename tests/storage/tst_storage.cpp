@@ -19,6 +19,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,20 @@
 namespace {
 
 const char kNamespaceFlag[] = "VOYANTA_STORAGE_NAMESPACE";
+
+// Turns the HMI event loop while `keepGoing` holds; returns the longest
+// single turn in ms, the time the loop stood still at most.
+qint64 longestLoopStep(const std::function<bool()>& keepGoing)
+{
+    qint64 longest = 0;
+    while (keepGoing()) {
+        QElapsedTimer step;
+        step.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = qMax(longest, step.elapsed());
+    }
+    return longest;
+}
 
 // --hold-lock FILE: takes the write lock of the database and keeps it until
 // standard input closes.
@@ -195,13 +210,7 @@ void TestStorage::lockedByAnotherProcess()
     // The retries wait briefly on the lock, never long.
     QElapsedTimer loop;
     loop.start();
-    qint64 gap = 0;
-    while (loop.elapsed() < 300) {
-        QElapsedTimer step;
-        step.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        gap = qMax(gap, step.elapsed());
-    }
+    const qint64 gap = longestLoopStep([&] { return loop.elapsed() < 300; });
     QVERIFY2(gap < 100, qPrintable(QStringLiteral("the HMI loop stalled %1 ms").arg(gap)));
     qInfo("locked: longest push %lld ms, longest loop step while retrying %lld ms", longest, gap);
     QCOMPARE(m_manage->pendingWriteCount(), 20);
@@ -212,13 +221,8 @@ void TestStorage::lockedByAnotherProcess()
     QVERIFY(holder.waitForFinished(10000));
     QElapsedTimer flush;
     flush.start();
-    qint64 flushGap = 0;
-    while (m_manage->pendingWriteCount() > 0 && flush.elapsed() < 30000) {
-        QElapsedTimer step;
-        step.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        flushGap = qMax(flushGap, step.elapsed());
-    }
+    const qint64 flushGap =
+        longestLoopStep([&] { return m_manage->pendingWriteCount() > 0 && flush.elapsed() < 30000; });
     QCOMPARE(m_manage->pendingWriteCount(), 0);
     qInfo("8000 kept writes stored in %lld ms, longest loop step meanwhile %lld ms", flush.elapsed(), flushGap);
     if (inNamespace())
