@@ -1231,7 +1231,7 @@ void TestChatDb::sendWithoutOutcome()
 
     // Sent again: the same text under a new key, at the end of the list,
     // past a received message of the same second that shares its key.
-    QVERIFY(m_db->insertMsg("10060", "1", QDateTime::fromString(key.left(14), "yyyyMMddhhmmss"),
+    QVERIFY(m_db->insertMsg("10060", "1", QDateTime::fromString(key.left(14), QString::fromLatin1(kFormat)),
                             "received meanwhile"));
     QCOMPARE(m_manage->selMsgFromDBforFriend("10060"), 0);
     QCOMPARE(m_manage->getMsgFromDBfoId_count(), 2);

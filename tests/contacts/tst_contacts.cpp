@@ -420,7 +420,7 @@ void TestContacts::smsOutcomes()
     const QList<QStringList> stored = m_db->query("select userid,name,phone,content,status from contactsMsgListTable");
     QCOMPARE(stored, QList<QStringList>({{userid, name, phone, text, status}}));
     const QString date = m_db->scalar("select date from contactsMsgListTable");
-    const QDateTime when = QDateTime::fromString(date, "yyyyMMddhhmmss");
+    const QDateTime when = QDateTime::fromString(date, QString::fromLatin1(kFormat));
     QVERIFY2(when.isValid() && qAbs(when.secsTo(QDateTime::currentDateTime())) < 5, qPrintable(date));
     QCOMPARE(m_db->scalar("select count(*) from contactsListTable"), QString("10"));
 }
