@@ -428,6 +428,33 @@ QStringList userTableCounts(const QString& root)
     return counts;
 }
 
+// One run of the child killed before its write `at`: what became of it.
+struct KilledRun
+{
+    bool killed = false;
+    QString root; // the root of the run, while its QTemporaryDir lives
+    QStringList lines; // what the child printed
+};
+
+// Starts a fresh root in `dir` once (idle), hands it to `prepare`, then runs
+// the child with `mode` killed before its write `at` and, when it was
+// killed, starts the root once more as the restart. A failed check (of the
+// folder or in `prepare`) ends the run early: the caller looks at
+// QTest::currentTestFailed() before `run`.
+void runKilledAt(const QTemporaryDir& dir, const QString& mode, int at,
+                 const std::function<void(const QString& root)>& prepare, KilledRun* run)
+{
+    QVERIFY(dir.isValid());
+    run->root = dir.path();
+    runChild(run->root, {QStringLiteral("--idle")}, nullptr);
+    prepare(run->root);
+    if (QTest::currentTestFailed())
+        return;
+    run->lines = runChild(run->root, {mode, QString::number(at)}, &run->killed);
+    if (run->killed)
+        runChild(run->root, {QStringLiteral("--idle")}, nullptr);
+}
+
 } // namespace
 
 void TestStorage::cleaningKilledAtEachWrite()
@@ -438,21 +465,20 @@ void TestStorage::cleaningKilledAtEachWrite()
     int killedRuns = 0;
     int finished = 0;
     for (int at = 1; at < 40; ++at) {
-        QTemporaryDir dir(m_root->path() + QStringLiteral("/clean-XXXXXX"));
-        QVERIFY(dir.isValid());
-        const QString root = dir.path();
-        runChild(root, {QStringLiteral("--idle")}, nullptr);
-        QVERIFY(setAccountNames(root, "alice", "bob"));
-        QVERIFY(fillTables(databaseOf(root)));
-
-        bool killed = false;
-        const QStringList lines = runChild(root, {QStringLiteral("--clean"), QString::number(at)}, &killed);
-        if (!killed) {
-            QVERIFY2(lines.contains(QStringLiteral("cleaned")), qPrintable(lines.join(QLatin1Char('|'))));
+        const QTemporaryDir dir(m_root->path() + QStringLiteral("/clean-XXXXXX"));
+        KilledRun run;
+        runKilledAt(dir, QStringLiteral("--clean"), at, [](const QString& root) {
+            QVERIFY(setAccountNames(root, "alice", "bob"));
+            QVERIFY(fillTables(databaseOf(root)));
+        }, &run);
+        if (QTest::currentTestFailed())
+            return;
+        if (!run.killed) {
+            QVERIFY2(run.lines.contains(QStringLiteral("cleaned")), qPrintable(run.lines.join(QLatin1Char('|'))));
             break; // past the last write
         }
         ++killedRuns;
-        runChild(root, {QStringLiteral("--idle")}, nullptr);
+        const QString& root = run.root;
         const QStringList counts = userTableCounts(root);
         const QStringList names{accountName(root, 0), accountName(root, 1)};
         // Whole or not at all: a kill before the cleaning was under way
@@ -479,22 +505,20 @@ void TestStorage::userSwitchKilledAtEachWrite()
     int killedRuns = 0;
     int emptied = 0;
     for (int at = 1; at < 60; ++at) {
-        QTemporaryDir dir(m_root->path() + QStringLiteral("/switch-XXXXXX"));
-        QVERIFY(dir.isValid());
-        const QString root = dir.path();
-        runChild(root, {QStringLiteral("--idle")}, nullptr);
-        QVERIFY(setAccountNames(root, "alice", "bob"));
-        QVERIFY(fillTables(databaseOf(root)));
-
-        bool killed = false;
-        const QStringList lines = runChild(root, {QStringLiteral("--switch"), QString::number(at)}, &killed);
-        if (!killed) {
-            QVERIFY2(lines.contains(QStringLiteral("switched")), qPrintable(lines.join(QLatin1Char('|'))));
+        const QTemporaryDir dir(m_root->path() + QStringLiteral("/switch-XXXXXX"));
+        KilledRun run;
+        runKilledAt(dir, QStringLiteral("--switch"), at, [](const QString& root) {
+            QVERIFY(setAccountNames(root, "alice", "bob"));
+            QVERIFY(fillTables(databaseOf(root)));
+        }, &run);
+        if (QTest::currentTestFailed())
+            return;
+        if (!run.killed) {
+            QVERIFY2(run.lines.contains(QStringLiteral("switched")), qPrintable(run.lines.join(QLatin1Char('|'))));
             break;
         }
         ++killedRuns;
-        runChild(root, {QStringLiteral("--idle")}, nullptr);
-        const QStringList counts = userTableCounts(root);
+        const QStringList counts = userTableCounts(run.root);
         const bool whole = counts == QStringList{"1", "1", "1", "1"} || counts == QStringList{"0", "0", "0", "0"};
         QVERIFY2(whole, qPrintable(QStringLiteral("killed at write %1: rows %2").arg(at).arg(counts.join(QLatin1Char(',')))));
         emptied += counts.first() == QLatin1String("0") ? 1 : 0;
@@ -524,23 +548,21 @@ void TestStorage::refreshKilledAtEachWrite()
     QStringList states;
     QString complete;
     for (int at = 1; at < 200; ++at) {
-        QTemporaryDir dir(m_root->path() + QStringLiteral("/refresh-XXXXXX"));
-        QVERIFY(dir.isValid());
-        const QString root = dir.path();
-        runChild(root, {QStringLiteral("--idle")}, nullptr);
-        QVERIFY(fillTables(databaseOf(root)));
-        if (old.isEmpty())
-            old = SqliteReader(databaseOf(root)).value(contentQuery);
-
-        bool killed = false;
-        const QStringList lines = runChild(root, {mode, QString::number(at)}, &killed);
-        if (!killed) {
-            QVERIFY2(lines.contains(QStringLiteral("done")), qPrintable(lines.join(QLatin1Char('|'))));
-            complete = SqliteReader(databaseOf(root)).value(contentQuery);
+        const QTemporaryDir dir(m_root->path() + QStringLiteral("/refresh-XXXXXX"));
+        KilledRun run;
+        runKilledAt(dir, mode, at, [&](const QString& root) {
+            QVERIFY(fillTables(databaseOf(root)));
+            if (old.isEmpty())
+                old = SqliteReader(databaseOf(root)).value(contentQuery);
+        }, &run);
+        if (QTest::currentTestFailed())
+            return;
+        if (!run.killed) {
+            QVERIFY2(run.lines.contains(QStringLiteral("done")), qPrintable(run.lines.join(QLatin1Char('|'))));
+            complete = SqliteReader(databaseOf(run.root)).value(contentQuery);
             break;
         }
-        runChild(root, {QStringLiteral("--idle")}, nullptr);
-        states << SqliteReader(databaseOf(root)).value(contentQuery);
+        states << SqliteReader(databaseOf(run.root)).value(contentQuery);
     }
     QVERIFY(!complete.isEmpty());
     QVERIFY(complete != old);
