@@ -88,16 +88,18 @@ QMetaMethod signalAt(const QMetaObject* mo, int signalIndex)
 QJsonObject deliveryOf(const QMetaMethod& signal, void** argv)
 {
     const QByteArray name = signal.name();
-    const int first = argv[1] ? *static_cast<const int*>(argv[1]) : 0; // an enum or int
+    // These three carry an enum or int first (a signal without arguments
+    // comes with argv[0] alone).
+    if (name != "callBackMsg" && name != "callBackMsgForMqtt" && name != "callBackMsgforNavi")
+        return {};
+    const int first = argv[1] ? *static_cast<const int*>(argv[1]) : 0;
     if (name == "callBackMsg")
         return {{QStringLiteral("kind"), QStringLiteral("answer")}, {QStringLiteral("id"), first}};
     if (name == "callBackMsgForMqtt")
         return {{QStringLiteral("kind"), QStringLiteral("push")}, {QStringLiteral("id"), first}};
-    if (name == "callBackMsgforNavi")
-        return {{QStringLiteral("kind"), QStringLiteral("event")},
-                {QStringLiteral("source"), QStringLiteral("navi")},
-                {QStringLiteral("args"), QJsonArray{first, 0}}};
-    return {};
+    return {{QStringLiteral("kind"), QStringLiteral("event")},
+            {QStringLiteral("source"), QStringLiteral("navi")},
+            {QStringLiteral("args"), QJsonArray{first, 0}}};
 }
 
 } // namespace
