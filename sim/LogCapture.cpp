@@ -2,9 +2,8 @@
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QMutexLocker>
-
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -20,7 +19,10 @@ struct State
 {
     bool verbose = false;
     QLoggingCategory::CategoryFilter previousFilter = nullptr;
-    QMutex mutex; // guards the two members below; taken by the filter and the handler
+    // Guards the three members below; taken by the filter and the handler on
+    // any thread. std::mutex rather than QMutex: ThreadSanitizer sees its order
+    // (the system's Qt is not built with it).
+    std::mutex mutex;
     QHash<QString, PrintLevels> printLevels;
     QVector<LogCapture::Line> lines;
     LogCapture::Observer observer;
@@ -50,7 +52,7 @@ void captureFilter(QLoggingCategory* category)
     levels.warning = category->isWarningEnabled();
     levels.critical = category->isCriticalEnabled();
     {
-        QMutexLocker lock(&s.mutex);
+        const std::lock_guard<std::mutex> lock(s.mutex);
         s.printLevels.insert(QString::fromLatin1(category->categoryName()), levels);
     }
     if (!isQtInternal(category->categoryName())) {
@@ -80,7 +82,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     bool print = true;
     LogCapture::Observer observer;
     {
-        QMutexLocker lock(&s.mutex);
+        const std::lock_guard<std::mutex> lock(s.mutex);
         observer = s.observer;
         s.lines.append({type, category, message});
         const auto it = s.printLevels.constFind(category);
@@ -120,7 +122,7 @@ void LogCapture::install(bool verbose)
 QVector<LogCapture::Line> LogCapture::lines(const QString& category)
 {
     State& s = state();
-    QMutexLocker lock(&s.mutex);
+    const std::lock_guard<std::mutex> lock(s.mutex);
     if (category.isEmpty())
         return s.lines;
     QVector<Line> out;
@@ -135,13 +137,13 @@ QVector<LogCapture::Line> LogCapture::lines(const QString& category)
 void LogCapture::setObserver(Observer observer)
 {
     State& s = state();
-    QMutexLocker lock(&s.mutex);
+    const std::lock_guard<std::mutex> lock(s.mutex);
     s.observer = std::move(observer);
 }
 
 int LogCapture::count()
 {
     State& s = state();
-    QMutexLocker lock(&s.mutex);
+    const std::lock_guard<std::mutex> lock(s.mutex);
     return s.lines.size();
 }

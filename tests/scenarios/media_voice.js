@@ -6,30 +6,24 @@ voyantaCtrl.setCurrentDialogtype("1");
 voyantaCtrl.startVoyantaApp();
 world.clearRequests();
 
-// A loaded machine may stretch the 2.9 s wait past 3 s; such an attempt
-// proves nothing about whole seconds and is cleared and repeated.
-var elapsedMs = 0;
-for (var attempt = 0; attempt < 3; ++attempt) {
-    var began = Date.now();
-    voyantaCtrl.getTimeForSpeechStart();
-    voyantaCtrl.startSpeech();
-    // Waited out in small steps: one long timer may fire early.
-    sim.waitFor(function () { return Date.now() - began >= 2900; }, 5000);
-    voyantaCtrl.getTimeForSpeechStop();
-    elapsedMs = Date.now() - began;
-    voyantaCtrl.stopSpeech();
-    if (elapsedMs < 3000)
-        break;
-    sim.check(sim.waitFor(function () { return world.pendingCount() === 0; }, 3000), "retry: client idle");
-    voyantaCtrl.deleteMsgforId(-1, "10002");
-    world.clearRequests();
-}
-sim.check(elapsedMs >= 2900 && elapsedMs < 3000, "a recording of 2.9 s could be placed: " + elapsedMs + " ms");
+// The car's clock stands still while the driver holds the button and is then
+// moved by exactly 2.9 s: the length is whole seconds of the clock, whatever
+// the machine's pace. The clip itself runs as long as the recording really
+// did (at least the 2.9 s waited here).
+sim.check(world.clockMovable(), "voyanta-sim provides the wall clock");
+world.holdClock(true);
+voyantaCtrl.getTimeForSpeechStart();
+voyantaCtrl.startSpeech();
+sim.sleep(2900);
+world.moveClock(2.9);
+voyantaCtrl.getTimeForSpeechStop();
+world.holdClock(false);
+voyantaCtrl.stopSpeech();
 
 var clip = world.speechLastRecording();
 sim.check(clip !== "" && sim.fileExists(clip), "the speech service wrote a clip: " + clip);
 var seconds = world.speechClipSeconds(clip);
-sim.check(seconds >= 2.8 && seconds < 4, "the clip is as long as the recording: " + seconds);
+sim.check(seconds >= 2.8, "the clip is as long as the recording: " + seconds);
 
 var sent = world.requests().filter(function (r) { return r.call === "app_net_send_music_message"; });
 sim.check(sent.length === 1, "one voice clip sent: " + JSON.stringify(world.requests()));
