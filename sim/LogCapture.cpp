@@ -123,12 +123,13 @@ QVector<LogCapture::Line> LogCapture::lines(const QString& category)
 {
     State& s = state();
     const std::lock_guard<std::mutex> lock(s.mutex);
-    if (category.isEmpty())
-        return s.lines;
+    // A vector of its own, never one that shares the capture's buffer: the
+    // next line may be appended to that on another thread (the texts
+    // themselves are never changed, sharing them is safe).
     QVector<Line> out;
     const QString below = category + QLatin1Char('.');
     for (const Line& l : qAsConst(s.lines)) {
-        if (l.category == category || l.category.startsWith(below))
+        if (category.isEmpty() || l.category == category || l.category.startsWith(below))
             out.append(l);
     }
     return out;
