@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -566,8 +567,18 @@ private:
     // ---- private: network and usage (CVoyantaCtrlNet.cpp) ----
     void registerCoreHalCallBack();
     void onFlowQueryResult(app_net_http_response_code response_code, void* appData);
-    // Telematics status to navigation (also after the background login's answer).
+    // Telematics status to navigation (also after the background login's
+    // answer): reported when it changed; starts the background login when
+    // nobody is logged in and no login runs.
     void SendTelematicsStatus();
+    // The status as things stand: 1 no network, 0 someone is logged in (a
+    // user or the car), 2 nobody is.
+    int telematicsStatusNow() const;
+    // Sends the status when it differs from the one navigation has.
+    void reportTelematicsStatus();
+    // The network state follows the default routes in place now (after a
+    // TBox event, mobile data switched off or on, a WiFi report).
+    void followDefaultRoutes();
     // Usage answer fields 0 and 2 stored as display texts.
     void storeFlowAnswer(const void* appData);
     // The route goes and the HMI hears of it while mobile data is switched off.
@@ -631,6 +642,8 @@ private:
 
     // ---- state: network, background login, notices ----
     bool m_networkState = false;
+    // The telematics status navigation got last; -1 before the first.
+    int m_naviStatus = -1;
     bool m_backstageLogin = false;
     bool m_isMsgReaded = true;
     QList<QObject*> m_newMsgList;
@@ -658,8 +671,9 @@ private:
     // ---- state: voice ----
     // Atomic: the audio-source manager's thread reads it for its answers.
     QAtomicPointer<struct app_source> m_audioSource;
-    QDateTime m_speechStartTime;
-    QDateTime m_speechStopTime;
+    // Monotonic: setting the car's clock during a recording (GPS or network
+    // time at ignition) must not change the clip's length.
+    QElapsedTimer m_speechClock;
     int m_speechSeconds = 0;
 
     // ---- state: data usage ----

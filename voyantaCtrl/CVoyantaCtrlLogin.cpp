@@ -214,6 +214,7 @@ void CVoyantaCtrl::loginCallBackSuccess()
     m_locktime = QDateTime();
     m_isAlreadyLogin = true;
     emit isAlreadyLoginChanged();
+    reportTelematicsStatus();
 
     QString previous;
     {
@@ -830,6 +831,7 @@ void CVoyantaCtrl::setLogoutStatu(bool status)
 {
     m_isAlreadyLogin = status;
     emit isAlreadyLoginChanged();
+    reportTelematicsStatus();
 }
 
 namespace {

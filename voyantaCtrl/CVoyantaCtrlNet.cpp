@@ -79,6 +79,11 @@ void setTBoxup()
 
 void CVoyantaCtrl::registerCoreHalCallBack()
 {
+    // A TBox event re-runs the link commands on the service's thread; the
+    // network state follows the routes they left, read here on the HMI thread
+    // when the event's notice arrives (so a switch made meanwhile counts).
+    connect(m_netManage, &CVoyantaNetManage::sigTBoxLinkChanged, this, &CVoyantaCtrl::followDefaultRoutes,
+            Qt::UniqueConnection);
     m_netManage->registerCoreHalCallBack();
 }
 
@@ -103,6 +108,8 @@ void CVoyantaCtrl::wifiConnectionChanged(bool connected)
 {
     qCDebug(lcNet).noquote() << "CVoyantaCtrl::wifiConnectionChanged-->>" << connected;
     setWifiConnectedValue(connected);
+    // A WiFi that went takes its route with it.
+    followDefaultRoutes();
 }
 
 void CVoyantaCtrl::setTboxConnectedValue(bool connected)
@@ -161,9 +168,9 @@ void CVoyantaCtrl::SetNetworkState(bool state)
 {
     qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SetNetworkState-------------------------->>";
     m_networkState = state;
-    // A running login reports by its own answer.
-    if (!m_isLogining)
-        SendTelematicsStatus();
+    // Reported also while a login runs: a user login's answer reports nothing
+    // of the network, and navigation must not keep "usable" meanwhile.
+    SendTelematicsStatus();
 }
 
 bool CVoyantaCtrl::GetNetworkState()
@@ -173,24 +180,48 @@ bool CVoyantaCtrl::GetNetworkState()
 
 void CVoyantaCtrl::SendTelematicsStatus()
 {
-    int code = TELEMATICS_ERRORCODE_OK;
-    if (!m_networkState) {
-        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>";
-        code = TELEMATICS_ERRORCODE_NETWORK;
-        XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
-        return;
-    }
-    if (!m_backstageLogin && !m_isAlreadyLogin) {
-        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>";
-        code = TELEMATICS_ERRORCODE_LOGIN;
-        XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
+    reportTelematicsStatus();
+    // Nobody logged in and the network up: the car's own account logs in,
+    // unless a login (the user's or the car's) is on its way already.
+    if (telematicsStatusNow() == TELEMATICS_ERRORCODE_LOGIN && !m_isLogining)
         LoginWithVin();
-        return;
+}
+
+int CVoyantaCtrl::telematicsStatusNow() const
+{
+    if (!m_networkState)
+        return TELEMATICS_ERRORCODE_NETWORK;
+    if (!m_backstageLogin && !m_isAlreadyLogin)
+        return TELEMATICS_ERRORCODE_LOGIN;
+    return TELEMATICS_ERRORCODE_OK;
+}
+
+void CVoyantaCtrl::reportTelematicsStatus()
+{
+    int code = telematicsStatusNow();
+    if (code == m_naviStatus)
+        return; // navigation shows this already
+    switch (code) {
+    case TELEMATICS_ERRORCODE_NETWORK:
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>";
+        break;
+    case TELEMATICS_ERRORCODE_LOGIN:
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>";
+        break;
+    default:
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
+        break;
     }
-    if (!m_backstageLogin)
-        return; // a user is logged in: navigation keeps what it has
-    qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
+    m_naviStatus = code;
     XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
+}
+
+void CVoyantaCtrl::followDefaultRoutes()
+{
+    const bool routed = m_netManage->hasDefaultRoute();
+    if (routed != m_networkState)
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl::followDefaultRoutes-->>default route" << (routed ? "back" : "gone");
+    SetNetworkState(routed);
 }
 
 // ---- data usage --------------------------------------------------------------------------
@@ -266,10 +297,12 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
             setTBoxup();
             m_netManage->setDefaultGateway(0);
             app_net_set_carnet_switch_notice(m_appNet, 0);
+            followDefaultRoutes();
         }
         setFlowIcon();
         disconnectflag = 0;
-        if (!m_backstageLogin && !m_isAlreadyLogin)
+        // Not a second one when the route's return started it already.
+        if (!m_backstageLogin && !m_isAlreadyLogin && !m_isLogining)
             LoginWithVin();
     }
 }
@@ -288,6 +321,7 @@ void CVoyantaCtrl::autoDisconnect()
         m_netManage->setDefaultGateway(1);
     setDisconnectNet(1);
     qCDebug(lcNet).noquote() << "disdisdisdis------------------->";
+    followDefaultRoutes();
 }
 
 void CVoyantaCtrl::internetDisconnect()

@@ -47,7 +47,8 @@ sim.check(voyantaCtrl.GetNetworkState() === false, "network state down");
 
 // WiFi comes up in the world (gateway read and wlan0), but the controller's
 // WiFi flag changes only through its own setter: TYPE_AUTO without a TBox
-// event and without that flag changes no route, reports 1 and stores 0.
+// event and without that flag changes no route and stores 0; navigation has
+// 1 already and hears nothing new.
 world.setWifi(true, "192.168.1.1");
 sim.check(voyantaCtrl.getWifiConnectedValue() === false, "the world alone does not set the WiFi flag");
 world.naviClear();
@@ -55,7 +56,8 @@ var commandsBeforeAuto = world.netCommands().length;
 voyantaCtrl.setCurrentNetworkType(0);
 sim.check(world.netCommands().length === commandsBeforeAuto, "no route command: " + JSON.stringify(world.netCommands()));
 sim.check(!hasDefaultRoute(), "still no default route: " + JSON.stringify(world.routes()));
-sim.check(JSON.stringify(world.naviSent()) === "[1]", "no network: 1, got " + JSON.stringify(world.naviSent()));
+sim.check(JSON.stringify(world.naviSent()) === "[]", "still no network: nothing new, got " + JSON.stringify(world.naviSent()));
+sim.check(voyantaCtrl.GetNetworkState() === false, "network state still down");
 sim.check(storedType() === "0" && voyantaCtrl.networkType === 0, "type 0 stored and announced");
 
 // The host reports WiFi (world.setWifiConnected): the flag changes, and the
