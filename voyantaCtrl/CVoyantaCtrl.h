@@ -583,6 +583,12 @@ private:
     void storeFlowAnswer(const void* appData);
     // The route goes and the HMI hears of it while mobile data is switched off.
     void cutNetworkAfterMobileDataOff();
+    // The usage query after mobile data was switched off: its answer is
+    // waited for, and a refused or unanswered one counts as failed.
+    void queryFlowAfterMobileDataOff();
+    // The steps of a usage answer asked for `reason` (the values of `flow`);
+    // the route is cut only when `cut` allows it.
+    void applyFlowAnswer(int reason, bool success, const void* appData, bool cut);
     // The stored mobile-data switch into the network manager (constructor step).
     void loadMobileDataSwitch();
     // ---- end of private: network and usage ----
@@ -678,6 +684,9 @@ private:
 
     // ---- state: data usage ----
     int m_mobileDataMode = 0;
+    // The usage answer after mobile data was switched off is waited for this
+    // long; without it the route goes all the same.
+    QTimer* m_flowAnswerTimer = nullptr;
     int m_disconnectNet = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "CVoyantaCtrl.h"
 
 #include <QMetaType>
+#include <QTimer>
 
 #include "CVoyantaConf.h"
 #include "CVoyantaNetManage.h"
@@ -11,6 +12,7 @@
 #include "VoyantaFlowText.h"
 #include "VoyantaLog.h"
 #include "VoyantaNetCommand.h"
+#include "VoyantaSettings.h"
 #include "XXXAndNaviIntercation.h"
 
 Q_DECLARE_METATYPE(char*)
@@ -287,10 +289,11 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
     if (readsAs(stored, 0)) {
         m_netManage->setMobileDataOff(true);
         flow = 2;
-        app_net_flow_query_request(m_appNet);
-        disconnectflag = 1; // the route goes when the usage answer arrives
+        queryFlowAfterMobileDataOff();
     } else if (readsAs(stored, 1)) {
         m_netManage->setMobileDataOff(false);
+        if (m_flowAnswerTimer)
+            m_flowAnswerTimer->stop();
         // Only the TBox's route went when mobile data was switched off; where
         // the type routes through the TBox it is the only default route again.
         if (m_netManage->routesThroughTBox()) {
@@ -304,6 +307,28 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
         // Not a second one when the route's return started it already.
         if (!m_backstageLogin && !m_isAlreadyLogin && !m_isLogining)
             LoginWithVin();
+    }
+}
+
+void CVoyantaCtrl::queryFlowAfterMobileDataOff()
+{
+    // The route goes when the usage answer arrives. Set before the request:
+    // a platform that answers at once answers inside it.
+    disconnectflag = 1;
+    if (!m_flowAnswerTimer) {
+        m_flowAnswerTimer = new QTimer(this);
+        m_flowAnswerTimer->setSingleShot(true);
+        connect(m_flowAnswerTimer, &QTimer::timeout, this, [this]() {
+            qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage answer unanswered after"
+                                     << VoyantaSettings::flowTimeoutMs() << "ms, the route goes without it, fail";
+            applyFlowAnswer(2, false, nullptr, true);
+        });
+    }
+    m_flowAnswerTimer->start(VoyantaSettings::flowTimeoutMs());
+    if (app_net_flow_query_request(m_appNet) != 0 && m_flowAnswerTimer->isActive()) {
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage query refused, the route goes without it, fail";
+        m_flowAnswerTimer->stop();
+        applyFlowAnswer(2, false, nullptr, true);
     }
 }
 
@@ -363,8 +388,17 @@ void CVoyantaCtrl::cutNetworkAfterMobileDataOff()
 
 void CVoyantaCtrl::onFlowQueryResult(app_net_http_response_code response_code, void* appData)
 {
-    const VoyantaFlowAnswer::Steps steps =
-        VoyantaFlowAnswer::stepsFor(flow, m_mobileDataMode, response_code == APP_NET_HTTP_RESPONSE_SUCCESS);
+    // Mobile data off cuts the route once: a second answer, or one after the
+    // time limit cut it already, only stores and shows the usage.
+    const bool awaited = flow == 2 && m_flowAnswerTimer && m_flowAnswerTimer->isActive();
+    if (awaited)
+        m_flowAnswerTimer->stop();
+    applyFlowAnswer(flow, response_code == APP_NET_HTTP_RESPONSE_SUCCESS, appData, awaited);
+}
+
+void CVoyantaCtrl::applyFlowAnswer(int reason, bool success, const void* appData, bool cut)
+{
+    const VoyantaFlowAnswer::Steps steps = VoyantaFlowAnswer::stepsFor(reason, m_mobileDataMode, success);
     if (steps.store)
         storeFlowAnswer(appData);
     if (steps.storeDisconnectValue) {
@@ -372,7 +406,7 @@ void CVoyantaCtrl::onFlowQueryResult(app_net_http_response_code response_code, v
         QByteArray total = getConfValue(CONF_TOTAL_FLOW).toLatin1();
         setInternetUsageValue(current.data(), total.data());
     }
-    if (steps.cut)
+    if (steps.cut && cut)
         cutNetworkAfterMobileDataOff();
     if (steps.evaluate)
         setFlowIcon();
