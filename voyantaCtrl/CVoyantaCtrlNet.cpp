@@ -142,13 +142,12 @@ void CVoyantaCtrl::setCurrentNetworkType(int type)
         // driver hears that the switch failed.
         qCDebug(lcNet).noquote() << "-------switch internet type error------------------------";
         showPromptInfo(tr("The network could not be switched"), true);
-        SetNetworkState(m_netManage->hasDefaultRoute());
+        followDefaultRoutes();
         return;
     }
-    if (result == 0)
-        SetNetworkState(true);
-    else if (result == 1)
-        SetNetworkState(false);
+    // Whether a route is left, not what the type asked for: automatic with
+    // neither link known changes no route, and the one there still works.
+    followDefaultRoutes();
 
     {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg,

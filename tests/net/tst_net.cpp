@@ -134,9 +134,13 @@ private slots:
         QTest::newRow("auto: TBox with mobile data off takes WiFi")
             << true << true << true << wifiGw << false << true << AUTO << QStringList{addWifi, kDelTBox}
             << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
-        QTest::newRow("auto: nothing connected keeps the routes")
+        // No link known, but the TBox route from the start works: the network is there.
+        QTest::newRow("auto: nothing known connected keeps the routes, and the network")
             << false << true << false << null << false << false << AUTO << QStringList{}
-            << QStringList{kTBoxDefault, kTBoxNet} << 0 << true;
+            << QStringList{kTBoxDefault, kTBoxNet} << 1 << true;
+        QTest::newRow("auto: nothing connected and no route: no network")
+            << false << false << false << null << false << false << AUTO << QStringList{}
+            << QStringList{} << 0 << true;
         QTest::newRow("auto: WiFi gateway text is no address, TBox route kept")
             << false << true << true << hostile << false << false << AUTO << QStringList{}
             << QStringList{kTBoxDefault, kTBoxNet} << 1 << false;
