@@ -577,7 +577,8 @@ private:
     // Sends the status when it differs from the one navigation has.
     void reportTelematicsStatus();
     // The network state follows the default routes in place now (after a
-    // TBox event, mobile data switched off or on, a WiFi report).
+    // type switch, a TBox event, mobile data switched off or on, a WiFi
+    // report).
     void followDefaultRoutes();
     // Usage answer fields 0 and 2 stored as display texts.
     void storeFlowAnswer(const void* appData);
