@@ -19,6 +19,15 @@ function networkBecomes(up) {
     sim.check(sim.waitFor(function () { return voyantaCtrl.GetNetworkState() === up; }, 5000),
               "network state " + up + ", routes " + JSON.stringify(world.routes()));
 }
+// The TBox goes and takes the only route with it; it comes back with its route.
+function tboxGone() {
+    tboxEvent(false);
+    networkBecomes(false);
+}
+function tboxBack() {
+    tboxEvent(true);
+    networkBecomes(true);
+}
 function logIn() {
     voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
     sim.settle();
@@ -38,11 +47,9 @@ var cases = [
     {
         name: "the TBox is removed, then plugged in again",
         act: function () {
-            tboxEvent(false);
-            networkBecomes(false);
+            tboxGone();
             sim.check(sent() === "[1]", "no route left: 1 at once, got " + sent());
-            tboxEvent(true);
-            networkBecomes(true);
+            tboxBack();
         },
         statuses: [1, 0],
     },
@@ -65,15 +72,13 @@ var cases = [
             world.holdNext(3);
             voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
             sim.check(voyantaCtrl.isLogining === true, "the login waits");
-            tboxEvent(false);
-            networkBecomes(false);
+            tboxGone();
             sim.check(sent() === "[1]", "1 during the login, got " + sent());
             sim.check(world.releaseHeld(3) === 1, "the login's answer released");
             sim.settle();
             sim.check(voyantaCtrl.isAlreadyLogin === true, "the user is logged in");
             sim.check(sent() === "[1]", "still no route: nothing new, got " + sent());
-            tboxEvent(true);
-            networkBecomes(true);
+            tboxBack();
         },
         statuses: [1, 0],
     },
@@ -108,8 +113,7 @@ var cases = [
         name: "the TBox is removed and plugged in again at once",
         act: function () {
             tboxEvent(false);
-            tboxEvent(true);
-            networkBecomes(true);
+            tboxBack();
             sim.settle();
             // Each notice reads the routes as they are when it is handled:
             // both may find the route back.
