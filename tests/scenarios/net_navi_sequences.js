@@ -19,6 +19,9 @@ function networkBecomes(up) {
     sim.check(sim.waitFor(function () { return voyantaCtrl.GetNetworkState() === up; }, 5000),
               "network state " + up + ", routes " + JSON.stringify(world.routes()));
 }
+function routeReads() {
+    return world.netCommands().filter(function (c) { return c.indexOf("route -n") === 0; }).length;
+}
 // The TBox goes and takes the only route with it; it comes back with its route.
 function tboxGone() {
     tboxEvent(false);
@@ -112,11 +115,12 @@ var cases = [
     {
         name: "the TBox is removed and plugged in again at once",
         act: function () {
+            var read = routeReads();
             tboxEvent(false);
-            tboxBack();
-            sim.settle();
-            // Each notice reads the routes as they are when it is handled:
-            // both may find the route back.
+            tboxEvent(true);
+            // Each event's notice reads both route tables when it is handled,
+            // and finds the routes as they are then: both may find the route back.
+            sim.check(sim.waitFor(function () { return routeReads() === read + 4; }, 5000), "both notices handled");
             sim.check(sent() === "[]" || sent() === "[1,0]", "navigation ends at 0: " + sent());
         },
         statuses: null,
