@@ -445,7 +445,9 @@ private slots:
             const quint64 delivered = VoyantaSim::Hal::deliveredEvents();
             VoyantaSim::Hal::tboxAttach(5);
             QVERIFY(spinUntil([&] { return VoyantaSim::Hal::deliveredEvents() == delivered + 1; }));
-            QCOMPARE(VoyantaSim::NetTools::commands().size(), 2);
+            QCoreApplication::processEvents(); // the event's notice: the routes are read
+            QCOMPARE(NetFixture::changingCommands().size(), 2);
+            QCOMPARE(m_ctrl->GetNetworkState(), !defaults.isEmpty());
             QCOMPARE(defaultGateways(), defaults);
         }
     }
