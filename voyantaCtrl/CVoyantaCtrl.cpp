@@ -242,6 +242,12 @@ void CVoyantaCtrl::registerCallBackForNavi()
 {
     if (m_voyantaLib)
         m_voyantaLib->registerCallBackForNavi();
+    // Navigation registers again after it restarted, and statuses go out only
+    // when they change: tell it the one it missed.
+    if (m_naviStatus != -1) {
+        m_naviStatus = -1;
+        reportTelematicsStatus();
+    }
 }
 
 // ---- dispatch ---------------------------------------------------------------------------

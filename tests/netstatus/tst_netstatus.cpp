@@ -138,6 +138,18 @@ private slots:
         QQmlExpression get(m_engine->rootContext(), nullptr, QStringLiteral("voyantaCtrl.GetNetworkState()"));
         QCOMPARE(get.evaluate().toBool(), false);
     }
+
+    // A restarted navigation registers again: it gets the status it missed,
+    // once, though nothing changed for the controller.
+    void registeringAgainResendsTheStatus()
+    {
+        m_ctrl->SetNetworkState(true);
+        VoyantaSim::Navi::clear();
+        m_ctrl->registerCallBackForNavi();
+        QCOMPARE(sent(), QList<int>{0});
+        m_ctrl->SetNetworkState(true);
+        QCOMPARE(sent(), QList<int>{0});
+    }
 };
 
 QTEST_MAIN(TstNetStatus)
