@@ -199,6 +199,8 @@ private:
     // statements go as they stand. A statement whose parameters do not match
     // is not run (-1).
     int dbRead(const QString& statement, const QVariantList& params = QVariantList());
+    // The statement reads one of the tables of the user's data.
+    static bool readsUserTables(const QString& statement);
     int dbWrite(const QString& statement, const QVariantList& params = QVariantList());
     // Row count and column count of the last successful read (0 after a failure).
     int dbRows() const;
