@@ -523,6 +523,9 @@ private:
     void onPasswordVerifyResult(app_net_http_response_code response_code, void* appData);
     void onBindResult(app_net_http_response_code response_code, void* appData);
     void onUnbindResult(app_net_http_response_code response_code, void* appData);
+    // Both answers: `bind` tells which.
+    void onBindAnswer(app_net_login_callback_message_id id, bool bind, app_net_http_response_code response_code,
+                      void* appData);
     void setMacList(const QString& list, int max);
     // Bind or unbind requests for the phone a confirmed password check named.
     void bind_hmi_user_btmac(const QString& mac);

@@ -274,58 +274,44 @@ void CVoyantaCtrl::bindFlowFailed()
 
 void CVoyantaCtrl::onBindResult(app_net_http_response_code response_code, void* appData)
 {
-    const QString text = callBackResultText(appData);
-    qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_BIND_RSULT_RETURN" << int(response_code) << text;
-    const bool bound = response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1");
-    VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, &request);
-    if (owner == AnswerOwner::Earlier)
-        return;
-    if (owner == AnswerOwner::Nobody && bound) {
-        // A bind no request waits for any more (its wait ran out) may still
-        // have changed the account: the list is fetched again.
-        if (m_isAlreadyLogin)
-            get_hmi_mac_list();
-        return;
-    }
-    if (bound) {
-        markMacBound(request.mac, true);
-        setBindPopupDisplay(false);
-        emit sig_isMaclistChanged();
-        emit sig_bindStateChangeSuccess();
-        return;
-    }
-    // A refusal (code 2, another text) is reported like an error code.
-    callBackFailed(APP_NET_LOGIN_BIND_RSULT_RETURN, response_code);
-    if (owner == AnswerOwner::Nobody)
-        return;
-    setBindPopupDisplay(false);
-    if (response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE)
-        emit sig_bindStateChangeFail();
+    onBindAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, true, response_code, appData);
 }
 
 void CVoyantaCtrl::onUnbindResult(app_net_http_response_code response_code, void* appData)
 {
+    onBindAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, false, response_code, appData);
+}
+
+void CVoyantaCtrl::onBindAnswer(app_net_login_callback_message_id id, bool bind,
+                                app_net_http_response_code response_code, void* appData)
+{
     const QString text = callBackResultText(appData);
-    qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_UNBIND_RSULT_RETURN" << int(response_code) << text;
-    const bool unbound = response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1");
+    qCDebug(lcLogin).noquote() << callBackName(id) << int(response_code) << text;
+    const bool done = response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1");
     VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, &request);
+    const AnswerOwner owner = takeAnswer(id, &request);
     if (owner == AnswerOwner::Earlier)
         return;
-    if (owner == AnswerOwner::Nobody && unbound) {
+    if (owner == AnswerOwner::Nobody && done) {
+        // A change no request waits for any more (its wait ran out) may
+        // still have changed the account: the list is fetched again.
         if (m_isAlreadyLogin)
             get_hmi_mac_list();
         return;
     }
-    if (unbound) {
-        markMacBound(request.mac, false);
+    if (done) {
+        markMacBound(request.mac, bind);
         setBindPopupDisplay(false);
+        // The HMI hears of a bind's row first, of an unbind's result first.
+        if (bind)
+            emit sig_isMaclistChanged();
         emit sig_bindStateChangeSuccess();
-        emit sig_isMaclistChanged();
+        if (!bind)
+            emit sig_isMaclistChanged();
         return;
     }
-    callBackFailed(APP_NET_LOGIN_UNBIND_RSULT_RETURN, response_code);
+    // A refusal (code 2, another text) is reported like an error code.
+    callBackFailed(id, response_code);
     if (owner == AnswerOwner::Nobody)
         return;
     setBindPopupDisplay(false);
