@@ -951,9 +951,11 @@ void CVoyantaCtrl::hmi_clean_user_data()
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>";
     if (!writeCleaningMarker(currentAccountName()))
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>cleaning marker not written, fail";
+    // What arrives from now on belongs to the user still logged in (read
+    // before that user's name leaves the account list).
+    const QByteArray owner = m_isAlreadyLogin ? tablesOwner() : QByteArray();
     delete_curUser_name();
-    // What arrives from now on belongs to the user still logged in.
-    setTablesOwner(m_isAlreadyLogin ? m_sUsername.toUtf8() : QByteArray());
+    setTablesOwner(owner);
     setIsCleanCurName(true);
     setIsCleanPopupDisplay(false);
     // Messages, directory, contacts and SMS in one transaction; one the
