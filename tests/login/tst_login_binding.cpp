@@ -377,6 +377,30 @@ private slots:
         QCOMPARE(ctrl()->getBindMacCount(), count);
     }
 
+    // The phone and the direction are the ones chosen when the password
+    // was checked, whatever the HMI chooses before the answer comes.
+    void choiceKeptUntilAnswer()
+    {
+        connectPhone(QStringLiteral("AA-BB-CC-DD-EE-FF"));
+        ctrl()->get_hmi_mac_list();
+        QVERIFY(settle());
+        VoyantaSim::Net::clearRequests();
+        VoyantaSim::Net::holdNext(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT);
+        ctrl()->setCurrentIndex(0);
+        ctrl()->set_hmi_selected_mac(QStringLiteral("DDDDDDDDDDDD"));
+        ctrl()->setIsBindMac(true);
+        ctrl()->check_hmi_user_psd(kZhangPassword);
+        QVERIFY(settle());
+        ctrl()->set_hmi_selected_mac(kZhangPhone);
+        ctrl()->setIsBindMac(false);
+        QCOMPARE(VoyantaSim::Net::releaseHeld(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT), 1);
+        QVERIFY(settle());
+        QCOMPARE(requestCalls(), QStringList({"app_net_psword_verify_request", "app_net_bind_request"}));
+        QCOMPARE(requestsOf("app_net_bind_request").value(0), QStringList({"DDDDDDDDDDDD", kVin}));
+        QVERIFY(macRows().contains(QStringLiteral("DDDDDDDDDDDD:bound")));
+        QVERIFY(macRows().contains(kZhangPhone + QStringLiteral(":bound")));
+    }
+
     // ---- logout empties the list ----
 
     void logoutEmptiesList()
