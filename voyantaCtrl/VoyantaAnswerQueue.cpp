@@ -37,9 +37,3 @@ qint64 VoyantaAnswerQueue::nextDue() const
     }
     return next;
 }
-
-bool VoyantaAnswerQueue::isWaiting(int id) const
-{
-    const auto it = m_waiting.constFind(id);
-    return it != m_waiting.constEnd() && !it->isEmpty();
-}

@@ -32,7 +32,6 @@ public:
     QList<Request> takeOverdue(qint64 now);
     // The earliest time one is due (max when none waits).
     qint64 nextDue() const;
-    bool isWaiting(int id) const;
 
 private:
     QHash<int, QList<Request>> m_waiting;
