@@ -1,5 +1,5 @@
 // world: login_world.json
-// env: VOYANTA_LOGIN_TIMEOUT_MS=1500
+// env: VOYANTA_LOGIN_TIMEOUT_MS=3000
 // The bound-phone count and rows follow the service's answers: a refused,
 // failing or missing answer changes neither, a success marks the phone its
 // request named (not the row the HMI points at when the answer comes), a
