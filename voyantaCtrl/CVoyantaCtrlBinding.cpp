@@ -325,9 +325,13 @@ void CVoyantaCtrl::startSession()
 {
     ++m_session;
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::startSession-->>session" << m_session;
-    // The bind popup of the session that ended has no answer to wait for.
+    // The popups of the session that ended have no answer to wait for.
     if (m_bindPopupDisplay)
         setBindPopupDisplay(false);
+    if (getMylistpopShow())
+        setMylistpopShow(false);
+    if (getIsSynchroPopupDisplay())
+        setIsSynchroPopupDisplay(false);
 }
 
 void CVoyantaCtrl::expectAnswer(app_net_login_callback_message_id id, const QString& mac, bool bind)

@@ -1,5 +1,6 @@
 // Requests whose answers change the signed-in user's state (the phone list,
-// the password check, bind and unbind, the automatic-login look-ups), kept
+// the password check, bind and unbind, the automatic-login look-ups, the
+// directory and contacts queries), kept
 // until their answers come, oldest first per answer identifier. The client
 // answers the requests of one identifier in the order they went out, and an
 // answer names neither its request nor its session: the queue tells which

@@ -88,6 +88,36 @@ for (var i = 0; i < cases.length; ++i) {
         logout();
 }
 
+// The directory and the contacts zhangwei asked for, answered in anna's
+// session: nothing is stored, the directory's friends are not asked for.
+function count(table) { return Number(sim.sql("select count(*) from " + table)[0][0]); }
+var refreshes = [
+    { what: "directory", id: 19, ask: function () { voyantaCtrl.appOrganization_Request(); },
+      tables: ["iconListTable"] },
+    { what: "contacts", id: 18, ask: function () { voyantaCtrl.selectPhoneBookList(); },
+      tables: ["contactsListTable"] }
+];
+for (var r = 0; r < refreshes.length; ++r) {
+    var refresh = refreshes[r];
+    login("zhangwei", "Zw-2024-road");
+    world.holdNext(refresh.id);
+    refresh.ask();
+    sim.settle();
+    sim.check(world.heldCount() === 1, refresh.what + ": its answer waits");
+    logout();
+    login("anna.schmidt", "Anna!Berlin9");
+    sim.check(voyantaCtrl.isMylistpopShow === false && voyantaCtrl.isSynchroPopupDisplay === false,
+              refresh.what + ": no waiting popup in anna's session");
+    world.clearRequests();
+    var ignored = ignoredLines();
+    sim.check(world.releaseHeld(refresh.id) === 1, refresh.what + ": released");
+    sim.settle();
+    sim.check(world.requests().length === 0, refresh.what + ": nothing asked: " + JSON.stringify(world.requests()));
+    sim.check(refresh.tables.every(function (t) { return count(t) === 0; }), refresh.what + ": nothing stored");
+    sim.check(ignoredLines() === ignored + 1, refresh.what + ": the ignored answer is logged");
+    logout();
+}
+
 // A logout answered after the next user logged in does not log that user out.
 login("zhangwei", "Zw-2024-road");
 world.holdNext(7);
