@@ -717,6 +717,12 @@ bool CVoyantaCtrl::getIsMsgReaded()
 
 void CVoyantaCtrl::setIsMsgReaded(bool state)
 {
+    // Unread means a "Send to Car" item is listed: without one there is
+    // nothing to read.
+    if (!state && !sendToCarListed()) {
+        qCDebug(lcPush).noquote() << "CVoyantaCtrl::setIsMsgReaded-->>no Send to Car item listed, stays read";
+        state = true;
+    }
     if (m_isMsgReaded != state) {
         m_isMsgReaded = state;
         emit sigIsMsgReadedChanged();

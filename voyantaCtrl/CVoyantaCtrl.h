@@ -15,6 +15,7 @@
 
 #include "CAppControl.h"
 #include "CMultileton.h"
+#include "VoyantaAnswerQueue.h"
 #include "app_common.h"
 #include "app_net.h"
 
@@ -459,6 +460,8 @@ private:
     void onFriendIconDownloadResult();
     void onPictureFileDownloadResult();
     void onSend2CarResponseResult(void* appData);
+    // A "Send to Car" item is in the notification list (CVoyantaCtrlPush.cpp).
+    bool sendToCarListed() const;
     // Stored network type into the network manager (constructor step).
     void getCurrentNetworkType();
     // The three contact list models (constructor step).
@@ -521,11 +524,37 @@ private:
     void onPasswordVerifyResult(app_net_http_response_code response_code, void* appData);
     void onBindResult(app_net_http_response_code response_code, void* appData);
     void onUnbindResult(app_net_http_response_code response_code, void* appData);
+    // Both answers: `bind` tells which.
+    void onBindAnswer(app_net_login_callback_message_id id, bool bind, app_net_http_response_code response_code,
+                      void* appData);
     void setMacList(const QString& list, int max);
-    void bind_hmi_user_btmac();
-    void debind_hmi_user_btmac();
+    // Bind or unbind requests for the phone a confirmed password check named.
+    void bind_hmi_user_btmac(const QString& mac);
+    void debind_hmi_user_btmac(const QString& mac);
+    // Ends a bind flow without a result: popup hidden, failure signalled.
+    void bindFlowFailed();
+    // The phone's row bound or not (a bound phone not listed yet is added),
+    // the count following the rows.
+    void markMacBound(const QString& mac, bool bound);
     // Stores the count and emits isBindMacCountChanged (property bindMacCount).
     void setBindMacCount(int count);
+
+    // ---- private: answers and sessions (CVoyantaCtrlBinding.cpp) ----
+    // A session runs from a user's login to the next login or logout; the
+    // answers of requests sent in an earlier one are logged and ignored.
+    void startSession();
+    // Notes a request whose answer changes the user's state (sent: result 0).
+    void expectAnswer(app_net_login_callback_message_id id, const QString& mac = QString(), bool bind = false);
+    enum class AnswerOwner { Current, Earlier, Nobody };
+    // Which request the answer of `id` belongs to; logs the ones ignored.
+    AnswerOwner takeAnswer(app_net_login_callback_message_id id, VoyantaAnswerQueue::Request* request);
+    void onAnswersOverdue();
+    void restartAnswerTimer();
+    quint64 m_session = 1;
+    VoyantaAnswerQueue m_answers;
+    QTimer* m_answerTimer = nullptr;
+    // The session a user logout was asked in (0: none asked).
+    quint64 m_logoutSession = 0;
     // ---- end of private: binding ----
 
     // ---- private: chat (CVoyantaCtrlChat.cpp) ----

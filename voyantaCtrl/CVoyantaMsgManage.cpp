@@ -298,8 +298,24 @@ int CVoyantaMsgManage::dbRead(const QString& statement, const QVariantList& para
 {
     if (!mDB)
         return -1;
+    // While a cleaning (or a user switch) waits for the database, the rows
+    // it removes are no one's any more: nothing of them is read, shown or
+    // sent again.
+    if (m_cleaningPending && readsUserTables(statement)) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::dbRead-->>user tables wait for their cleaning, not read false!!!";
+        return -1;
+    }
     const QString text = sqlText(statement, params);
     return text.isEmpty() ? -1 : qor_read_from_db(mDB, text.toUtf8().constData());
+}
+
+bool CVoyantaMsgManage::readsUserTables(const QString& statement)
+{
+    for (const char* table : {"msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"}) {
+        if (statement.contains(QLatin1String(table)))
+            return true;
+    }
+    return false;
 }
 
 int CVoyantaMsgManage::dbWrite(const QString& statement, const QVariantList& params)

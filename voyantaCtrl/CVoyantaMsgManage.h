@@ -108,8 +108,9 @@ public:
     void setForwardPlayTime(QString playtime);
 
     // ---- friends and groups directory (CVoyantaMsgManageDirectory.cpp) ----
-    void Appnet_Organization_Request(app_net_t* net);
-    void Appnet_Friend_Member_Request(app_net_t* net);
+    // 0 when the client took the request (its answer will come).
+    int Appnet_Organization_Request(app_net_t* net);
+    int Appnet_Friend_Member_Request(app_net_t* net);
     int getOrganizationList(app_net_organization_list* list);
     int getFriendList(app_net_friend_list* list);
     // A refresh that ends without a friend list: the groups it fetched are
@@ -199,6 +200,8 @@ private:
     // statements go as they stand. A statement whose parameters do not match
     // is not run (-1).
     int dbRead(const QString& statement, const QVariantList& params = QVariantList());
+    // The statement reads one of the tables of the user's data.
+    static bool readsUserTables(const QString& statement);
     int dbWrite(const QString& statement, const QVariantList& params = QVariantList());
     // Row count and column count of the last successful read (0 after a failure).
     int dbRows() const;

@@ -61,6 +61,24 @@ public:
         return rc == 0;
     }
 
+    // Holds the database's write lock from a connection of the world's own,
+    // as another process holding it would (true), or lets it go (false).
+    // Readers go on reading. False when the lock could not be taken.
+    Q_INVOKABLE bool chatLockDatabase(bool locked)
+    {
+        if (locked == m_locked)
+            return true;
+        if (!open())
+            return false;
+        const int rc = qor_write_to_db(m_db, locked ? "BEGIN EXCLUSIVE" : "ROLLBACK");
+        if (rc != 0) {
+            qWarning().noquote() << "world.chatLockDatabase: the lock could not be" << (locked ? "taken" : "released");
+            return false;
+        }
+        m_locked = locked;
+        return true;
+    }
+
     // Local time `secondsAgo` before now, as the message database writes it.
     Q_INVOKABLE QString chatTimeText(int secondsAgo = 0)
     {
@@ -89,6 +107,7 @@ private:
     }
 
     qor_db_t* m_db = nullptr;
+    bool m_locked = false;
 };
 
 VOYANTA_WORLD_AREA("chat", WorldChat)

@@ -82,6 +82,7 @@ private slots:
     void readOnlyFileSystem();
     void cleaningKilledAtEachWrite();
     void userSwitchKilledAtEachWrite();
+    void userSwitchRefusedFinishedAtStart();
     void refreshKilledAtEachWrite_data();
     void refreshKilledAtEachWrite();
 
@@ -527,6 +528,38 @@ void TestStorage::userSwitchKilledAtEachWrite()
           killedRuns, emptied);
     QVERIFY(killedRuns > 0);
     QVERIFY(emptied > 0);
+}
+
+void TestStorage::userSwitchRefusedFinishedAtStart()
+{
+    // Another process holds the database through a whole run that switched
+    // users: the previous user's tables wait, marked, and the next start
+    // empties them.
+    const QTemporaryDir dir(m_root->path() + QStringLiteral("/switch-locked-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    runChild(root, {QStringLiteral("--idle")}, nullptr);
+    QVERIFY(setAccountNames(root, "alice", "bob"));
+    QVERIFY(fillTables(databaseOf(root)));
+    const QString marker = root + QStringLiteral("/var/database/voyanta.cleaning");
+
+    sqlite3* holder = nullptr;
+    QCOMPARE(sqlite3_open(databaseOf(root).toUtf8().constData(), &holder), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool killed = true;
+    const QStringList lines = runChild(root, {QStringLiteral("--switch"), QStringLiteral("0")}, &killed);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    QVERIFY2(!killed && lines.contains(QStringLiteral("switched")), qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(userTableCounts(root), QStringList({"1", "1", "1", "1"}));
+    QVERIFY(QFileInfo::exists(marker));
+
+    runChild(root, {QStringLiteral("--idle")}, nullptr);
+    QCOMPARE(userTableCounts(root), QStringList({"0", "0", "0", "0"}));
+    QVERIFY(!QFileInfo::exists(marker));
+    // The switch removed no account name; the new user is first.
+    QCOMPARE(accountName(root, 0), QStringLiteral("zhangwei"));
+    QCOMPARE(accountName(root, 1), QStringLiteral("alice"));
 }
 
 void TestStorage::refreshKilledAtEachWrite_data()
