@@ -462,6 +462,10 @@ private:
     void getCurrentNetworkType();
     // The three contact list models (constructor step).
     void vyPhoneInitial();
+    // Storage faults as prompts. Until the screens listen (the first
+    // startVoyantaApp) they are remembered and shown then, once.
+    void connectStoragePrompts();
+    void showStartupPrompts();
     // ---- end of private: shell ----
 
     // ---- private: login (CVoyantaCtrlLogin.cpp) ----
@@ -616,6 +620,10 @@ private:
     // ---- state: prompt ----
     QString m_promptInfo;
     bool m_isAutoDisappear = false;
+    // Faults found before the screens listened, and whether they listen.
+    bool m_screensListen = false;
+    bool m_startDatabaseDamaged = false;
+    bool m_startStorageFailing = false;
 
     // ---- state: vehicle identity, binding, cleaning ----
     QString m_VinOfCar;
