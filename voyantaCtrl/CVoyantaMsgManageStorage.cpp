@@ -248,6 +248,10 @@ void CVoyantaMsgManage::retryStorage()
         m_pendingWrites.removeFirst();
     }
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>every kept write stored";
+    // A summary the start could not make (the database held elsewhere) is
+    // made now, rather than walking the history for the rest of the run.
+    if (!m_summaryReady)
+        m_summaryReady = ensureConversationSummary();
     setStorageFailing(false);
 }
 

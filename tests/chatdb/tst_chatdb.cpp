@@ -1081,6 +1081,10 @@ void TestChatDb::forward_data()
 
     QTest::newRow("text to the open friend") << "1" << "1" << true << "app_net_send_text_message"
                                              << "forwarded; 'text'" << "";
+    QTest::newRow("voice to the open friend") << "2" << "1" << true << "app_net_send_music_message" << "9"
+                                              << "forwarded; 'text'";
+    QTest::newRow("picture to the open group") << "3" << "3" << true << "app_net_send_picture_message" << ""
+                                               << "forwarded; 'text'";
     QTest::newRow("voice to a group") << "2" << "3" << false << "app_net_send_music_message" << "9"
                                       << "forwarded; 'text'";
     QTest::newRow("picture to a friend not open") << "3" << "1" << false << "app_net_send_picture_message" << ""
@@ -1137,7 +1141,9 @@ void TestChatDb::forward()
         CVoyantaMsg* msg = msgAt(m_manage->getMsgFromDBfoId(), 1);
         QCOMPARE(msg->getDisplaytime(), QString("0"));
         QCOMPARE(msg->getSendStatus(), QString("1"));
-        QCOMPARE(msg->getMsg_content(), QString("forwarded; 'text'"));
+        // What its row holds, so that a delete finds the row by it.
+        QCOMPARE(msg->getMsg_content(), content);
+        QCOMPARE(msg->getFile_path(), filepath);
     }
 }
 

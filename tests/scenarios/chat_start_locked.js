@@ -41,3 +41,5 @@ sim.check(status("cut off while sending") === "2", "the earlier run's send ended
 sim.check(status("failed before") === "2" && status("are you there?") === "0", "the others keep their state");
 sim.check(prompts.count === 2 && voyantaCtrl.promptInfo === "Message storage restored",
           "told when it is over: " + voyantaCtrl.promptInfo);
+sim.check(sim.sql("select count(*) from sqlite_master where name = 'msgListSummary'")[0][0] === "1",
+          "the conversation summary the start could not make is made once the database is free");
