@@ -148,11 +148,7 @@ int CVoyantaMsgManage::deleteNowOrBehindKept(const QString& statement, const QVa
     // A delete made before a kept insert is stored would miss its row.
     if (!writesKept())
         return dbWrite(statement, params) == 0 ? 0 : 1;
-    PendingWrite write;
-    write.statement = statement;
-    write.params = params;
-    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteNowOrBehindKept-->>behind the kept writes";
-    keepWrite(write);
+    storeOrKeep(statement, params); // behind them, in order
     return 0;
 }
 
