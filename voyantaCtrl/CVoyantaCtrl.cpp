@@ -193,12 +193,15 @@ void CVoyantaCtrl::connectStoragePrompts()
 {
     // Storage faults reach the HMI as prompts; the messages are kept meanwhile.
     connect(m_msgManage, &CVoyantaMsgManage::sigStorageFailing, this, [this](bool failing) {
-        if (!m_screensListen) // a fault that came and went unseen is not shown
+        if (!m_screensListen) { // a fault that came and went unseen is not shown
             m_startStorageFailing = failing;
-        else if (failing)
+        } else if (failing) {
             showPromptInfo(tr("Message storage abnormal, messages kept"), false);
-        else
+            m_storageFailingShown = true;
+        } else if (m_storageFailingShown) { // only the end of a fault the screens were told of
             showPromptInfo(tr("Message storage restored"), true);
+            m_storageFailingShown = false;
+        }
     });
     connect(m_msgManage, &CVoyantaMsgManage::sigDatabaseKeptAside, this, [this] {
         if (!m_screensListen)
@@ -217,10 +220,13 @@ void CVoyantaCtrl::showStartupPrompts()
     if (m_screensListen)
         return;
     m_screensListen = true;
-    if (m_startDatabaseDamaged)
+    // One line at a time: the damaged database, else the refused writes.
+    if (m_startDatabaseDamaged) {
         showPromptInfo(tr("Message database damaged, a new one was made"), false);
-    else if (m_startStorageFailing)
+    } else if (m_startStorageFailing) {
         showPromptInfo(tr("Message storage abnormal, messages kept"), false);
+        m_storageFailingShown = true;
+    }
     m_startDatabaseDamaged = false;
     m_startStorageFailing = false;
 }

@@ -624,6 +624,8 @@ private:
     bool m_screensListen = false;
     bool m_startDatabaseDamaged = false;
     bool m_startStorageFailing = false;
+    // The screens were told that the storage refuses writes.
+    bool m_storageFailingShown = false;
 
     // ---- state: vehicle identity, binding, cleaning ----
     QString m_VinOfCar;
