@@ -90,6 +90,15 @@ bool execSql(const QString& path, const char* script)
     return ok;
 }
 
+// A session of the account client, signed in, with an empty request log.
+bool signedIn(app_net_t** net)
+{
+    if (app_net_attach(net) != 0 || !VoyantaSim::Net::signIn(QStringLiteral("zhangwei")))
+        return false;
+    VoyantaSim::Net::clearRequests();
+    return true;
+}
+
 } // namespace
 
 class TestStorage : public QObject
@@ -320,9 +329,7 @@ void TestStorage::lockedAtStart()
     openFriend();
     QCOMPARE(shownStates(), QStringList({"cut off=2", "failed before=2"}));
     app_net_t* net = nullptr;
-    QCOMPARE(app_net_attach(&net), 0);
-    QVERIFY(VoyantaSim::Net::signIn(QStringLiteral("zhangwei")));
-    VoyantaSim::Net::clearRequests();
+    QVERIFY(signedIn(&net));
     m_manage->sendMsgforTextRequest(net, QStringLiteral("this run"));
     QCOMPARE(m_manage->resendMsg(net, QStringLiteral("20240101120000110002")), 0);
     QCOMPARE(VoyantaSim::Net::requests().size(), 2);
@@ -352,9 +359,7 @@ void TestStorage::resendWhileLocked()
                     "'','0','0','','','2','1');"));
     openFriend();
     app_net_t* net = nullptr;
-    QCOMPARE(app_net_attach(&net), 0);
-    QVERIFY(VoyantaSim::Net::signIn(QStringLiteral("zhangwei")));
-    VoyantaSim::Net::clearRequests();
+    QVERIFY(signedIn(&net));
     QProcess holder;
     QVERIFY(lockElsewhere(&holder, dbPath()));
 
