@@ -4,7 +4,7 @@
 //
 //   "database": {
 //     "file": "text",          the file holds this text: not a database
-//     "sql": ["...", ...],     run on a fresh database (WAL, as the service keeps it)
+//     "sql": ["...", ...],     run on the database (made in WAL mode, as the service keeps it)
 //     "locked": true           the write lock is held from before the plug-in starts
 //   }
 #pragma once

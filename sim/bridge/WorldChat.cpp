@@ -1,6 +1,7 @@
 // world.* controls of the chat history: messages the car already holds, as
 // if they had arrived or been sent earlier (for trying the time-stamp rule
-// and paging on a long history).
+// and paging on a long history), and the message database held by another
+// process.
 #include "SimDatabase.h"
 #include "WorldBridge.h"
 
