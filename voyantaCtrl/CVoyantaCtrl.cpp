@@ -193,6 +193,9 @@ void CVoyantaCtrl::connectStoragePrompts()
 {
     // Storage faults reach the HMI as prompts; the messages are kept meanwhile.
     connect(m_msgManage, &CVoyantaMsgManage::sigStorageFailing, this, [this](bool failing) {
+        // What waited (messages, deletes) is in the table now: the list is read again.
+        if (!failing)
+            emit sigAutoGroupMsgListChanged();
         if (!m_screensListen) { // a fault that came and went unseen is not shown
             m_startStorageFailing = failing;
         } else if (failing) {

@@ -35,11 +35,13 @@ sim.check(shownStates()["sent this run"] === "0", "this run's send delivered: " 
 sim.check(sim.sql("select count(*) from msgListTable where content = 'sent this run'")[0][0] === "0",
           "kept while the database is held");
 
+var listChanged = sim.spy(voyantaCtrl, "sigAutoGroupMsgListChanged");
 sim.check(world.chatUnlockDatabase(), "released");
 sim.check(sim.waitFor(function () { return status("sent this run") === "0"; }, 5000), "stored at last");
 sim.check(status("cut off while sending") === "2", "the earlier run's send ended failed");
 sim.check(status("failed before") === "2" && status("are you there?") === "0", "the others keep their state");
 sim.check(prompts.count === 2 && voyantaCtrl.promptInfo === "Message storage restored",
           "told when it is over: " + voyantaCtrl.promptInfo);
+sim.check(listChanged.count === 1, "and the conversation list is read again: " + listChanged.count);
 sim.check(sim.sql("select count(*) from sqlite_master where name = 'msgListSummary'")[0][0] === "1",
           "the conversation summary the start could not make is made once the database is free");
