@@ -255,6 +255,9 @@ private:
     bool storeOrKeep(const QString& statement, const QVariantList& params);
     void setStorageFailing(bool failing);
     void retryStorage();
+    // Before a list read: kept writes the database takes now (no waiting on
+    // a lock) go in first.
+    void writeKeptBeforeRead();
     // Date of the newest message of the conversation still waiting to be
     // stored; empty when none is.
     QString pendingMessageDate(const QString& conversationId) const;

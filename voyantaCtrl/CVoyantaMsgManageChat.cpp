@@ -75,6 +75,7 @@ int sendRequest(app_net_t* net, int kind, int target, const QString& type, const
 QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
 {
     releaseListItems(m_MsgListOfSelLast);
+    writeKeptBeforeRead();
 
     const int rc = dbRead(QString::fromLatin1(conversationListStatement()));
     if (rc != 0)
@@ -111,6 +112,7 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
                                      : "CVoyantaMsgManage:: selMsgFromDBforGroup-------------------start----->>")
                              << id;
     releaseListItems(m_MsgListOfUserId);
+    writeKeptBeforeRead();
 
     // The newest five, shown oldest first; rowid keeps messages of one
     // second in the order they were stored.
@@ -157,6 +159,7 @@ int CVoyantaMsgManage::selMsgFromDBforGroup(QString id)
 
 int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
 {
+    writeKeptBeforeRead();
     const int loaded = m_MsgListOfUserId.count();
     // Paging numbers are our own integers, not outside values.
     const QString page = QStringLiteral(" limit %1 offset %2").arg(loaded + 5).arg(loaded);

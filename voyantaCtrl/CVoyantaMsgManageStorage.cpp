@@ -25,6 +25,8 @@ const char kDatabaseFile[] = "/var/database/voyanta.db";
 const char kSqliteMagic[] = "SQLite format 3";
 // Longest run of kept writes on the HMI thread before its events get a turn.
 const int kRetrySliceMs = 20;
+// Most kept writes a list read puts in first (each waits for its sync).
+const int kMaxWritesBeforeRead = 32;
 
 } // namespace
 
@@ -249,6 +251,23 @@ void CVoyantaMsgManage::retryStorage()
     if (!m_summaryReady)
         m_summaryReady = ensureConversationSummary();
     setStorageFailing(false);
+}
+
+void CVoyantaMsgManage::writeKeptBeforeRead()
+{
+    // A list read shows what the table holds: what still waits in memory
+    // goes in first when the database takes writes again and the timer has
+    // not run yet. Without waiting on a lock (a held database leaves them
+    // kept and the read as it is); a long queue is left to the timer.
+    if (m_pendingWrites.isEmpty() || m_pendingWrites.size() > kMaxWritesBeforeRead || m_cleaningPending
+        || !m_tablesReady)
+        return;
+    dbWrite(QStringLiteral("PRAGMA busy_timeout=0"));
+    while (!m_pendingWrites.isEmpty() && writeNow(m_pendingWrites.first()) == 0)
+        m_pendingWrites.removeFirst();
+    dbWrite(QStringLiteral("PRAGMA busy_timeout=%1").arg(databaseBusyMs()));
+    if (m_pendingWrites.isEmpty())
+        m_storageRetry->start(0); // it tells, out of this read, that all is in
 }
 
 // ---- cleaning ------------------------------------------------------------------------

@@ -403,8 +403,12 @@ void TestStorage::deleteWhileLocked()
     m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
     QCOMPARE(m_manage->deleteMsgListForId(0, QStringLiteral("10003")), 0);
 
+    // Opened again as soon as the lock is gone, before the retry: it shows
+    // what was kept, stored first.
     QVERIFY(releaseLock(&holder));
-    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    openFriend();
+    QCOMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(shown(), QStringList({"kept-0", "kept-2"}));
     QCOMPARE(stored(QStringLiteral("kept-")), QStringList({"kept-0", "kept-2"}));
     QCOMPARE(stored(QStringLiteral("elsewhere")), QStringList());
 
