@@ -27,7 +27,6 @@ function rowsOf(key) {
 }
 
 // What 2101 sent ben: a text, a clip and a picture.
-var received = sim.spy(voyantaCtrl, "sigAutoGrpMsgListForIdChanged");
 open("2101", "1");
 world.push(0, ["2101", "see you at 8"]);
 world.push(2, ["2101", "", "/var/voyanta/clips/2101-1.amr", "4"]);
