@@ -466,6 +466,10 @@ private:
     void getCurrentNetworkType();
     // The three contact list models (constructor step).
     void vyPhoneInitial();
+    // Storage faults as prompts. Until the screens listen (the first
+    // startVoyantaApp) they are remembered and shown then, once.
+    void connectStoragePrompts();
+    void showStartupPrompts();
     // ---- end of private: shell ----
 
     // ---- private: login (CVoyantaCtrlLogin.cpp) ----
@@ -663,6 +667,12 @@ private:
     // ---- state: prompt ----
     QString m_promptInfo;
     bool m_isAutoDisappear = false;
+    // Faults found before the screens listened, and whether they listen.
+    bool m_screensListen = false;
+    bool m_startDatabaseDamaged = false;
+    bool m_startStorageFailing = false;
+    // The screens were told that the storage refuses writes.
+    bool m_storageFailingShown = false;
 
     // ---- state: vehicle identity, binding, cleaning ----
     QString m_VinOfCar;

@@ -420,6 +420,15 @@ CVoyantaMsg* CVoyantaMsgManage::decodeMsgRow(char** result, int start)
     return msg;
 }
 
+QString CVoyantaMsgManage::shownSendStatus(const QString& status, const QString& flag) const
+{
+    // A message of ours that an earlier run left sending has failed, also
+    // while the table cannot be told so yet.
+    if (status == QLatin1String("1") && flag == QLatin1String("0") && unfinishedSendsKept())
+        return QStringLiteral("2");
+    return status;
+}
+
 CVoyantaMsg* CVoyantaMsgManage::getMsgFromSqlResult(char** result, int start)
 {
     CVoyantaMsg* msg = decodeMsgRow(result, start);
@@ -433,7 +442,7 @@ CVoyantaMsg* CVoyantaMsgManage::getMsgFromSqlResult(char** result, int start)
 CVoyantaMsg* CVoyantaMsgManage::getMsgforFriendFromSqlResult(char** result, int start)
 {
     CVoyantaMsg* msg = decodeMsgRow(result, start);
-    msg->setSendStatus(cellText(result, start + 10));
+    msg->setSendStatus(shownSendStatus(cellText(result, start + 10), msg->getSndOrRcv()));
     msg->setDisplaytime(cellText(result, start + 11));
     msg->setUser_name(cellText(result, start + 12));
     msg->setIcon_path(cellText(result, start + 13));
@@ -443,7 +452,7 @@ CVoyantaMsg* CVoyantaMsgManage::getMsgforFriendFromSqlResult(char** result, int 
 CVoyantaMsg* CVoyantaMsgManage::getMsgforGroupFromSqlResult(char** result, int start)
 {
     CVoyantaMsg* msg = decodeMsgRow(result, start);
-    msg->setSendStatus(cellText(result, start + 10));
+    msg->setSendStatus(shownSendStatus(cellText(result, start + 10), msg->getSndOrRcv()));
     msg->setDisplaytime(cellText(result, start + 11));
     msg->setUser_name(QString(""));
     msg->setIcon_path(cellText(result, start + 9));

@@ -1,6 +1,8 @@
 // world.* controls of the chat history: messages the car already holds, as
 // if they had arrived or been sent earlier (for trying the time-stamp rule
-// and paging on a long history).
+// and paging on a long history), and the message database held by another
+// process.
+#include "SimDatabase.h"
 #include "WorldBridge.h"
 
 #include "VoyantaSql.h"
@@ -13,7 +15,7 @@
 class WorldChat : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("voyanta.queries", "chatTimeText chatSecondsBetween")
+    Q_CLASSINFO("voyanta.queries", "chatTimeText chatSecondsBetween chatDatabaseLocked")
 public:
     using QObject::QObject;
     ~WorldChat() override
@@ -61,23 +63,12 @@ public:
         return rc == 0;
     }
 
-    // Holds the database's write lock from a connection of the world's own,
-    // as another process holding it would (true), or lets it go (false).
-    // Readers go on reading. False when the lock could not be taken.
-    Q_INVOKABLE bool chatLockDatabase(bool locked)
-    {
-        if (locked == m_locked)
-            return true;
-        if (!open())
-            return false;
-        const int rc = qor_write_to_db(m_db, locked ? "BEGIN EXCLUSIVE" : "ROLLBACK");
-        if (rc != 0) {
-            qWarning().noquote() << "world.chatLockDatabase: the lock could not be" << (locked ? "taken" : "released");
-            return false;
-        }
-        m_locked = locked;
-        return true;
-    }
+    // Another process takes the database's write lock (reads go on, writes
+    // wait and give up), or gives it back. The world's "database" section can
+    // hold it from before the plug-in starts.
+    Q_INVOKABLE bool chatLockDatabase() { return SimDatabase::lock(); }
+    Q_INVOKABLE bool chatUnlockDatabase() { return SimDatabase::unlock(); }
+    Q_INVOKABLE bool chatDatabaseLocked() { return SimDatabase::locked(); }
 
     // Local time `secondsAgo` before now, as the message database writes it.
     Q_INVOKABLE QString chatTimeText(int secondsAgo = 0)
@@ -107,7 +98,6 @@ private:
     }
 
     qor_db_t* m_db = nullptr;
-    bool m_locked = false;
 };
 
 VOYANTA_WORLD_AREA("chat", WorldChat)

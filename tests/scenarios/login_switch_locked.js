@@ -40,7 +40,7 @@ sim.check(failed.length === 1 && sending.length === 1, "one failed and one sendi
 sim.check(voyantaCtrl.getAutoGroupList().length === 1 && voyantaCtrl.getAutoGroupListforId().length === 3,
           "zhangwei's conversation is listed");
 
-sim.check(world.chatLockDatabase(true), "another process holds the database");
+sim.check(world.chatLockDatabase(), "another process holds the database");
 voyantaCtrl.set_hmi_user_logout();
 sim.settle();
 login("anna.schmidt", "Anna!Berlin9");
@@ -65,7 +65,7 @@ sim.check(prompts.count === 0, "anna is told nothing of it");
 world.push(0, ["10001", "hallo Anna"]);
 sim.settle();
 
-sim.check(world.chatLockDatabase(false), "the database is free again");
+sim.check(world.chatUnlockDatabase(), "the database is free again");
 sim.check(sim.waitFor(function () { return !sim.fileExists("var/database/voyanta.cleaning"); }, 10000),
           "the switch's cleaning is finished");
 sim.check(sim.waitFor(function () { return count("msgListTable") === 1; }, 10000), "anna's message is stored");
