@@ -35,10 +35,6 @@
 namespace {
 
 const char kNamespaceFlag[] = "VOYANTA_STORAGE_NAMESPACE";
-// How long a suite waits for the kept writes to go in once the storage takes
-// them again: a guard against a hang, not a bound (a sanitizer build on a
-// busy machine takes seconds where a plain one takes milliseconds).
-constexpr int kDrainGuardMs = 60000;
 
 // Turns the HMI event loop while `keepGoing` holds; returns the longest
 // single turn in ms, the time the loop stood still at most.
@@ -447,7 +443,7 @@ void TestStorage::cannotBeOpenedAtStart()
 
     // Once it can be, it is: the tables are made and the messages stored.
     QVERIFY(QDir(dbPath()).removeRecursively());
-    QTRY_COMPARE_WITH_TIMEOUT(m_manage->pendingWriteCount(), 0, kDrainGuardMs);
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
     QCOMPARE(stored(QStringLiteral("early-")), numbered(QStringLiteral("early-"), 5));
     QCOMPARE(failing.count(), 1);
     QCOMPARE(failing.at(0).at(0).toBool(), false);
@@ -501,7 +497,7 @@ void TestStorage::fullFileSystem()
     QVERIFY(filler.remove());
     QElapsedTimer drain;
     drain.start();
-    QTRY_COMPARE_WITH_TIMEOUT(m_manage->pendingWriteCount(), 0, kDrainGuardMs);
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
     qInfo("50 kept writes stored %lld ms after the space came back", drain.elapsed());
     QCOMPARE(stored(QStringLiteral("full-")), numbered(QStringLiteral("full-"), 50));
     QCOMPARE(failing.count(), 2);
@@ -527,7 +523,7 @@ void TestStorage::readOnlyFileSystem()
     QCOMPARE(m_manage->pendingWriteCount(), 11); // the start's failing of unfinished sends first
 
     QVERIFY(::mount(nullptr, dir.constData(), nullptr, MS_REMOUNT, nullptr) == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_manage->pendingWriteCount(), 0, kDrainGuardMs);
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
     QCOMPARE(stored(QStringLiteral("readonly-")), numbered(QStringLiteral("readonly-"), 10));
     QCOMPARE(stored(QStringLiteral("before-")), numbered(QStringLiteral("before-"), 1));
 }
