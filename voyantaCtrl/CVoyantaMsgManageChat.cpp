@@ -904,7 +904,11 @@ QString CVoyantaMsgManage::uniqueMsgKey(const QDateTime& time, const QString& us
         m_keySecond = second;
         m_keysInSecond.clear();
     }
-    const QString base = second + userType + id;
+    // The key as the database will hold it: stored texts end at a NUL, and a
+    // suffix after one would never reach the table (each candidate would then
+    // look taken).
+    const QString key0 = second + userType + id;
+    const QString base = key0.left(key0.indexOf(QChar(0)));
     int n = m_keysInSecond.value(base, 0);
     QString key;
     do {

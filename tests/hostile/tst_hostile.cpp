@@ -363,6 +363,11 @@ void tst_Hostile::forwardedMessages()
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.at(0), (QStringList{QStringLiteral("1"), platformText(raw), QString("")}));
     QCOMPARE(stored.at(1), (QStringList{QStringLiteral("3"), QString(""), platformText(raw)}));
+    // Sent in one second, each under a key of its own as stored, so each
+    // outcome names one row.
+    QCOMPARE(query(QStringLiteral("select count(distinct index_msg) from msgListTable where id=?1"),
+                   {platformText(target.toUtf8())}).value(0).value(0),
+             QStringLiteral("2"));
     verifyTablesIntact();
 }
 
