@@ -265,10 +265,15 @@ private:
     // The conversation list's statement: from the summary while it is kept.
     const char* conversationListStatement() const;
 
+    // As storeOrKeep, for statements that go in one transaction (kept as one
+    // write); `directory`: the directory list is read again once stored.
+    bool storeOrKeepTransaction(const QStringList& statements, bool directory);
     struct PendingWrite
     {
         QString statement;
         QVariantList params;
+        QStringList transaction; // in place of `statement` when not empty
+        bool directory = false;
     };
     QList<PendingWrite> m_pendingWrites;
     class QTimer* m_storageRetry = nullptr;

@@ -123,9 +123,23 @@ bool CVoyantaMsgManage::storeOrKeep(const QString& statement, const QVariantList
     // Behind a kept write (or a kept cleaning) a later one waits its turn.
     if (m_pendingWrites.isEmpty() && !m_cleaningPending && m_tablesReady && dbWrite(statement, params) == 0)
         return true;
-    m_pendingWrites.append({statement, params});
+    m_pendingWrites.append({statement, params, {}, false});
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::storeOrKeep-->>database refused the write, kept in memory ("
                              << m_pendingWrites.size() << "waiting) false!!!";
+    setStorageFailing(true);
+    return false;
+}
+
+bool CVoyantaMsgManage::storeOrKeepTransaction(const QStringList& statements, bool directory)
+{
+    if (m_pendingWrites.isEmpty() && !m_cleaningPending && m_tablesReady && writeInTransaction(statements) == 0)
+        return true;
+    PendingWrite kept;
+    kept.transaction = statements;
+    kept.directory = directory;
+    m_pendingWrites.append(kept);
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::storeOrKeepTransaction-->>database refused the transaction,"
+                             << "kept in memory (" << m_pendingWrites.size() << "waiting) false!!!";
     setStorageFailing(true);
     return false;
 }
@@ -185,13 +199,18 @@ void CVoyantaMsgManage::retryStorage()
             return;
         }
         const PendingWrite& next = m_pendingWrites.first();
-        if (dbWrite(next.statement, next.params) != 0) {
+        const int rc = next.transaction.isEmpty() ? dbWrite(next.statement, next.params)
+                                                  : writeInTransaction(next.transaction);
+        if (rc != 0) {
             qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>still refused," << m_pendingWrites.size()
                                      << "writes waiting false!!!";
             m_storageRetry->start(storageRetryMs());
             return;
         }
+        const bool directory = next.directory;
         m_pendingWrites.removeFirst();
+        if (directory)
+            selUserMyList(); // the refresh that waited is shown now
     }
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>every kept write stored";
     setStorageFailing(false);
