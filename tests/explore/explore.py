@@ -27,7 +27,6 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ENGINE = os.path.join(HERE, "explorer.js")
-SETTINGS = {"VOYANTA_SEND_TIMEOUT_MS": "300", "VOYANTA_STORAGE_RETRY_MS": "20", "VOYANTA_DB_BUSY_MS": "5"}
 RUN_TIMEOUT_S = 600
 
 
@@ -58,8 +57,8 @@ class Result:
 def run_once(sim, env_extra, plan=None, sampling=False, verbose=False):
     """One voyanta-sim run of the explorer on a fresh root."""
     root = tempfile.mkdtemp(prefix="voyanta-explore-")
+    # The explorer starts again with the plug-in's settings it needs.
     env = dict(os.environ)
-    env.update(SETTINGS)
     env.update(env_extra)
     if plan is not None:
         with open(os.path.join(root, "plan.json"), "w") as f:
@@ -105,7 +104,8 @@ def run_once(sim, env_extra, plan=None, sampling=False, verbose=False):
 
 def signature(violation):
     """What stays the same of a violation while its sequence shrinks."""
-    text = re.sub(r"\[.*?\]|\{.*?\}|\"[^\"]*\"|\d+", "", violation)
+    text = re.sub(r"\[\]", "(none)", violation)
+    text = re.sub(r"\[.*?\]|\{.*?\}|\"[^\"]*\"|\d+", "", text)
     return re.sub(r"\s+", " ", text).strip()[:60]
 
 
@@ -150,15 +150,12 @@ def shrink(sim, env_extra, plan, violation, budget_s=180):
 
 def write_scenario(path, seed, plan, violation, weights, skip):
     engine = open(ENGINE).read()
-    settings = dict(SETTINGS)
-    if skip:
-        settings["EXPLORE_SKIP"] = skip
     with open(path, "w") as f:
-        f.write("// env: %s\n" % " ".join("%s=%s" % kv for kv in sorted(settings.items())))
         f.write("// The explorer's shrunk sequence of seed %s (weights %s), %d steps; it failed with:\n"
                 % (seed, weights or "default", len(plan)))
         f.write("//   %s\n" % violation.replace("\n", " "))
-        f.write("var EXPLORE_SETTINGS = %s;\n" % json.dumps(settings))
+        if skip:
+            f.write("var EXPLORE_SETTINGS = %s;\n" % json.dumps({"EXPLORE_SKIP": skip}))
         f.write("var EXPLORE_PLAN = [\n%s\n];\n" % ",\n".join("    " + json.dumps(s) for s in plan))
         f.write(engine)
 

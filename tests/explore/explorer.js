@@ -169,10 +169,9 @@ function setting(name) {
 var model = newModel();
 var plan = [];
 var stepNo = 0;
-var replaying = false;
-var skippedSteps = [];   // rebuilding the model after a restart: no controller calls
+var replaying = false;   // rebuilding the model after a restart: no controller calls
+var skippedSteps = [];
 var history = [];
-var textNo = 0;
 
 function skipping(name) {
     return (setting("EXPLORE_SKIP") || "").split(",").indexOf(name) >= 0;
@@ -241,6 +240,10 @@ function loseLockedChanges() {
     model.msgs.sort(function (a, b) { return a.seq - b.seq; });
     model.dir = lock.dir;
     model.owner = lock.owner;
+    if (lock.cleaned) {
+        model.msgs = [];
+        model.dir = [];
+    }
 }
 
 // ---- what the controller shows ----
@@ -352,8 +355,11 @@ var ops = {
             voyantaCtrl.hmi_clean_user_data();
             settle();
         }
-        // The one who cleaned stays signed in and owns what comes next.
+        // The one who cleaned stays signed in and owns what comes next. A
+        // cleaning the lock holds back is finished at the next start.
         clearUserData();
+        if (model.lock)
+            model.lock.cleaned = true;
     },
     directory: function (s) {
         if (model.user === null)
@@ -507,6 +513,8 @@ var ops = {
                 for (var i = 0; i < list.length; ++i)
                     if (list[i].User_Id === id)
                         row = i;
+                if (row < 0 && model.locked)
+                    return "skip"; // the list read under the lock lacks what waits to be stored
                 if (row < 0)
                     fail("conversation " + id + " is not listed");
                 voyantaCtrl.deleteMsgforId(row, id);
@@ -551,8 +559,11 @@ var ops = {
             return "skip";
         if (!replaying) {
             world.dbUnlock();
-            // The kept writes reach the tables once the database is free.
-            sim.waitFor(function () { return tableProblem() === null && directoryProblem() === null; }, 5000);
+            // The kept writes reach the tables once the database is free
+            // (the screen is told "Message storage restored").
+            sim.waitFor(function () {
+                return !storageFailing && tableProblem() === null && directoryProblem() === null;
+            }, 5000);
         }
         model.locked = false;
         model.lock = null;
@@ -735,11 +746,20 @@ function checkAll() {
     checkScreens();
 }
 
-// ---- driving ----
-function describe(s) { return json(s); }
+// What the screen was told of the storage last.
+var storageFailing = false;
+function watchStorage() {
+    voyantaCtrl.sigShowPromptInfo.connect(function () {
+        if (voyantaCtrl.promptInfo === "Message storage abnormal, messages kept")
+            storageFailing = true;
+        else if (voyantaCtrl.promptInfo === "Message storage restored")
+            storageFailing = false;
+    });
+}
 
 function run(options) {
     settings = options.settings || {};
+    watchStorage();
     plan = options.plan;
     var from = Number(setting("EXPLORE_FROM") || 0);
     var loaded = world.loadWorld(WORLD);
@@ -766,7 +786,7 @@ function run(options) {
             var result = ops[s.op](s);
             if (result === "skip")
                 skippedSteps.push(stepNo);
-            history.push(stepNo + " " + describe(s) + (result === "skip" ? " (skipped)" : ""));
+            history.push(stepNo + " " + json(s) + (result === "skip" ? " (skipped)" : ""));
             if (history.length > 12)
                 history.shift();
             if (result !== "skip")
@@ -777,7 +797,7 @@ function run(options) {
     } catch (e) {
         if (!e.violation)
             throw e;
-        sim.log("explore: VIOLATION at step " + stepNo + " " + describe(plan[stepNo]) + ": " + e.message);
+        sim.log("explore: VIOLATION at step " + stepNo + " " + json(plan[stepNo]) + ": " + e.message);
         sim.log("explore: last steps:\n  " + history.join("\n  "));
         sim.log("explore: model " + json({ user: model.user, owner: model.owner, open: model.open, dir: model.dir,
                                             msgs: model.msgs.map(msgKey) }));
@@ -793,7 +813,10 @@ return { generate: generate, parseWeights: parseWeights, run: run, SETTINGS: SET
 
 // A plan given by a scenario file, by a file, or generated from the seed.
 (function () {
-    var settings = typeof EXPLORE_SETTINGS !== "undefined" ? EXPLORE_SETTINGS : explore.SETTINGS;
+    var settings = {};
+    Object.keys(explore.SETTINGS).forEach(function (k) { settings[k] = explore.SETTINGS[k]; });
+    if (typeof EXPLORE_SETTINGS !== "undefined")
+        Object.keys(EXPLORE_SETTINGS).forEach(function (k) { settings[k] = EXPLORE_SETTINGS[k]; });
     // Settings the plug-in reads at its start: a run without them starts
     // again with them (a scenario file run on its own).
     var missing = Object.keys(settings).filter(function (k) { return sim.env(k) !== settings[k]; });
