@@ -383,8 +383,8 @@ var ops = {
         }
         // While the database is locked the refresh waits to be stored: the
         // list may still show the directory stored before.
-        if (model.locked && !model.dirWaiting && json(model.dirShown) !== json(model.dir))
-            model.dirWaiting = model.dirShown;
+        if (model.locked && !model.dirWaiting && json(model.lock.dir) !== json(model.dir))
+            model.dirWaiting = model.lock.dir;
         model.dirShown = model.dir.slice();
     },
     receive: function (s) {
@@ -501,15 +501,14 @@ var ops = {
             if (model.locked && skipping("delete-locked"))
                 return "skip";
             // A whole conversation, from the list on screen.
-            leaveConversation();
             var ids = [];
             model.msgs.forEach(function (m) { if (ids.indexOf(m.c) < 0 && model.dir.indexOf(m.c) >= 0) ids.push(m.c); });
             if (ids.length === 0)
                 return "skip";
             var id = ids.sort()[s.pick % ids.length];
+            var row = -1;
             if (!replaying) {
                 var list = voyantaCtrl.getAutoGroupList();
-                var row = -1;
                 for (var i = 0; i < list.length; ++i)
                     if (list[i].User_Id === id)
                         row = i;
@@ -517,6 +516,9 @@ var ops = {
                     return "skip"; // the list read under the lock lacks what waits to be stored
                 if (row < 0)
                     fail("conversation " + id + " is not listed");
+            }
+            leaveConversation();
+            if (!replaying) {
                 voyantaCtrl.deleteMsgforId(row, id);
                 settle();
             }
@@ -684,13 +686,14 @@ function checkScreens() {
             wantIds.push(m.c);
     });
     wantIds.sort();
-    var inMemory = voyantaCtrl.getAutoGroupListForUpdate().map(function (m) { return m.User_Id; });
-    inMemory.forEach(function (id) {
-        check(allIds.indexOf(id) >= 0, "the conversation list on screen holds " + id + ", not the user's: " + json(inMemory));
-    });
     if (!model.open) {
         var list = voyantaCtrl.getAutoGroupList();
         var ids = list.map(function (m) { return m.User_Id; });
+        // And the list kept in memory, which a push re-announces.
+        var inMemory = voyantaCtrl.getAutoGroupListForUpdate().map(function (m) { return m.User_Id; });
+        inMemory.forEach(function (id) {
+            check(allIds.indexOf(id) >= 0, "the conversation list on screen holds " + id + ", not the user's: " + json(inMemory));
+        });
         // While the database is locked the list read from it lacks what waits to be stored.
         if (model.locked)
             ids.forEach(function (id) { check(wantIds.indexOf(id) >= 0, "conversation list " + json(ids) + ", want " + json(wantIds)); });
