@@ -300,6 +300,19 @@ function expireHeld() {
     return true;
 }
 function settle() { if (!replaying) sim.settle(5000); }
+// A step that ends what the user was doing (a login, logout or cleaning):
+// pending sends have had their outcome and the chat is left first. False
+// when the step is skipped.
+function sessionStep(call) {
+    if (!expireHeld())
+        return false;
+    leaveConversation();
+    if (!replaying) {
+        call();
+        settle();
+    }
+    return true;
+}
 
 // ---- the steps ----
 var ops = {
@@ -307,13 +320,8 @@ var ops = {
         var a = account(s.user);
         if (model.locked && model.owner !== a.name && skipping("switch-locked"))
             return "skip";
-        if (!expireHeld())
+        if (!sessionStep(function () { voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password); }))
             return "skip";
-        leaveConversation();
-        if (!replaying) {
-            voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password);
-            settle();
-        }
         model.user = a.name;
         model.failCount = 0;
         if (model.owner !== a.name) {
@@ -335,26 +343,18 @@ var ops = {
     logout: function () {
         if (model.user === null)
             return "skip";
-        if (!expireHeld())
+        if (!sessionStep(function () { voyantaCtrl.set_hmi_user_logout(); }))
             return "skip";
-        leaveConversation();
-        if (!replaying) {
-            voyantaCtrl.set_hmi_user_logout();
-            settle();
-        }
         model.user = null;
     },
     clean: function () {
         if (model.user === null)
             return "skip";
-        if (!expireHeld())
-            return "skip";
-        leaveConversation();
-        if (!replaying) {
+        if (!sessionStep(function () {
             voyantaCtrl.isCleanPopupDisplay = true;
             voyantaCtrl.hmi_clean_user_data();
-            settle();
-        }
+        }))
+            return "skip";
         // The one who cleaned stays signed in and owns what comes next. A
         // cleaning the lock holds back is finished at the next start.
         clearUserData();
