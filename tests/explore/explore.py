@@ -221,6 +221,10 @@ def cmd_soak(args):
             print("soak: seed %d: %d steps in %.1f s; at step %d %s; at step %d %s"
                   % (seed, r.steps, r.seconds, samples[0][0], json.dumps(samples[0][1]),
                      samples[-1][0], json.dumps(samples[-1][1])), flush=True)
+            trend = [x for x in samples if x[0] % 1000 == 0 or x is samples[-1]]
+            print("soak: seed %d by step: %s" % (seed, ", ".join(
+                "%d: %d kB/%d fd/%d thr" % (x[0], x[1]["rssKB"], x[1]["fds"], x[1]["threads"]) for x in trend)),
+                flush=True)
             if first is None:
                 first = samples[0]
             last = samples[-1]

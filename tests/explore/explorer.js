@@ -11,7 +11,8 @@
 //   EXPLORE_WEIGHTS   "family=weight,..." over the defaults below (0 leaves a family out)
 //   EXPLORE_SKIP      combinations left out, "name,...": switch-locked (a login of
 //                     another user while the database is locked), delete-locked
-//                     (a delete while it is locked), resend-locked
+//                     (a delete while it is locked), resend-locked, open-locked (a
+//                     conversation opened while it is locked)
 //   EXPLORE_PLAN_FILE a plan (JSON list of steps) under the root, in place of a generated one
 //   EXPLORE_PLAN      (variable) the plan itself, as a shrunk scenario file holds it
 // Output: "explore: ..." lines; on a violation "explore: VIOLATION ..." and
@@ -420,6 +421,8 @@ var ops = {
             }
             return;
         }
+        if (model.locked && skipping("open-locked"))
+            return "skip";
         var convs = conversationsOf(model.user);
         var c = convs[s.conv % convs.length];
         if (!replaying)
