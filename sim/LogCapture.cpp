@@ -23,6 +23,9 @@ struct State
     QMutex mutex; // guards the two members below; taken by the filter and the handler
     QHash<QString, PrintLevels> printLevels;
     QVector<LogCapture::Line> lines;
+    // VOYANTA_SIM_LOG_KEEP: only about the last so many lines are kept (long
+    // runs); 0, the default, keeps every line.
+    int keep = 0;
     LogCapture::Observer observer;
 };
 
@@ -83,6 +86,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         QMutexLocker lock(&s.mutex);
         observer = s.observer;
         s.lines.append({type, category, message});
+        if (s.keep > 0 && s.lines.size() >= 2 * s.keep)
+            s.lines.remove(0, s.lines.size() - s.keep);
         const auto it = s.printLevels.constFind(category);
         if (it != s.printLevels.constEnd())
             print = printable(*it, type) || (s.verbose && !category.startsWith(QLatin1String("qt.")));
@@ -106,6 +111,7 @@ void LogCapture::install(bool verbose)
 {
     State& s = state();
     s.verbose = verbose;
+    s.keep = qMax(0, qEnvironmentVariableIntValue("VOYANTA_SIM_LOG_KEEP"));
     // Quiet by default; QT_LOGGING_RULES and the configuration files still
     // take precedence over these rules.
     if (!verbose)
