@@ -2,7 +2,6 @@
 
 #include "SimClock.h"
 
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
