@@ -51,6 +51,7 @@ class Result:
         self.lines = []
         self.samples = []       # (step, sample)
         self.steps = 0
+        self.restarts = 0
         self.seconds = 0.0
 
 
@@ -84,9 +85,10 @@ def run_once(sim, env_extra, plan=None, sampling=False, verbose=False):
                 result.step = int(m.group(1))
                 result.violation = m.group(3)
                 result.steps = result.step + 1
-            m = re.match(r"explore: (\d+) steps, ", line)
+            m = re.match(r"explore: (\d+) steps, (\d+) restarts", line)
             if m:
                 result.steps = int(m.group(1))
+                result.restarts = int(m.group(2))
             if line.startswith("explore: plan "):
                 result.plan = json.loads(line[len("explore: plan "):])
         result.code = proc.wait(timeout=RUN_TIMEOUT_S)
@@ -196,7 +198,8 @@ def cmd_run(args):
         total_steps += r.steps
         total_s += r.seconds
         if r.violation is None:
-            print("explore: seed %d: %d steps, no violation (%.1f s)" % (seed, r.steps, r.seconds))
+            print("explore: seed %d: %d steps, %d kills and restarts, no violation (%.1f s)"
+                  % (seed, r.steps, r.restarts, r.seconds))
             continue
         failed += 1
         report_failure(args, seed, r)
