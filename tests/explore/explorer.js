@@ -554,7 +554,7 @@ var ops = {
         if (s.lock) {
             if (model.locked)
                 return "skip";
-            if (!replaying && !world.dbLock(false))
+            if (!replaying && !world.chatLockDatabase())
                 return "skip";
             model.locked = true;
             model.lock = { before: {}, removed: [], dir: model.dir.slice(), owner: model.owner };
@@ -563,7 +563,7 @@ var ops = {
         if (!model.locked)
             return "skip";
         if (!replaying) {
-            world.dbUnlock();
+            world.chatUnlockDatabase();
             // The kept writes reach the tables once the database is free
             // (the screen is told "Message storage restored").
             sim.waitFor(function () {

@@ -24,13 +24,13 @@ for (var i = 0; i < cases.length; ++i) {
         sim.check(JSON.stringify(storedIds()) === JSON.stringify(directory), c.name + ": stored first");
     }
     var before = storedIds();
-    sim.check(world.dbLock(false), c.name + ": locked");
+    sim.check(world.chatLockDatabase(), c.name + ": locked");
     voyantaCtrl.appOrganization_Request();
     sim.settle();
     sim.check(JSON.stringify(shownIds()) === JSON.stringify(before),
               c.name + ": while locked the stored directory is shown: " + JSON.stringify(shownIds()));
     var changed = sim.spy(voyantaCtrl, "sigMyListChanged");
-    world.dbUnlock();
+    world.chatUnlockDatabase();
     sim.check(sim.waitFor(function () { return JSON.stringify(storedIds()) === JSON.stringify(directory); }, 5000),
               c.name + ": stored once free: " + JSON.stringify(storedIds()));
     sim.check(sim.waitFor(function () { return changed.count > 0; }, 5000), c.name + ": the list is announced");

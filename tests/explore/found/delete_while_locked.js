@@ -16,11 +16,11 @@ voyantaCtrl.selAutoGroupListforId("10002");
 var shown = voyantaCtrl.getAutoGroupListforId();
 sim.check(shown.length === 2, "two shown");
 var prompts = sim.spy(voyantaCtrl, "sigShowPromptInfo");
-sim.check(world.dbLock(false), "locked");
+sim.check(world.chatLockDatabase(), "locked");
 voyantaCtrl.setAutoGrpMsgIndex(shown[0].Index, 0);
 voyantaCtrl.deleteMsgforOne();
 var after = voyantaCtrl.getAutoGroupListforId().map(function (m) { return m.Msg_Content; });
-world.dbUnlock();
+world.chatUnlockDatabase();
 sim.settle();
 function stored() { return sim.sql("select content from msgListTable order by rowid").map(function (r) { return r[0]; }); }
 sim.check(sim.waitFor(function () { return JSON.stringify(stored()) === JSON.stringify(after); }, 3000),
