@@ -328,6 +328,13 @@ var ops = {
         if (model.owner !== a.name) {
             clearUserData();
             model.owner = a.name;
+            // A switch the lock holds back is finished at the next start,
+            // as a cleaning is: the previous user's data is gone for good.
+            if (model.lock) {
+                model.lock.cleaned = true;
+                model.lock.owner = a.name;
+                model.lock.dir = [];
+            }
         }
     },
     badlogin: function (s) {
@@ -359,8 +366,10 @@ var ops = {
         // The one who cleaned stays signed in and owns what comes next. A
         // cleaning the lock holds back is finished at the next start.
         clearUserData();
-        if (model.lock)
+        if (model.lock) {
             model.lock.cleaned = true;
+            model.lock.dir = [];
+        }
     },
     directory: function (s) {
         if (model.user === null)

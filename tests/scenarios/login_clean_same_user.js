@@ -1,7 +1,6 @@
 // A user who cleaned the user data and stayed signed in owns what arrived
-// afterwards: signing in again as the same user keeps it. Fails while the
-// account list decides "the same user as last time" (the cleaning removed
-// the name from it, so the user's own later message is deleted).
+// afterwards: signing in again as the same user keeps it (the cleaning took
+// the name off the account list, which must not make the user a stranger).
 voyantaCtrl.startVoyantaApp();
 voyantaCtrl.get_hmi_user_name_pswd("zhangwei", "Zw-2024-road");
 sim.settle();
