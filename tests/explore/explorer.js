@@ -334,6 +334,7 @@ var ops = {
                 model.lock.cleaned = true;
                 model.lock.owner = a.name;
                 model.lock.dir = [];
+                model.dirWaiting = null;
             }
         }
     },
@@ -369,6 +370,7 @@ var ops = {
         if (model.lock) {
             model.lock.cleaned = true;
             model.lock.dir = [];
+            model.dirWaiting = null;
         }
     },
     directory: function (s) {
