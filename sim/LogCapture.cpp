@@ -2,9 +2,8 @@
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QMutexLocker>
-
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -20,7 +19,10 @@ struct State
 {
     bool verbose = false;
     QLoggingCategory::CategoryFilter previousFilter = nullptr;
-    QMutex mutex; // guards the two members below; taken by the filter and the handler
+    // Guards the three members below; taken by the filter and the handler on
+    // any thread. std::mutex rather than QMutex: ThreadSanitizer sees its order
+    // (the system's Qt is not built with it).
+    std::mutex mutex;
     QHash<QString, PrintLevels> printLevels;
     QVector<LogCapture::Line> lines;
     // VOYANTA_SIM_LOG_KEEP: only about the last so many lines are kept (long
@@ -53,7 +55,7 @@ void captureFilter(QLoggingCategory* category)
     levels.warning = category->isWarningEnabled();
     levels.critical = category->isCriticalEnabled();
     {
-        QMutexLocker lock(&s.mutex);
+        const std::lock_guard<std::mutex> lock(s.mutex);
         s.printLevels.insert(QString::fromLatin1(category->categoryName()), levels);
     }
     if (!isQtInternal(category->categoryName())) {
@@ -83,7 +85,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     bool print = true;
     LogCapture::Observer observer;
     {
-        QMutexLocker lock(&s.mutex);
+        const std::lock_guard<std::mutex> lock(s.mutex);
         observer = s.observer;
         s.lines.append({type, category, message});
         if (s.keep > 0 && s.lines.size() >= 2 * s.keep)
@@ -126,13 +128,14 @@ void LogCapture::install(bool verbose)
 QVector<LogCapture::Line> LogCapture::lines(const QString& category)
 {
     State& s = state();
-    QMutexLocker lock(&s.mutex);
-    if (category.isEmpty())
-        return s.lines;
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    // A vector of its own, never one that shares the capture's buffer: the
+    // next line may be appended to that on another thread (the texts
+    // themselves are never changed, sharing them is safe).
     QVector<Line> out;
     const QString below = category + QLatin1Char('.');
     for (const Line& l : qAsConst(s.lines)) {
-        if (l.category == category || l.category.startsWith(below))
+        if (category.isEmpty() || l.category == category || l.category.startsWith(below))
             out.append(l);
     }
     return out;
@@ -141,13 +144,13 @@ QVector<LogCapture::Line> LogCapture::lines(const QString& category)
 void LogCapture::setObserver(Observer observer)
 {
     State& s = state();
-    QMutexLocker lock(&s.mutex);
+    const std::lock_guard<std::mutex> lock(s.mutex);
     s.observer = std::move(observer);
 }
 
 int LogCapture::count()
 {
     State& s = state();
-    QMutexLocker lock(&s.mutex);
+    const std::lock_guard<std::mutex> lock(s.mutex);
     return s.lines.size();
 }

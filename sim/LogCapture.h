@@ -4,7 +4,6 @@
 // and info lines are off by default).
 #pragma once
 
-#include <QMutex>
 #include <QString>
 #include <QVector>
 #include <QtGlobal>

@@ -7,7 +7,11 @@
 
 namespace {
 
-std::atomic<long long> g_offset{0};
+constexpr long long kNsPerSecond = 1000000000LL;
+
+std::atomic<long long> g_offsetNs{0};
+// The system's wall-clock time (ns) at which the car's clock was held; 0: it runs.
+std::atomic<long long> g_heldNs{0};
 std::atomic<bool> g_used{false};
 
 template <typename Fn>
@@ -24,6 +28,13 @@ bool isWallClock(clockid_t id)
     return id == CLOCK_REALTIME || id == CLOCK_REALTIME_COARSE;
 }
 
+// The car's time for the system's `realNs`.
+long long carNs(long long realNs)
+{
+    const long long held = g_heldNs.load(std::memory_order_relaxed);
+    return (held ? held : realNs) + g_offsetNs.load(std::memory_order_relaxed);
+}
+
 } // namespace
 
 extern "C" int clock_gettime(clockid_t id, struct timespec* ts)
@@ -34,7 +45,9 @@ extern "C" int clock_gettime(clockid_t id, struct timespec* ts)
     const int rc = real(id, ts);
     if (rc == 0 && ts && isWallClock(id)) {
         g_used.store(true, std::memory_order_relaxed);
-        ts->tv_sec += static_cast<time_t>(g_offset.load(std::memory_order_relaxed));
+        const long long ns = carNs(ts->tv_sec * kNsPerSecond + ts->tv_nsec);
+        ts->tv_sec = static_cast<time_t>(ns / kNsPerSecond);
+        ts->tv_nsec = static_cast<long>(ns % kNsPerSecond);
     }
     return rc;
 }
@@ -47,7 +60,9 @@ extern "C" int gettimeofday(struct timeval* tv, void* tz)
     const int rc = real(tv, tz);
     if (rc == 0 && tv) {
         g_used.store(true, std::memory_order_relaxed);
-        tv->tv_sec += static_cast<time_t>(g_offset.load(std::memory_order_relaxed));
+        const long long us = carNs((tv->tv_sec * 1000000LL + tv->tv_usec) * 1000) / 1000;
+        tv->tv_sec = static_cast<time_t>(us / 1000000);
+        tv->tv_usec = static_cast<suseconds_t>(us % 1000000);
     }
     return rc;
 }
@@ -64,14 +79,37 @@ extern "C" time_t time(time_t* out)
 
 namespace SimClock {
 
-qint64 move(qint64 seconds)
+double move(double seconds)
 {
-    return g_offset.fetch_add(seconds) + seconds;
+    const long long ns = static_cast<long long>(seconds * kNsPerSecond);
+    return double(g_offsetNs.fetch_add(ns) + ns) / kNsPerSecond;
 }
 
-qint64 offsetSeconds()
+double offsetSeconds()
 {
-    return g_offset.load();
+    return double(g_offsetNs.load()) / kNsPerSecond;
+}
+
+void hold(bool held)
+{
+    static const ClockGettime real = next<ClockGettime>("clock_gettime");
+    struct timespec ts = {};
+    if (!real || real(CLOCK_REALTIME, &ts) != 0)
+        return;
+    const long long now = ts.tv_sec * kNsPerSecond + ts.tv_nsec;
+    const long long was = g_heldNs.load();
+    if (held && !was) {
+        g_heldNs.store(now);
+    } else if (!held && was) {
+        // On from where it stood: the time it stood still is taken off.
+        g_offsetNs.fetch_sub(now - was);
+        g_heldNs.store(0);
+    }
+}
+
+bool held()
+{
+    return g_heldNs.load() != 0;
 }
 
 bool active()

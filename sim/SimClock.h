@@ -9,9 +9,14 @@
 
 namespace SimClock {
 
-// Moves the wall clock by `seconds` (negative: back); returns the offset now.
-qint64 move(qint64 seconds);
-qint64 offsetSeconds();
+// Moves the wall clock by `seconds` (negative: back; fractions too); returns
+// the offset from the system's time now.
+double move(double seconds);
+double offsetSeconds();
+// Holds the wall clock where it is (it reads the same until moved) or lets it
+// run on from where it stood.
+void hold(bool held);
+bool held();
 // True when the process's wall-clock reads come through here (the symbols
 // are exported by the executable and resolved to it).
 bool active();

@@ -13,6 +13,7 @@
 #include "SimOptions.h"
 #include "WorldBridge.h"
 #include "record/ControllerProxy.h"
+#include "record/SessionLog.h"
 #include "record/SessionRecorder.h"
 #include "record/SessionReplay.h"
 // ---- gui: window and demo modes ----
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QGuiApplication>
 #include <QLocale>
@@ -128,11 +130,28 @@ int main(int argc, char** argv)
     if (!guiMode && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) // gui: the window wants a display
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // A session recorded on a root that earlier runs used starts from what they
+    // left there (messages, settings, routes): its record carries those files
+    // and its replay puts them into its fresh root.
+    const QStringList heldBefore = options.rootPath.isEmpty()
+                                       ? QStringList()
+                                       : QDir(options.rootPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     // Everything the plug-in and the stand-ins read from the environment is
     // set before the plug-in is loaded.
     SimEnvironment environment;
     if (!environment.prepare(options.rootPath, worldPath, &error)) {
         std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+    QJsonArray usedRootFiles;
+    QString usedRootError;
+    if (!options.recordPath.isEmpty() && !heldBefore.isEmpty())
+        usedRootFiles = SessionLog::rootFiles(environment.root(), &usedRootError);
+    if (!options.replayPath.isEmpty()
+        && !SessionLog::restoreRootFiles(environment.root(),
+                                         replay.header().value(QStringLiteral("rootFiles")).toArray(), &error)) {
+        std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
+        environment.cleanup();
         return 2;
     }
 
@@ -164,6 +183,38 @@ int main(int argc, char** argv)
     QQmlEngine engine;
     PluginHost plugin(options.verbose);
     const QString pluginPath = PluginHost::defaultPluginPath(options.pluginPath);
+
+    // A record and a replay see the platform from before the plug-in is loaded:
+    // its first deliveries (the account client's start) are part of the session.
+    SessionLog::PlatformLogs::markSessionStart();
+    if (!options.replayPath.isEmpty())
+        replay.holdPlatform();
+    SessionRecorder recorder;
+    if (!options.recordPath.isEmpty()) {
+        const QString worldFile = QFileInfo(environment.worldSource()).isFile()
+                                      ? QFileInfo(environment.worldSource()).absoluteFilePath()
+                                      : QString();
+        QJsonObject header{{QStringLiteral("world"), worldFile},
+                           {QStringLiteral("worldSha256"), worldFile.isEmpty() ? QString() : fileDigest(worldFile)},
+                           {QStringLiteral("plugin"), QFileInfo(pluginPath).absoluteFilePath()},
+                           {QStringLiteral("root"), environment.root()},
+                           {QStringLiteral("qml"), screens ? QDir(options.qmlDir).absolutePath() : QString()}};
+        if (!heldBefore.isEmpty() && usedRootError.isEmpty()) {
+            header.insert(QStringLiteral("rootFiles"), usedRootFiles);
+        } else if (!heldBefore.isEmpty()) {
+            header.insert(QStringLiteral("usedRoot"), QJsonArray::fromStringList(heldBefore));
+            std::fprintf(stderr,
+                         "voyanta-sim: the root %s holds files of earlier runs, which the record does not carry (%s): "
+                         "this session starts from them, its replay from a fresh root, so what depends on them may "
+                         "replay differently\n",
+                         qPrintable(environment.root()), qPrintable(usedRootError));
+        }
+        if (!recorder.open(options.recordPath, header, &error)) {
+            std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
+            environment.cleanup();
+            finish(2);
+        }
+    }
     if (!plugin.load(pluginPath, engine.rootContext(), QString::fromLatin1(kContextName))) {
         std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(plugin.errorString()));
         environment.cleanup();
@@ -197,23 +248,8 @@ int main(int argc, char** argv)
     WorldBridge world;
     // The host's own reports (WiFi) go to the controller itself, not a proxy.
     world.setController(controller);
-    SessionRecorder recorder;
-    if (!options.recordPath.isEmpty()) {
-        const QString worldFile = QFileInfo(environment.worldSource()).isFile()
-                                      ? QFileInfo(environment.worldSource()).absoluteFilePath()
-                                      : QString();
-        const QJsonObject header{{QStringLiteral("world"), worldFile},
-                                 {QStringLiteral("worldSha256"), worldFile.isEmpty() ? QString() : fileDigest(worldFile)},
-                                 {QStringLiteral("plugin"), QFileInfo(pluginPath).absoluteFilePath()},
-                                 {QStringLiteral("root"), environment.root()},
-                                 {QStringLiteral("qml"), screens ? QDir(options.qmlDir).absolutePath() : QString()}};
-        if (!recorder.open(options.recordPath, header, &error)) {
-            std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
-            environment.cleanup();
-            finish(2);
-        }
+    if (!options.recordPath.isEmpty())
         recorder.attach(proxy, &world);
-    }
     const auto end = [&](int code) {
         recorder.finish();
         plugin.unload();

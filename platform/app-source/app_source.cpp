@@ -4,6 +4,8 @@
 #include "app_source.h"
 #include "sim/source_sim.h"
 
+#include "DeliveryHooks.h"
+
 #include <QLoggingCategory>
 
 #include <pthread.h>
@@ -34,6 +36,7 @@ struct Manager {
     std::atomic<quint64> delivered{0};
     std::atomic<quint64> dropped{0};
     std::atomic<Qt::HANDLE> threadHandle{nullptr};
+    VoyantaPlatform::DeliveryHooks hooks;
 
     void run()
     {
@@ -50,7 +53,7 @@ struct Manager {
             }
             // The client answers from inside its callback: never hold our lock there.
             lock.unlock();
-            cb(request.first, request.second);
+            hooks.around(request.first, request.second, [&] { cb(request.first, request.second); });
             ++delivered;
             lock.lock();
         }
@@ -154,6 +157,11 @@ bool isRegistered()
 }
 
 Qt::HANDLE serviceThread() { return manager().threadHandle.load(); }
+
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after)
+{
+    manager().hooks.set(std::move(before), std::move(after));
+}
 
 } // namespace Source
 } // namespace VoyantaSim

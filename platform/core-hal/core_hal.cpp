@@ -4,6 +4,8 @@
 #include "core_hal.h"
 #include "sim/hal_sim.h"
 
+#include "DeliveryHooks.h"
+
 #include <QDebug>
 #include <QLoggingCategory>
 
@@ -31,6 +33,7 @@ struct HalService {
     std::deque<hal_device_status_t> queue;
     std::atomic<quint64> delivered{0};
     std::atomic<quint64> dropped{0};
+    VoyantaPlatform::DeliveryHooks hooks;
 
     void run(quint64 mine)
     {
@@ -52,7 +55,7 @@ struct HalService {
             // Never call into the client while holding our lock: the client may
             // be calling us (monitor, detach) at the same moment.
             lock.unlock();
-            cb(status, data);
+            hooks.around(status.event, status.kind, [&] { cb(status, data); });
             ++delivered;
             lock.lock();
         }
@@ -142,6 +145,11 @@ namespace Hal {
 void tboxAttach(int kind) { enqueue(0, kind); }
 void tboxDetach(int kind) { enqueue(1, kind); }
 void deviceEvent(int event, int kind) { enqueue(event, kind); }
+
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after)
+{
+    service().hooks.set(std::move(before), std::move(after));
+}
 
 bool isMonitoring()
 {

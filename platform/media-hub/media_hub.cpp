@@ -5,6 +5,8 @@
 #include "media_hub.h"
 #include "sim/media_sim.h"
 
+#include "DeliveryHooks.h"
+
 #include <QFileInfo>
 #include <QLoggingCategory>
 
@@ -99,6 +101,7 @@ struct Hub {
     std::map<std::string, std::string> displayNames;      // path -> name
     int liveDevices = 0;
     std::atomic<quint64> delivered{0};
+    VoyantaPlatform::DeliveryHooks hooks;
 
     // Event thread: tasks run one after the other, never under `mutex`.
     std::mutex queueMutex;
@@ -182,7 +185,9 @@ struct Hub {
                 MHDevicesCallback cb = l->callback;
                 void* data = l->user_data;
                 if (cb)
-                    cb(&core, reinterpret_cast<MHDev*>(dev), MH_DEV_ATTACHED, data);
+                    hooks.around(VoyantaSim::Media::Attached, 0, [&] {
+                        cb(&core, reinterpret_cast<MHDev*>(dev), MH_DEV_ATTACHED, data);
+                    });
                 ++delivered;
             }
             std::lock_guard<std::mutex> lock(mutex);
@@ -505,6 +510,11 @@ extern "C" int mh_item_foreach(MHChildren* children, int count, MHItemCallback c
 namespace VoyantaSim {
 namespace Media {
 
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after)
+{
+    hub().hooks.set(std::move(before), std::move(after));
+}
+
 static void attach(const std::string& type, const std::string& root)
 {
     Hub& h = hub();
@@ -560,7 +570,7 @@ int usbDetach()
                 }
             }
             if (cb)
-                cb(reinterpret_cast<MHDev*>(dev), data);
+                h.hooks.around(VoyantaSim::Media::Detached, 0, [&] { cb(reinterpret_cast<MHDev*>(dev), data); });
             ++h.delivered;
             std::lock_guard<std::mutex> lock(h.mutex);
             h.unrefLocked(dev);

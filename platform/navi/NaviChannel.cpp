@@ -4,6 +4,8 @@
 // channel does not link the plug-in (as on the head unit).
 #include "XXXAndNaviIntercation.h"
 
+#include "DeliveryHooks.h"
+
 #include "sim/navi_sim.h"
 
 #include <QLoggingCategory>
@@ -35,6 +37,7 @@ struct Channel {
     std::map<int, int> attempts;
     std::set<int> failing;
     std::vector<int> statuses;
+    VoyantaPlatform::DeliveryHooks hooks;
 };
 
 Channel& channel()
@@ -99,7 +102,10 @@ std::shared_ptr<Delivery> deliverRead()
     auto delivery = std::make_shared<Delivery>();
     std::thread([fn, delivery] {
         int body = 1; // read
-        const int result = fn(MSG_TYPE_TELEMATICS_SEND2CAR_READ_NOTIFY, &body, static_cast<int>(sizeof body));
+        int result = -1;
+        channel().hooks.around(MSG_TYPE_TELEMATICS_SEND2CAR_READ_NOTIFY, 0, [&] {
+            result = fn(MSG_TYPE_TELEMATICS_SEND2CAR_READ_NOTIFY, &body, static_cast<int>(sizeof body));
+        });
         std::lock_guard<std::mutex> lock(delivery->mutex);
         delivery->result = result;
         delivery->finished = true;
@@ -150,6 +156,11 @@ extern "C" int XXX_SEND_MSG_TO_NAVI(int msg_type, const void* body, int size)
 
 namespace VoyantaSim {
 namespace Navi {
+
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after)
+{
+    channel().hooks.set(std::move(before), std::move(after));
+}
 
 QList<int> sentStatuses()
 {

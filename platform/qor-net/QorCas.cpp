@@ -6,6 +6,8 @@
 #include "QorLog.h"
 #include "sim/qor_sim.h"
 
+#include "DeliveryHooks.h"
+
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -30,6 +32,7 @@ struct Supervisor {
     std::mutex mutex;
     std::map<std::string, Process> processes;
     int startDelayMs = kDefaultStartDelayMs;
+    VoyantaPlatform::DeliveryHooks hooks;
 };
 
 Supervisor& supervisor()
@@ -85,7 +88,7 @@ int qor_cas_start_proc_async(qor_cas_info_t* info, const char* proc_name, qor_ca
         }
         // Called without the lock held: the callback may ask for the state.
         if (callback)
-            callback(result);
+            supervisor().hooks.around(result, 0, [&] { callback(result); });
     }).detach();
     return 0;
 }
@@ -94,6 +97,11 @@ int qor_cas_start_proc_async(qor_cas_info_t* info, const char* proc_name, qor_ca
 
 namespace VoyantaSim {
 namespace Qor {
+
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after)
+{
+    supervisor().hooks.set(std::move(before), std::move(after));
+}
 
 void setProcRunning(const QString& name, bool running)
 {

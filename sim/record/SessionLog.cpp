@@ -1,6 +1,10 @@
 #include "SessionLog.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
@@ -10,6 +14,10 @@
 #include <QRegularExpression>
 
 #include <sim/app_net_sim.h>
+#include <sim/hal_sim.h>
+#include <sim/media_sim.h>
+#include <sim/qor_sim.h>
+#include <sim/source_sim.h>
 #include <sim/navi_sim.h>
 #include <sim/nettools_sim.h>
 
@@ -65,7 +73,39 @@ void collectPasswords(const QJsonValue& value, QStringList* out)
 bool isInput(const QString& kind)
 {
     return kind == QLatin1String("call") || kind == QLatin1String("set") || kind == QLatin1String("world")
-           || kind == QLatin1String("answer") || kind == QLatin1String("push");
+           || isDelivery(kind);
+}
+
+bool isDelivery(const QString& kind)
+{
+    return kind == QLatin1String("answer") || kind == QLatin1String("push") || kind == QLatin1String("event");
+}
+
+QString deliveryKey(const QJsonObject& record)
+{
+    const QString kind = record.value(QStringLiteral("kind")).toString();
+    if (kind == QLatin1String("event"))
+        return kind + QLatin1Char(':') + record.value(QStringLiteral("source")).toString();
+    return kind + QLatin1Char(':') + QString::number(record.value(QStringLiteral("id")).toInt());
+}
+
+void observeDeliveries(const std::function<DeliveryHooks(const QString& source)>& hooksFor)
+{
+    const auto of = [&hooksFor](const char* source) {
+        return hooksFor ? hooksFor(QString::fromLatin1(source)) : DeliveryHooks();
+    };
+    DeliveryHooks h = of("net");
+    VoyantaSim::Net::setDeliveryObserver(h.before, h.after);
+    h = of("navi");
+    VoyantaSim::Navi::setDeliveryObserver(h.before, h.after);
+    h = of("hal");
+    VoyantaSim::Hal::setDeliveryObserver(h.before, h.after);
+    h = of("usb");
+    VoyantaSim::Media::setDeliveryObserver(h.before, h.after);
+    h = of("supervisor");
+    VoyantaSim::Qor::setDeliveryObserver(h.before, h.after);
+    h = of("audio");
+    VoyantaSim::Source::setDeliveryObserver(h.before, h.after);
 }
 
 bool isOutput(const QString& kind)
@@ -154,6 +194,70 @@ QStringList worldPasswords()
     QStringList out;
     collectPasswords(VoyantaSim::Net::world(), &out);
     return out;
+}
+
+namespace {
+// What a record carries of a used root at most.
+constexpr qint64 kRootFilesLimit = 32 * 1024 * 1024;
+} // namespace
+
+QJsonArray rootFiles(const QString& root, QString* error)
+{
+    const QDir dir(root);
+    const QStringList passwords = worldPasswords();
+    QJsonArray out;
+    qint64 total = 0;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext())
+        paths.append(dir.relativeFilePath(it.next()));
+    paths.sort();
+    for (const QString& path : qAsConst(paths)) {
+        if (path.startsWith(QLatin1String("run/")))
+            continue;
+        QFile file(dir.filePath(path));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+            return {};
+        }
+        const QByteArray data = file.readAll();
+        total += data.size();
+        if (total > kRootFilesLimit) {
+            *error = QStringLiteral("its files are larger than %1 MB").arg(kRootFilesLimit / (1024 * 1024));
+            return {};
+        }
+        for (const QString& p : passwords) {
+            if (!p.isEmpty() && data.contains(p.toUtf8())) {
+                *error = QStringLiteral("%1 holds a password").arg(path);
+                return {};
+            }
+        }
+        out.append(QJsonObject{{QStringLiteral("path"), path},
+                               {QStringLiteral("data"), QString::fromLatin1(data.toBase64())}});
+    }
+    return out;
+}
+
+bool restoreRootFiles(const QString& root, const QJsonArray& files, QString* error)
+{
+    const QDir dir(root);
+    for (const QJsonValue& v : files) {
+        const QString path = QDir::cleanPath(v.toObject().value(QStringLiteral("path")).toString());
+        if (path.isEmpty() || QDir::isAbsolutePath(path) || path == QLatin1String("..")
+            || path.startsWith(QLatin1String("../"))) {
+            *error = QStringLiteral("the record names a root file outside the root: \"%1\"").arg(path);
+            return false;
+        }
+        const QString target = dir.filePath(path);
+        QFile file(target);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(QByteArray::fromBase64(v.toObject().value(QStringLiteral("data")).toString().toLatin1()))
+                   < 0) {
+            *error = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
+            return false;
+        }
+    }
+    return true;
 }
 
 QJsonValue argumentToJson(const QByteArray& typeName, const void* data, const QMetaObject* owner)
@@ -272,15 +376,40 @@ QString describe(const QJsonObject& r)
         return QStringLiteral("answer %1 of the account client").arg(r.value(QStringLiteral("id")).toInt());
     if (kind == QLatin1String("push"))
         return QStringLiteral("push %1 of the account client").arg(r.value(QStringLiteral("id")).toInt());
+    if (kind == QLatin1String("event"))
+        return QStringLiteral("%1 event (%2)").arg(r.value(QStringLiteral("source")).toString(),
+                                                   list(r.value(QStringLiteral("args"))));
     return kind;
 }
+
+namespace {
+struct LogStart
+{
+    int requests = 0;
+    int navi = 0;
+    int commands = 0;
+};
+LogStart s_sessionStart;
+} // namespace
 
 PlatformLogs::PlatformLogs(Sink sink) : m_sink(std::move(sink))
 {
 }
 
+void PlatformLogs::markSessionStart()
+{
+    s_sessionStart = {int(VoyantaSim::Net::requests().size()), int(VoyantaSim::Navi::sentStatuses().size()),
+                      int(VoyantaSim::NetTools::commands().size())};
+}
+
 void PlatformLogs::poll()
 {
+    if (!m_started) {
+        m_started = true;
+        m_requests = s_sessionStart.requests;
+        m_navi = s_sessionStart.navi;
+        m_commands = s_sessionStart.commands;
+    }
     const QVariantList requests = VoyantaSim::Net::requests();
     if (requests.size() < m_requests)
         m_requests = 0; // cleared by a world control

@@ -6,6 +6,10 @@
 //            {"n", "t", "kind":"world",  "control":name, "args":[...] [, "in":n]}
 //            {"n", "t", "kind":"answer", "id":callbackId}   the account client answers
 //            {"n", "t", "kind":"push",   "id":pushId}       the account client pushes
+//            {"n", "t", "kind":"event",  "source":name, "args":[a, b]}
+//                 another platform thread delivers: "hal" (device events: event, kind),
+//                 "usb" (0 attached, 1 detached), "supervisor" (a start's result),
+//                 "navi" (message type), "audio" (source, action)
 //   notes:   {"n", "t", "kind":"returned", "of":n, "ids":[...]}   identifiers in the list a call of line n returned
 //   outputs: {"n", "t", "kind":"signal",  "signal":name}
 //            {"n", "t", "kind":"request", "call":name, "args":[...]}   to the account client
@@ -13,6 +17,9 @@
 //            {"n", "t", "kind":"command", "command":text}              network tools
 //
 // "n" counts the lines, "t" is milliseconds since the controller was loaded.
+// Every input stands where the HMI thread handled it: an answer, a push or a
+// navigation message when the HMI thread takes it up, the deliveries that the
+// plug-in handles on the platform's thread while the HMI thread waits for them.
 // "in": the input was made while the signal of line n was delivered (a QML
 // handler or binding reacting to it); a replay makes it at that signal.
 // Passwords never appear: an argument or world field that carries one holds
@@ -20,6 +27,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -37,6 +45,21 @@ namespace SessionLog {
 constexpr int kVersion = 1;
 
 bool isInput(const QString& kind);
+// An input that a platform thread delivers (answer, push, event).
+bool isDelivery(const QString& kind);
+// What a delivery is counted by: its kind and id (answers, pushes) or source.
+QString deliveryKey(const QJsonObject& record);
+
+// The hooks of every stand-in that delivers from a thread of its own, set at
+// once: `hooksFor` gives them for each source ("net": the account client,
+// whose hooks get its delivery kind and id; "navi", "hal", "usb",
+// "supervisor", "audio"). An empty `hooksFor` removes them all.
+struct DeliveryHooks
+{
+    std::function<void(int, int)> before;
+    std::function<void(int, int)> after;
+};
+void observeDeliveries(const std::function<DeliveryHooks(const QString& source)>& hooksFor);
 // Outputs are compared per channel; the channel is the kind.
 bool isOutput(const QString& kind);
 
@@ -54,6 +77,14 @@ QJsonValue maskSecrets(const QByteArray& salt, const QJsonValue& value);
 QJsonValue unmaskSecrets(const QByteArray& salt, const QJsonValue& value, const QStringList& candidates);
 // Every password the account client's world holds (accounts and car accounts).
 QStringList worldPasswords();
+
+// The files that earlier runs left under a root (its runtime folder run/
+// aside), for a record made on it to carry: [{"path": relative, "data": base64}].
+// Empty with `error` set when they are too large or one holds a password.
+QJsonArray rootFiles(const QString& root, QString* error);
+// Puts them back under a fresh root; false (with the reason) for a path that
+// leaves the root or a file that cannot be written.
+bool restoreRootFiles(const QString& root, const QJsonArray& files, QString* error);
 
 // An argument of a controller method as JSON; `owner` resolves the class's
 // own enum types. Null for what JSON cannot hold.
@@ -85,15 +116,20 @@ QString describe(const QJsonObject& record);
 // What the platform stand-ins were asked, as output records, oldest first:
 // new entries since the last poll of each log go to `sink`. A log that was
 // cleared (shorter than before) is followed from its new end.
+// A session's logs start where they stood when markSessionStart() was called
+// (before the plug-in is loaded): the network tools' journal lives under the
+// root and holds what earlier runs on it did.
 class PlatformLogs
 {
 public:
     using Sink = std::function<void(const QJsonObject& output)>;
     explicit PlatformLogs(Sink sink);
+    static void markSessionStart();
     void poll();
 
 private:
     Sink m_sink;
+    bool m_started = false;
     int m_requests = 0;
     int m_navi = 0;
     int m_commands = 0;

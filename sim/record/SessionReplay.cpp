@@ -1,5 +1,6 @@
 #include "SessionReplay.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QJSEngine>
@@ -83,8 +84,8 @@ bool SessionReplay::load(const QString& path, QString* error)
         if (SessionLog::isOutput(kind)) {
             m_expected[kind].append(r);
         } else if (SessionLog::isInput(kind)) {
-            if (kind == QLatin1String("answer") || kind == QLatin1String("push"))
-                ++m_answersRecorded[answerKey(kind, o.value(QStringLiteral("id")).toInt())];
+            if (SessionLog::isDelivery(kind))
+                ++m_answersRecorded[SessionLog::deliveryKey(o)];
             if (o.contains(QStringLiteral("in")))
                 m_nested[o.value(QStringLiteral("in")).toInt()].append(r);
             else
@@ -102,9 +103,28 @@ bool SessionReplay::load(const QString& path, QString* error)
     return true;
 }
 
-QString SessionReplay::answerKey(const QString& kind, int id) const
+void SessionReplay::holdPlatform()
 {
-    return kind + QLatin1Char(':') + QString::number(id);
+    SessionLog::observeDeliveries([this](const QString& source) {
+        // The record names the account client's deliveries by kind and id, the others by source.
+        const auto keyOf = [source](int a, int b) {
+            if (source == QLatin1String("net"))
+                return SessionLog::deliveryKey(
+                    QJsonObject{{QStringLiteral("kind"), a == VoyantaSim::Net::Push ? QStringLiteral("push")
+                                                                                    : QStringLiteral("answer")},
+                                {QStringLiteral("id"), b}});
+            return SessionLog::deliveryKey(
+                QJsonObject{{QStringLiteral("kind"), QStringLiteral("event")}, {QStringLiteral("source"), source}});
+        };
+        return SessionLog::DeliveryHooks{[this, keyOf](int a, int b) { holdDelivery(keyOf(a, b)); },
+                                         [this, keyOf](int a, int b) {
+                                             {
+                                                 std::unique_lock<std::mutex> lock(m_answersMutex);
+                                                 ++m_answersDone[keyOf(a, b)];
+                                             }
+                                             QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection);
+                                         }};
+    });
 }
 
 int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, const QJSValue& gui,
@@ -117,17 +137,6 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
     m_world = world;
     m_passwords = SessionLog::worldPasswords();
     proxy->setObserver(this);
-    const auto keyOf = [this](int kind, int id) {
-        return answerKey(kind == VoyantaSim::Net::Push ? QStringLiteral("push") : QStringLiteral("answer"), id);
-    };
-    VoyantaSim::Net::setDeliveryObserver([this, keyOf](int kind, int id) { holdDelivery(keyOf(kind, id)); },
-                                         [this, keyOf](int kind, int id) {
-                                             {
-                                                 std::unique_lock<std::mutex> lock(m_answersMutex);
-                                                 ++m_answersDone[keyOf(kind, id)];
-                                             }
-                                             QMetaObject::invokeMethod(this, "pollPlatform", Qt::QueuedConnection);
-                                         });
     m_pollTimer.start();
     m_clock.start();
 
@@ -163,7 +172,7 @@ int SessionReplay::run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue
         m_stopping = true;
         m_released.notify_all();
     }
-    VoyantaSim::Net::setDeliveryObserver({}, {});
+    SessionLog::observeDeliveries({});
     m_pollTimer.stop();
     proxy->setObserver(nullptr);
     if (code != 0 || m_unplayable)
@@ -311,6 +320,9 @@ QString SessionReplay::inputBefore(int line) const
 void SessionReplay::differ(const QString& what, int recordedLine, const QString& replayed)
 {
     m_failed = true;
+    if (m_header.contains(QStringLiteral("usedRoot")))
+        print(QStringLiteral("voyanta-sim: the session was recorded on a root that earlier runs had used; "
+                             "this replay started on a fresh one"));
     if (recordedLine < 0) {
         print(QStringLiteral("voyanta-sim: replay differs: %1 %2 (after %3)")
                   .arg(replayed, what, inputBefore(INT_MAX)));
@@ -345,7 +357,7 @@ bool SessionReplay::play(const Record& input)
     } else {
         // The world answers by itself; let this answer through and wait until
         // it has been handled.
-        const QString key = answerKey(kind, r.value(QStringLiteral("id")).toInt());
+        const QString key = SessionLog::deliveryKey(r);
         int wanted = 0;
         {
             std::unique_lock<std::mutex> lock(m_answersMutex);
@@ -358,9 +370,13 @@ bool SessionReplay::play(const Record& input)
                 return m_answersDone.value(key) >= wanted;
             },
             m_waitMs);
-        std::unique_lock<std::mutex> lock(m_answersMutex);
-        if (!m_failed && m_answersDone.value(key) < wanted)
-            differ(QStringLiteral("the %1 did not come").arg(SessionLog::describe(r)), input.line, QString());
+        {
+            std::unique_lock<std::mutex> lock(m_answersMutex);
+            if (!m_failed && m_answersDone.value(key) < wanted)
+                differ(QStringLiteral("the %1 did not come").arg(SessionLog::describe(r)), input.line, QString());
+        }
+        // As when it was recorded: what the callback handed to this thread comes before the next input.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         return true;
     }
     if (!ok)

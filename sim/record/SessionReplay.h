@@ -35,6 +35,9 @@ public:
     // Reads the record. False (with the reason) when it cannot be replayed.
     bool load(const QString& path, QString* error);
     QJsonObject header() const { return m_header; }
+    // Before the plug-in is loaded: from here on every platform thread's
+    // deliveries wait for their place in the record.
+    void holdPlatform();
 
     // Plays it against `proxy`'s controller and `world`. Exit code: 0 no
     // difference, 1 a difference (printed), 2 an input could not be played.
@@ -68,7 +71,6 @@ private:
     bool outputsBefore(int line) const;
     void differ(const QString& what, int recordedLine, const QString& replayed);
     QString inputBefore(int line) const;
-    QString answerKey(const QString& kind, int id) const;
     // A value the system made in the recorded run (a file named by the time
     // it was made, the root folder) stands for the one it made now: learnt
     // from outputs that match, used on the inputs that follow.
@@ -83,14 +85,16 @@ private:
     QHash<int, QStringList> m_returned;              // identifiers returned, by the line of their call
     QHash<QString, QVector<Record>> m_expected;      // outputs by channel
     QHash<QString, int> m_seen;                      // outputs that came, by channel
-    // The account client's deliveries are held on its thread until the replay
-    // reaches them in the record, so that they come between the same inputs.
+    // Every platform thread's deliveries (the account client's answers and
+    // pushes, device, USB, supervisor, navigation and audio-source events)
+    // are held on their thread until the replay reaches them in the record,
+    // so that they come between the same inputs.
     void holdDelivery(const QString& key);
     // std::mutex rather than QMutex: ThreadSanitizer sees its order (the
     // system's Qt is not built with it).
     std::mutex m_answersMutex;                       // the four below, and m_stopping
     std::condition_variable m_released;
-    QHash<QString, int> m_answersRecorded;           // answer records, by kind and id
+    QHash<QString, int> m_answersRecorded;           // delivery records, by SessionLog::deliveryKey
     QHash<QString, int> m_answersArrived;            // deliveries about to be made
     QHash<QString, int> m_answersPlayed;             // answer records passed (deliveries let go)
     QHash<QString, int> m_answersDone;               // deliveries that returned

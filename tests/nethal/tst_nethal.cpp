@@ -107,8 +107,10 @@ private slots:
         const quint64 before = VoyantaSim::Hal::deliveredEvents();
         for (int i = 0; i < events.size(); i += 2)
             VoyantaSim::Hal::deviceEvent(events.at(i), events.at(i + 1));
-        QTRY_COMPARE(seenCount(), int(events.size() / 2));
-        QCOMPARE(VoyantaSim::Hal::deliveredEvents(), before + events.size() / 2);
+        // The service counts an event once its callback has returned, after
+        // the callback saw it: wait for the count.
+        QTRY_COMPARE(VoyantaSim::Hal::deliveredEvents(), before + events.size() / 2);
+        QCOMPARE(seenCount(), int(events.size() / 2));
         const std::vector<Seen> got = seen();
         for (int i = 0; i < int(got.size()); ++i) {
             QCOMPARE(got.at(i).event, events.at(2 * i));
@@ -151,8 +153,11 @@ private slots:
         VoyantaSim::Hal::tboxAttach(); // attached, nobody monitors
         QCOMPARE(VoyantaSim::Hal::droppedEvents(), dropped + 2);
         hal_device_monitor(record, nullptr);
-        QTest::qWait(50);
-        QCOMPARE(seenCount(), 0); // dropped events are not replayed later
+        // Dropped events are not replayed later: the next event is the first
+        // the monitor sees (the service delivers in order).
+        VoyantaSim::Hal::deviceEvent(0, 9);
+        QTRY_COMPARE(seenCount(), 1);
+        QCOMPARE(seen().at(0).kind, 9);
     }
 
     void detachWaitsForCallbackInFlight()
@@ -164,9 +169,12 @@ private slots:
         hal_dettach();
         QVERIFY(g_callbackDone.load());
         QVERIFY(!VoyantaSim::Hal::isMonitoring());
+        // Nobody is called any more: the next event is dropped at once.
+        const quint64 delivered = VoyantaSim::Hal::deliveredEvents();
+        const quint64 dropped = VoyantaSim::Hal::droppedEvents();
         VoyantaSim::Hal::tboxAttach();
-        QTest::qWait(50);
-        QCOMPARE(seenCount(), 0);
+        QCOMPARE(VoyantaSim::Hal::droppedEvents(), dropped + 1);
+        QCOMPARE(VoyantaSim::Hal::deliveredEvents(), delivered);
     }
 
     void detachFromInsideCallback()

@@ -11,48 +11,43 @@ function storedAfter(id, seed) {
     return rows.length ? rows[0] : null;
 }
 
-// A second boundary between seeding and receipt would turn 300 into 301;
-// such an attempt is cleared and repeated.
+// The car's clock stands still through each case, so that exactly `gap`
+// seconds lie between the previous message and the new one.
+sim.check(world.clockMovable(), "voyanta-sim provides the wall clock");
+
 function receivedCase(id, gap, expected) {
-    for (var attempt = 0; attempt < 3; ++attempt) {
-        var seed = world.chatTimeText(gap);
-        sim.check(world.chatStoreMessage(id, "1", seed, "previous"), "previous message stored");
-        world.push(0, [id, "received " + gap]);
-        var row = null;
-        sim.check(sim.waitFor(function () { row = storedAfter(id, seed); return row !== null; }, 3000),
-                  "message " + gap + " stored");
-        if (world.chatSecondsBetween(seed, row[0]) === gap) {
-            sim.check(row[1] === expected, "received " + gap + " s after the previous one: displaytime " +
-                      row[1] + ", expected " + expected);
-            return;
-        }
-        voyantaCtrl.deleteMsgforId(-1, id);
-    }
-    sim.check(false, "could not place the received case " + gap);
+    world.holdClock(true);
+    var seed = world.chatTimeText(gap);
+    sim.check(world.chatStoreMessage(id, "1", seed, "previous"), "previous message stored");
+    world.push(0, [id, "received " + gap]);
+    var row = null;
+    sim.check(sim.waitFor(function () { row = storedAfter(id, seed); return row !== null; }, 3000),
+              "message " + gap + " stored");
+    world.holdClock(false);
+    sim.check(world.chatSecondsBetween(seed, row[0]) === gap, "stored " + gap + " s after the previous one: " + row[0]);
+    sim.check(row[1] === expected, "received " + gap + " s after the previous one: displaytime " +
+              row[1] + ", expected " + expected);
 }
 
 function sentCase(id, gap, expected) {
     voyantaCtrl.setCurrentUseId(id);
     voyantaCtrl.currentDialogType = "1";
     voyantaCtrl.setCurrentDialogId(id);
-    for (var attempt = 0; attempt < 3; ++attempt) {
-        var seed = world.chatTimeText(gap);
-        sim.check(world.chatStoreMessage(id, "1", seed, "previous"), "previous message stored");
-        voyantaCtrl.selAutoGroupListforGroup(id);
-        voyantaCtrl.appSendMsgText_Request("sent " + gap);
-        var list = voyantaCtrl.getAutoGroupListforId();
-        var item = list[list.length - 1];
-        sim.check(item.Msg_Content === "sent " + gap, "the sent message is shown last");
-        if (world.chatSecondsBetween(seed, item.Fulltime) === gap) {
-            sim.check(item.Displaytime === expected, "sent " + gap + " s after the last one: Displaytime " +
-                      item.Displaytime + ", expected " + expected);
-            var rows = sim.sql("select displaytime from msgListTable where content = ?", ["sent " + gap]);
-            sim.check(rows.length === 1 && rows[0][0] === expected, "stored with " + expected);
-            return;
-        }
-        voyantaCtrl.deleteMsgforId(-1, id);
-    }
-    sim.check(false, "could not place the sent case " + gap);
+    world.holdClock(true);
+    var seed = world.chatTimeText(gap);
+    sim.check(world.chatStoreMessage(id, "1", seed, "previous"), "previous message stored");
+    voyantaCtrl.selAutoGroupListforGroup(id);
+    voyantaCtrl.appSendMsgText_Request("sent " + gap);
+    world.holdClock(false);
+    var list = voyantaCtrl.getAutoGroupListforId();
+    var item = list[list.length - 1];
+    sim.check(item.Msg_Content === "sent " + gap, "the sent message is shown last");
+    sim.check(world.chatSecondsBetween(seed, item.Fulltime) === gap,
+              "sent " + gap + " s after the previous one: " + item.Fulltime);
+    sim.check(item.Displaytime === expected, "sent " + gap + " s after the last one: Displaytime " +
+              item.Displaytime + ", expected " + expected);
+    var rows = sim.sql("select displaytime from msgListTable where content = ?", ["sent " + gap]);
+    sim.check(rows.length === 1 && rows[0][0] === expected, "stored with " + expected);
 }
 
 voyantaCtrl.setCurrentDialogId("ChatInteraction");

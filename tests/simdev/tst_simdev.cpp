@@ -430,6 +430,65 @@ private slots:
                  qPrintable(report(r)));
     }
 
+    // A driver who acts while answers and platform events are on their way:
+    // each input stands where the HMI thread handled it, each platform
+    // thread's delivery is released at its place, on a fresh root and on one
+    // that an earlier run used (the record carries what that run left).
+    void replayOfDriverActingDuringAnswers_data()
+    {
+        QTest::addColumn<bool>("usedRoot");
+        QTest::newRow("fresh root") << false;
+        QTest::newRow("used root") << true;
+    }
+
+    void replayOfDriverActingDuringAnswers()
+    {
+        QFETCH(bool, usedRoot);
+        const QString s = script(QStringLiteral(
+            "world.setLatencyMs(15);\n"
+            "voyantaCtrl.startVoyantaApp();\n"
+            "sim.check(sim.wait(voyantaCtrl, 'voyantaAppReady', 5000), 'the client runs');\n"
+            "voyantaCtrl.get_hmi_user_name_pswd('zhangwei', 'Zw-2024-road');\n"
+            "for (var i = 0; i < 12; ++i) {\n"
+            "    sim.sleep(4);\n"
+            "    voyantaCtrl.appOrganization_Request();\n"
+            "    if (i % 3 == 0) world.tboxAttach();\n"
+            "    if (i % 4 == 1) world.tboxDetach();\n"
+            "    if (i == 5) world.naviRead();\n"
+            "    if (i == 6) world.sourceInterrupt(26, 1);\n"
+            "    voyantaCtrl.setCurrentDialogId('ChatInteraction');\n"
+            "}\n"
+            "world.push(0, ['10002', 'are you on your way?']);\n"
+            "sim.sleep(3);\n"
+            "voyantaCtrl.setCurrentUseId('10002');\n"
+            "voyantaCtrl.appSendMsgText_Request('on my way');\n"
+            "sim.settle(8000);\n"));
+        const QString root = path(QStringLiteral("driver-root-%1").arg(++m_runs));
+        QStringList args{QStringLiteral("--headless"), QStringLiteral("--script"), s, QStringLiteral("--root"), root};
+        if (usedRoot) {
+            const SimRun before = run(args);
+            QVERIFY2(before.code == 0, qPrintable(report(before)));
+        }
+        const QString record = path(QStringLiteral("driver-%1.jsonl").arg(m_runs));
+        SimRun r = run(args << QStringLiteral("--record") << record);
+        QVERIFY2(r.code == 0, qPrintable(report(r)));
+        const QList<QJsonObject> lines = readRecord(record);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first().contains(QStringLiteral("rootFiles")), usedRoot);
+        QSet<QString> sources;
+        for (const QJsonObject& o : lines) {
+            if (o.value(QStringLiteral("kind")).toString() == QLatin1String("event"))
+                sources.insert(o.value(QStringLiteral("source")).toString());
+        }
+        for (const char* source : {"hal", "navi", "audio", "supervisor"})
+            QVERIFY2(sources.contains(QLatin1String(source)), source);
+        for (int i = 0; i < 3; ++i) {
+            r = run({QStringLiteral("--headless"), QStringLiteral("--replay"), record});
+            QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("no difference")),
+                     qPrintable(QStringLiteral("replay %1\n").arg(i + 1) + report(r)));
+        }
+    }
+
     // Our own demo tour through every screen, recorded and replayed at its pace.
     void tourReplays()
     {

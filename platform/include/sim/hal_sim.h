@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 #include <qnamespace.h>
 
 namespace VoyantaSim {
@@ -26,6 +27,11 @@ quint64 deliveredEvents();
 quint64 droppedEvents();
 // The thread that delivers the events (valid while attached).
 Qt::HANDLE serviceThread();
+
+// Called on the service's thread right before the monitor gets an event and
+// right after it returned. Pass empty functions to remove them.
+using DeliveryHook = std::function<void(int event, int kind)>;
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after);
 
 } // namespace Hal
 } // namespace VoyantaSim

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 namespace VoyantaSim {
 namespace Media {
@@ -33,6 +34,13 @@ int liveDevices();
 quint64 deliveredEvents();
 // The thread that delivers device events (valid once the core started).
 Qt::HANDLE serviceThread();
+
+// Called on the service's thread right before a listener hears of a device
+// (Attached) or of its detach (Detached) and right after it returned. Pass
+// empty functions to remove them.
+enum DeviceEvent { Attached = 0, Detached = 1 };
+using DeliveryHook = std::function<void(int event, int reserved)>;
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after);
 
 } // namespace Media
 } // namespace VoyantaSim

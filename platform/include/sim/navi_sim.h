@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace VoyantaSim {
 namespace Navi {
 
@@ -27,6 +29,11 @@ bool sendRead();
 // result, -1 when not delivered, -2 on time-out. Call it from a thread other
 // than the one the plug-in delivers to (the callback blocks on that thread).
 int sendReadAndWait(int timeoutMs);
+
+// Called on the channel thread right before hmiNaviCallBack gets a message
+// and right after it returned. Pass empty functions to remove them.
+using DeliveryHook = std::function<void(int type, int reserved)>;
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after);
 
 } // namespace Navi
 } // namespace VoyantaSim

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace VoyantaSim {
 namespace Qor {
 
@@ -23,6 +25,10 @@ void setStartDelayMs(int ms);
 void setStartFails(const QString& name, bool fail);
 // Forgets every process, count and injected failure; delay back to default.
 void resetProcesses();
+// Called on the starting thread right before a start's completion callback
+// runs and right after it returned. Pass empty functions to remove them.
+using DeliveryHook = std::function<void(int result, int reserved)>;
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after);
 
 // --- network ---
 // The WiFi gateway that qor_net_get_gw_by_file reports (default

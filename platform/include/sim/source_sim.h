@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QtGlobal>
+#include <functional>
 
 namespace VoyantaSim {
 namespace Source {
@@ -34,6 +35,11 @@ void setAttachFails(bool fails);
 bool isRegistered();
 // The thread that delivers the requests (valid once one was queued).
 Qt::HANDLE serviceThread();
+
+// Called on the manager's thread right before the callback gets a request and
+// right after it returned. Pass empty functions to remove them.
+using DeliveryHook = std::function<void(int source, int action)>;
+void setDeliveryObserver(DeliveryHook before, DeliveryHook after);
 
 } // namespace Source
 } // namespace VoyantaSim
