@@ -10,6 +10,8 @@
 namespace SimClock {
 
 // Moves the wall clock by `seconds` (negative: back); returns the offset now.
+// A move to a time the target's time_t cannot hold (past 2038-01-19 where it
+// has 32 bits, armhf) is refused with a warning and leaves the offset.
 qint64 move(qint64 seconds);
 qint64 offsetSeconds();
 // True when the process's wall-clock reads come through here (the symbols
