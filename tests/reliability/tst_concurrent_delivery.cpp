@@ -99,9 +99,9 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
     const int threadCount = setting("VOYANTA_CONCURRENT_THREADS", 8);
     const int perThread = setting("VOYANTA_CONCURRENT_PUSHES", 10000);
     const int clientPushes = perThread / 10; // from the stand-in's own thread
-    // Sanitizer builds run several times slower: their test environment
-    // scales the bound (VOYANTA_TEST_TIME_SCALE); a plain build holds 100 ms.
-    const qint64 maxStallMs = 100 * setting("VOYANTA_TEST_TIME_SCALE", 1);
+    // Sanitizer and emulated builds run several times slower: the bound
+    // scales with them; a plain build holds 100 ms.
+    const qint64 maxStallMs = VoyantaTestHost::scaledMs(100);
 
     // The conversation list is on screen: every push also updates it.
     m_ctrl->setCurrentDialogId(QString::fromLatin1(kChatListDialog));
@@ -172,7 +172,7 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
         Net::push(APP_NET_MQTT_FRIEND_TEXT, {senderOf(threadCount), textOf(threadCount, n)});
 
     // Deadlock guard: the run ends by itself or the test fails.
-    const qint64 deadlineMs = 280000;
+    const qint64 deadlineMs = VoyantaTestHost::scaledMs(280000);
     QEventLoop loop;
     QTimer watch;
     watch.setInterval(20);

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include "VoyantaTestHost.h"
+
 namespace {
 
 struct SimRun
@@ -140,7 +142,7 @@ private:
         QElapsedTimer timer;
         timer.start();
         QByteArray pending;
-        while (p.state() != QProcess::NotRunning && timer.elapsed() < 90000) {
+        while (p.state() != QProcess::NotRunning && timer.elapsed() < VoyantaTestHost::scaledMs(90000)) {
             p.waitForReadyRead(50);
             pending += p.readAllStandardOutput();
             int end;
@@ -252,7 +254,7 @@ private slots:
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             ++reloads;
-            QVERIFY2(m.captured(2).toInt() < 1000, qPrintable(m.captured(0)));
+            QVERIFY2(m.captured(2).toInt() < VoyantaTestHost::scaledMs(1000), qPrintable(m.captured(0)));
         }
         QCOMPARE(reloads, 2);
         // The error names its file and line, printed and in the window's list.

@@ -28,6 +28,7 @@
 #include "PushRecord.h"
 #include "SqliteReader.h"
 #include "VoyantaLogCapture.h"
+#include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 
 namespace {
@@ -201,7 +202,7 @@ void TestStorage::lockedByAnotherProcess()
     // Each push returns at once (the first after the short busy wait); none
     // is lost: all are shown and kept.
     const qint64 longest = push(20, QStringLiteral("locked-"));
-    QVERIFY2(longest < 100, qPrintable(QStringLiteral("a push held the HMI thread %1 ms").arg(longest)));
+    QVERIFY2(longest < VoyantaTestHost::scaledMs(100), qPrintable(QStringLiteral("a push held the HMI thread %1 ms").arg(longest)));
     QCOMPARE(shown(), numbered(QStringLiteral("locked-"), 20));
     QCOMPARE(m_manage->pendingWriteCount(), 20);
     QCOMPARE(failing.count(), 1);
@@ -211,7 +212,7 @@ void TestStorage::lockedByAnotherProcess()
     QElapsedTimer loop;
     loop.start();
     const qint64 gap = longestLoopStep([&] { return loop.elapsed() < 300; });
-    QVERIFY2(gap < 100, qPrintable(QStringLiteral("the HMI loop stalled %1 ms").arg(gap)));
+    QVERIFY2(gap < VoyantaTestHost::scaledMs(100), qPrintable(QStringLiteral("the HMI loop stalled %1 ms").arg(gap)));
     qInfo("locked: longest push %lld ms, longest loop step while retrying %lld ms", longest, gap);
     QCOMPARE(m_manage->pendingWriteCount(), 20);
 
@@ -222,11 +223,11 @@ void TestStorage::lockedByAnotherProcess()
     QElapsedTimer flush;
     flush.start();
     const qint64 flushGap =
-        longestLoopStep([&] { return m_manage->pendingWriteCount() > 0 && flush.elapsed() < 30000; });
+        longestLoopStep([&] { return m_manage->pendingWriteCount() > 0 && flush.elapsed() < VoyantaTestHost::scaledMs(30000); });
     QCOMPARE(m_manage->pendingWriteCount(), 0);
     qInfo("8000 kept writes stored in %lld ms, longest loop step meanwhile %lld ms", flush.elapsed(), flushGap);
     if (inNamespace())
-        QVERIFY2(flushGap < 100, qPrintable(QStringLiteral("the HMI loop stalled %1 ms").arg(flushGap)));
+        QVERIFY2(flushGap < VoyantaTestHost::scaledMs(100), qPrintable(QStringLiteral("the HMI loop stalled %1 ms").arg(flushGap)));
     QCOMPARE(stored(QStringLiteral("locked-")), numbered(QStringLiteral("locked-"), 20));
     QCOMPARE(stored(QStringLiteral("queued-")), numbered(QStringLiteral("queued-"), 7980));
     // The time stamp rule saw the kept messages: only the first shows one.
