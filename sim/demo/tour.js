@@ -296,10 +296,14 @@ settings.checkUsage();
 settle();
 gui.say("Mobile data on → route " + world.defaultRoute() + ", used " + settings.used + " of " + settings.total
         + ", state " + hu.flowState);
+// The hardware event comes on a platform thread of its own: its signal is
+// waited for, so that a replay of the tour meets it at the same point.
 panel.detachTBox();
+sim.check(sim.waitFor(function () { return !settings.tbox; }, 3000), "the TBox link is seen down");
 settle();
 gui.say("TBox unplugged → TBox connected: " + settings.tbox);
 panel.attachTBox();
+sim.check(sim.waitFor(function () { return settings.tbox; }, 3000), "the TBox link is seen up");
 settle();
 gui.say("TBox plugged in → TBox connected: " + settings.tbox + ", route " + world.defaultRoute());
 gui.shot("settings", "Settings: phones, automatic login, network, mobile data, account");

@@ -68,6 +68,23 @@ bool isInput(const QString& kind)
            || kind == QLatin1String("answer") || kind == QLatin1String("push");
 }
 
+QString channelOf(const QJsonObject& output)
+{
+    const QString kind = output.value(QStringLiteral("kind")).toString();
+    if (output.value(QStringLiteral("thread")).toString() == QLatin1String("platform"))
+        return kind + QStringLiteral("@platform");
+    return kind;
+}
+
+QJsonObject signalRecord(const QMetaMethod& signal, bool fromPlatform)
+{
+    QJsonObject record{{QStringLiteral("kind"), QStringLiteral("signal")},
+                       {QStringLiteral("signal"), QString::fromLatin1(signal.name())}};
+    if (fromPlatform)
+        record.insert(QStringLiteral("thread"), QStringLiteral("platform"));
+    return record;
+}
+
 bool isOutput(const QString& kind)
 {
     return kind == QLatin1String("signal") || kind == QLatin1String("request") || kind == QLatin1String("navi")
