@@ -439,6 +439,18 @@ private slots:
         SimRun r = run({QStringLiteral("--demo"), QStringLiteral("--shots"), path(QStringLiteral("tourshots")),
                         QStringLiteral("--record"), record});
         QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("Demo finished.")), qPrintable(report(r)));
+        // The account client's start is reported on the supervisor's thread,
+        // whenever it gets there: that signal is compared in an order of its
+        // own, the screens' signals in the HMI thread's.
+        QSet<QString> platform;
+        QSet<QString> hmi;
+        for (const QJsonObject& o : readRecord(record)) {
+            if (o.value(QStringLiteral("kind")).toString() == QLatin1String("signal"))
+                (o.value(QStringLiteral("thread")).toString() == QLatin1String("platform") ? platform : hmi)
+                    .insert(o.value(QStringLiteral("signal")).toString());
+        }
+        QVERIFY2(platform.contains(QStringLiteral("voyantaAppReady")), qPrintable(platform.values().join(' ')));
+        QVERIFY(hmi.contains(QStringLiteral("nameListChanged")) && !platform.contains(QStringLiteral("nameListChanged")));
         r = run({QStringLiteral("--headless"), QStringLiteral("--replay"), record});
         QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("no difference")), qPrintable(report(r)));
     }
