@@ -307,7 +307,8 @@ void TestStorage::fullFileSystem()
     QVERIFY(m_manage->pendingWriteCount() > 0);
 
     QVERIFY(filler.remove());
-    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    // The kept writes go in at the next retries, each with its sync.
+    QTRY_COMPARE_WITH_TIMEOUT(m_manage->pendingWriteCount(), 0, int(VoyantaTestHost::scaledMs(5000)));
     QCOMPARE(stored(QStringLiteral("full-")), numbered(QStringLiteral("full-"), 50));
     QCOMPARE(failing.count(), 2);
 }
