@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "PluginHost.h"
 #include "ScriptHost.h"
+#include "SimDatabase.h"
 #include "SimEnvironment.h"
 #include "SimOptions.h"
 #include "WorldBridge.h"
@@ -148,6 +149,12 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("voyanta-sim"));
     environment.seedStoredIdentifier();
+    // The database as the world says the plug-in finds it.
+    if (!SimDatabase::prepare(environment.world(), &error)) {
+        std::fprintf(stderr, "voyanta-sim: %s\n", qPrintable(error));
+        environment.cleanup();
+        return 2;
+    }
     if (options.verbose) {
         std::fprintf(stdout, "voyanta-sim: root %s, world %s\n", qPrintable(environment.root()),
                      qPrintable(environment.worldSource()));

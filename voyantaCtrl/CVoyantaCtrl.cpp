@@ -130,19 +130,7 @@ CVoyantaCtrl::CVoyantaCtrl()
     connect(m_netManage, SIGNAL(sigNetworkTypeChanged()), this, SIGNAL(sigNetworkTypeChanged()));
     connect(m_netManage, SIGNAL(sigWifiConnectChanged()), this, SIGNAL(sigWifiConnectChanged()));
     connect(m_netManage, SIGNAL(sigTBoxConnectChanged()), this, SIGNAL(sigTBoxConnectChanged()));
-    // Storage faults reach the HMI as prompts; the messages are kept meanwhile.
-    connect(m_msgManage, &CVoyantaMsgManage::sigStorageFailing, this, [this](bool failing) {
-        if (failing)
-            showPromptInfo(tr("Message storage abnormal, messages kept"), false);
-        else
-            showPromptInfo(tr("Message storage restored"), true);
-    });
-    connect(m_msgManage, &CVoyantaMsgManage::sigDatabaseKeptAside, this,
-            [this] { showPromptInfo(tr("Message database damaged, a new one was made"), false); });
-    if (!m_msgManage->databaseKeptAside().isEmpty())
-        showPromptInfo(tr("Message database damaged, a new one was made"), false);
-    else if (m_msgManage->isStorageFailing())
-        showPromptInfo(tr("Message storage abnormal, messages kept"), false);
+    connectStoragePrompts();
 
     getCurrentNetworkType();
     loadMobileDataSwitch();
@@ -201,6 +189,51 @@ void CVoyantaCtrl::vyPhoneInitial()
     m_allMsgListModel = m_msgManage->contactsMsgModel();
 }
 
+void CVoyantaCtrl::connectStoragePrompts()
+{
+    // Storage faults reach the HMI as prompts; the messages are kept meanwhile.
+    connect(m_msgManage, &CVoyantaMsgManage::sigStorageFailing, this, [this](bool failing) {
+        // What waited (messages, deletes) is in the table now: the list is read again.
+        if (!failing)
+            emit sigAutoGroupMsgListChanged();
+        if (!m_screensListen) { // a fault that came and went unseen is not shown
+            m_startStorageFailing = failing;
+        } else if (failing) {
+            showPromptInfo(tr("Message storage abnormal, messages kept"), false);
+            m_storageFailingShown = true;
+        } else if (m_storageFailingShown) { // only the end of a fault the screens were told of
+            showPromptInfo(tr("Message storage restored"), true);
+            m_storageFailingShown = false;
+        }
+    });
+    connect(m_msgManage, &CVoyantaMsgManage::sigDatabaseKeptAside, this, [this] {
+        if (!m_screensListen)
+            m_startDatabaseDamaged = true;
+        else
+            showPromptInfo(tr("Message database damaged, a new one was made"), false);
+    });
+    // What the message manager found while it was made, before any of this
+    // was connected.
+    m_startDatabaseDamaged = !m_msgManage->databaseKeptAside().isEmpty();
+    m_startStorageFailing = m_msgManage->isStorageFailing();
+}
+
+void CVoyantaCtrl::showStartupPrompts()
+{
+    if (m_screensListen)
+        return;
+    m_screensListen = true;
+    // One line at a time: the damaged database, else the refused writes.
+    if (m_startDatabaseDamaged) {
+        showPromptInfo(tr("Message database damaged, a new one was made"), false);
+    } else if (m_startStorageFailing) {
+        showPromptInfo(tr("Message storage abnormal, messages kept"), false);
+        m_storageFailingShown = true;
+    }
+    m_startDatabaseDamaged = false;
+    m_startStorageFailing = false;
+}
+
 // ---- host framework ----------------------------------------------------------------
 
 void CVoyantaCtrl::doAction(int action)
@@ -221,6 +254,8 @@ void CVoyantaCtrl::startApp(CALLBACK_APP_STATUS callback)
 void CVoyantaCtrl::startVoyantaApp()
 {
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::startVoyantaApp-->>";
+    // The screens call this: from now on they hear what the start found.
+    showStartupPrompts();
     setTBoxup();
     registerCoreHalCallBack();
     voyantaRegisterSourceCallBack(0);
@@ -242,6 +277,12 @@ void CVoyantaCtrl::registerCallBackForNavi()
 {
     if (m_voyantaLib)
         m_voyantaLib->registerCallBackForNavi();
+    // Navigation registers again after it restarted, and statuses go out only
+    // when they change: tell it the one it missed.
+    if (m_naviStatus != -1) {
+        m_naviStatus = -1;
+        reportTelematicsStatus();
+    }
 }
 
 // ---- dispatch ---------------------------------------------------------------------------
@@ -711,6 +752,12 @@ bool CVoyantaCtrl::getIsMsgReaded()
 
 void CVoyantaCtrl::setIsMsgReaded(bool state)
 {
+    // Unread means a "Send to Car" item is listed: without one there is
+    // nothing to read.
+    if (!state && !sendToCarListed()) {
+        qCDebug(lcPush).noquote() << "CVoyantaCtrl::setIsMsgReaded-->>no Send to Car item listed, stays read";
+        state = true;
+    }
     if (m_isMsgReaded != state) {
         m_isMsgReaded = state;
         emit sigIsMsgReadedChanged();

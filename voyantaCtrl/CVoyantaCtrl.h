@@ -8,12 +8,14 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include "CAppControl.h"
 #include "CMultileton.h"
+#include "VoyantaAnswerQueue.h"
 #include "app_common.h"
 #include "app_net.h"
 
@@ -458,10 +460,16 @@ private:
     void onFriendIconDownloadResult();
     void onPictureFileDownloadResult();
     void onSend2CarResponseResult(void* appData);
+    // A "Send to Car" item is in the notification list (CVoyantaCtrlPush.cpp).
+    bool sendToCarListed() const;
     // Stored network type into the network manager (constructor step).
     void getCurrentNetworkType();
     // The three contact list models (constructor step).
     void vyPhoneInitial();
+    // Storage faults as prompts. Until the screens listen (the first
+    // startVoyantaApp) they are remembered and shown then, once.
+    void connectStoragePrompts();
+    void showStartupPrompts();
     // ---- end of private: shell ----
 
     // ---- private: login (CVoyantaCtrlLogin.cpp) ----
@@ -520,11 +528,37 @@ private:
     void onPasswordVerifyResult(app_net_http_response_code response_code, void* appData);
     void onBindResult(app_net_http_response_code response_code, void* appData);
     void onUnbindResult(app_net_http_response_code response_code, void* appData);
+    // Both answers: `bind` tells which.
+    void onBindAnswer(app_net_login_callback_message_id id, bool bind, app_net_http_response_code response_code,
+                      void* appData);
     void setMacList(const QString& list, int max);
-    void bind_hmi_user_btmac();
-    void debind_hmi_user_btmac();
+    // Bind or unbind requests for the phone a confirmed password check named.
+    void bind_hmi_user_btmac(const QString& mac);
+    void debind_hmi_user_btmac(const QString& mac);
+    // Ends a bind flow without a result: popup hidden, failure signalled.
+    void bindFlowFailed();
+    // The phone's row bound or not (a bound phone not listed yet is added),
+    // the count following the rows.
+    void markMacBound(const QString& mac, bool bound);
     // Stores the count and emits isBindMacCountChanged (property bindMacCount).
     void setBindMacCount(int count);
+
+    // ---- private: answers and sessions (CVoyantaCtrlBinding.cpp) ----
+    // A session runs from a user's login to the next login or logout; the
+    // answers of requests sent in an earlier one are logged and ignored.
+    void startSession();
+    // Notes a request whose answer changes the user's state (sent: result 0).
+    void expectAnswer(app_net_login_callback_message_id id, const QString& mac = QString(), bool bind = false);
+    enum class AnswerOwner { Current, Earlier, Nobody };
+    // Which request the answer of `id` belongs to; logs the ones ignored.
+    AnswerOwner takeAnswer(app_net_login_callback_message_id id, VoyantaAnswerQueue::Request* request);
+    void onAnswersOverdue();
+    void restartAnswerTimer();
+    quint64 m_session = 1;
+    VoyantaAnswerQueue m_answers;
+    QTimer* m_answerTimer = nullptr;
+    // The session a user logout was asked in (0: none asked).
+    quint64 m_logoutSession = 0;
     // ---- end of private: binding ----
 
     // ---- private: chat (CVoyantaCtrlChat.cpp) ----
@@ -566,12 +600,29 @@ private:
     // ---- private: network and usage (CVoyantaCtrlNet.cpp) ----
     void registerCoreHalCallBack();
     void onFlowQueryResult(app_net_http_response_code response_code, void* appData);
-    // Telematics status to navigation (also after the background login's answer).
+    // Telematics status to navigation (also after the background login's
+    // answer): reported when it changed; starts the background login when
+    // nobody is logged in and no login runs.
     void SendTelematicsStatus();
+    // The status as things stand: 1 no network, 0 someone is logged in (a
+    // user or the car), 2 nobody is.
+    int telematicsStatusNow() const;
+    // Sends the status when it differs from the one navigation has.
+    void reportTelematicsStatus();
+    // The network state follows the default routes in place now (after a
+    // type switch, a TBox event, mobile data switched off or on, a WiFi
+    // report).
+    void followDefaultRoutes();
     // Usage answer fields 0 and 2 stored as display texts.
     void storeFlowAnswer(const void* appData);
     // The route goes and the HMI hears of it while mobile data is switched off.
     void cutNetworkAfterMobileDataOff();
+    // The usage query after mobile data was switched off: its answer is
+    // waited for, and a refused or unanswered one counts as failed.
+    void queryFlowAfterMobileDataOff();
+    // The steps of a usage answer asked for `reason` (the values of `flow`);
+    // the route is cut only when `cut` allows it.
+    void applyFlowAnswer(int reason, bool success, const void* appData, bool cut);
     // The stored mobile-data switch into the network manager (constructor step).
     void loadMobileDataSwitch();
     // ---- end of private: network and usage ----
@@ -616,6 +667,12 @@ private:
     // ---- state: prompt ----
     QString m_promptInfo;
     bool m_isAutoDisappear = false;
+    // Faults found before the screens listened, and whether they listen.
+    bool m_screensListen = false;
+    bool m_startDatabaseDamaged = false;
+    bool m_startStorageFailing = false;
+    // The screens were told that the storage refuses writes.
+    bool m_storageFailingShown = false;
 
     // ---- state: vehicle identity, binding, cleaning ----
     QString m_VinOfCar;
@@ -631,6 +688,8 @@ private:
 
     // ---- state: network, background login, notices ----
     bool m_networkState = false;
+    // The telematics status navigation got last; -1 before the first.
+    int m_naviStatus = -1;
     bool m_backstageLogin = false;
     bool m_isMsgReaded = true;
     QList<QObject*> m_newMsgList;
@@ -658,12 +717,16 @@ private:
     // ---- state: voice ----
     // Atomic: the audio-source manager's thread reads it for its answers.
     QAtomicPointer<struct app_source> m_audioSource;
-    QDateTime m_speechStartTime;
-    QDateTime m_speechStopTime;
+    // Monotonic: setting the car's clock during a recording (GPS or network
+    // time at ignition) must not change the clip's length.
+    QElapsedTimer m_speechClock;
     int m_speechSeconds = 0;
 
     // ---- state: data usage ----
     int m_mobileDataMode = 0;
+    // The usage answer after mobile data was switched off is waited for this
+    // long; without it the route goes all the same.
+    QTimer* m_flowAnswerTimer = nullptr;
     int m_disconnectNet = 0;
 };
 

@@ -1,16 +1,51 @@
 // Controller side of the Bluetooth phone binding: the settings page's phone
 // list (the connected phone merged with the phones bound to the account),
-// the password check and the bind and unbind requests with their answers.
+// the password check and the bind and unbind requests with their answers,
+// and the sessions those answers belong to.
+//
+// The rows and the count follow the service's success answers only, for the
+// phone the request named (not the row the HMI points at when the answer
+// comes). Addresses compare by their hex digits: the HMI writes them with
+// dashes, the service with colons or none, in either case.
 #include "CVoyantaCtrl.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <climits>
+#include <limits>
 
 #include "CSettingMac.h"
 #include "CVoyantaSettingLib.h"
 #include "VoyantaItems.h"
 #include "VoyantaLog.h"
+#include "VoyantaSettings.h"
 
 namespace {
 
 constexpr int kMaxBoundPhones = 8;
+
+// Milliseconds on the monotonic clock (HMI thread): a clock set by GPS or
+// the network moves no wait.
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// The address's hex digits, upper case ("" when it has none).
+QString macDigits(const QString& mac)
+{
+    QString digits;
+    for (const QChar c : mac) {
+        const char16_t u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F'))
+            digits.append(c.toUpper());
+    }
+    return digits;
+}
 
 CSettingMac* macItem(const QList<QObject*>& list, int index)
 {
@@ -21,12 +56,25 @@ CSettingMac* macItem(const QList<QObject*>& list, int index)
 
 int findMac(const QList<QObject*>& list, const QString& mac)
 {
+    const QString wanted = macDigits(mac);
+    if (wanted.isEmpty())
+        return -1;
     for (int i = 0; i < list.size(); ++i) {
         const CSettingMac* item = macItem(list, i);
-        if (item && item->getMacName() == mac)
+        if (item && macDigits(item->getMacName()) == wanted)
             return i;
     }
     return -1;
+}
+
+int boundRows(const QList<QObject*>& list)
+{
+    int bound = 0;
+    for (int i = 0; i < list.size(); ++i) {
+        if (const CSettingMac* item = macItem(list, i))
+            bound += item->getisBind() ? 1 : 0;
+    }
+    return bound;
 }
 
 } // namespace
@@ -36,7 +84,8 @@ int findMac(const QList<QObject*>& list, const QString& mac)
 void CVoyantaCtrl::get_hmi_mac_list()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: get_hmi_mac_list ()-->m_VinOfCar:" << m_VinOfCar;
-    m_settingLib->getCurrentBindBtMacList(m_appNet, m_VinOfCar.toLatin1().constData());
+    if (m_settingLib->getCurrentBindBtMacList(m_appNet, m_VinOfCar.toLatin1().constData()) == 0)
+        expectAnswer(APP_NET_LOGIN_USER_BIND_MAC);
 }
 
 void CVoyantaCtrl::onBindMacListResult(app_net_http_response_code response_code, void* appData)
@@ -44,10 +93,17 @@ void CVoyantaCtrl::onBindMacListResult(app_net_http_response_code response_code,
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_USER_BIND_MAC" << int(APP_NET_LOGIN_USER_BIND_MAC)
                                << int(response_code) << text;
+    VoyantaAnswerQueue::Request request;
+    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_USER_BIND_MAC, &request);
+    if (owner == AnswerOwner::Earlier)
+        return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         callBackFailed(APP_NET_LOGIN_USER_BIND_MAC, response_code);
         return;
     }
+    // A list nobody waits for may be an earlier session's.
+    if (owner == AnswerOwner::Nobody)
+        return;
     setMacList(text, kMaxBoundPhones);
     emit sig_isMaclistChanged();
 }
@@ -56,11 +112,9 @@ void CVoyantaCtrl::setMacList(const QString& list, int max)
 {
     const bool connected = m_isBtConnected;
     releaseListItems(m_macList);
-    int bound = 0;
 
-    QString current;
     if (connected) {
-        current = m_macAddrOfBTDevice;
+        QString current = m_macAddrOfBTDevice;
         current.remove(QLatin1Char('-'));
         m_macList.append(new CSettingMac(current, false));
         qCDebug(lcLogin).noquote() << "current connected BT MAc" << current;
@@ -70,15 +124,17 @@ void CVoyantaCtrl::setMacList(const QString& list, int max)
         const QString& field = fields.at(i);
         if (field.isEmpty())
             break;
-        ++bound;
-        if (connected && field == current) {
-            qobject_cast<CSettingMac*>(m_macList.first())->setisBind(true);
-            qCDebug(lcLogin).noquote() << "current change ture! ";
-        } else {
+        const int row = findMac(m_macList, field);
+        if (row < 0) {
             m_macList.append(new CSettingMac(field, true));
+        } else {
+            // The connected phone, or the same phone written twice.
+            macItem(m_macList, row)->setisBind(true);
+            if (row == 0 && connected)
+                qCDebug(lcLogin).noquote() << "current change ture! ";
         }
     }
-    setBindMacCount(bound);
+    setBindMacCount(boundRows(m_macList));
 }
 
 void CVoyantaCtrl::setBindMacCount(int count)
@@ -102,9 +158,11 @@ void CVoyantaCtrl::btConnectChange(bool bIsConnect, QString macAddr)
             m_macList.insert(0, new CSettingMac(macAddr, false));
     } else {
         qCDebug(lcLogin).noquote() << "-----------maclist count-----------" << m_macList.size();
-        const CSettingMac* first = macItem(m_macList, 0);
-        if (first && !first->getisBind())
-            delete m_macList.takeFirst();
+        // The phone that went away leaves the list unless it is bound.
+        const int row = findMac(m_macList, macAddr);
+        const CSettingMac* item = macItem(m_macList, row);
+        if (item && !item->getisBind())
+            delete m_macList.takeAt(row);
     }
     emit sig_isMaclistChanged();
 }
@@ -118,6 +176,16 @@ void CVoyantaCtrl::btConnected(QString mac)
     if (findMac(m_macList, stripped) < 0)
         m_macList.insert(0, new CSettingMac(stripped, false));
     emit sig_isMaclistChanged();
+}
+
+void CVoyantaCtrl::markMacBound(const QString& mac, bool bound)
+{
+    const int row = findMac(m_macList, mac);
+    if (CSettingMac* item = macItem(m_macList, row))
+        item->setisBind(bound);
+    else if (bound && !macDigits(mac).isEmpty())
+        m_macList.append(new CSettingMac(mac, true));
+    setBindMacCount(boundRows(m_macList));
 }
 
 // ---- binding and unbinding -------------------------------------------------------------------
@@ -137,77 +205,195 @@ void CVoyantaCtrl::check_hmi_user_psd(QString psd)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>bind:" << m_isBindMac
                                << "mac:" << m_selectedMac;
-    m_settingLib->sendPasswordCheck(m_appNet, psd);
+    // The phone and the direction are the ones chosen now, whatever the
+    // HMI chooses before the answer comes.
+    if (m_settingLib->sendPasswordCheck(m_appNet, psd) == 0) {
+        expectAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, m_selectedMac, m_isBindMac);
+    } else {
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>request refused, fail";
+        bindFlowFailed();
+    }
 }
 
 void CVoyantaCtrl::onPasswordVerifyResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_PASSWORD_VERIFY_RESULT" << int(response_code) << text;
+    VoyantaAnswerQueue::Request request;
+    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, &request);
+    if (owner == AnswerOwner::Earlier)
+        return;
     if (response_code == APP_NET_HTTP_RESPONSE_SUCCESS) {
+        // Without its request there is no phone to bind.
+        if (owner == AnswerOwner::Nobody)
+            return;
         if (text == QLatin1String("true")) {
-            if (m_isBindMac)
-                bind_hmi_user_btmac();
+            if (request.bind)
+                bind_hmi_user_btmac(request.mac);
             else
-                debind_hmi_user_btmac();
+                debind_hmi_user_btmac(request.mac);
         } else {
-            setBindPopupDisplay(false);
-            emit sig_bindStateChangeFail();
+            bindFlowFailed();
         }
         return;
     }
     callBackFailed(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, response_code);
+    if (owner == AnswerOwner::Nobody)
+        return;
     setBindPopupDisplay(false);
     if (response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE)
         emit sig_bindStateChangeFail();
 }
 
-void CVoyantaCtrl::bind_hmi_user_btmac()
+void CVoyantaCtrl::bind_hmi_user_btmac(const QString& mac)
 {
-    m_settingLib->sendBindBtMac(m_appNet, m_selectedMac, m_VinOfCar.toLatin1().constData());
-    // Counted at once; a failed answer does not undo it.
-    setBindMacCount(m_bindMacCount + 1);
+    // The count changes with the success answer, not here.
+    if (m_settingLib->sendBindBtMac(m_appNet, mac, m_VinOfCar.toLatin1().constData()) == 0) {
+        expectAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, mac, true);
+    } else {
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::bind_hmi_user_btmac-->>request refused, fail";
+        bindFlowFailed();
+    }
 }
 
-void CVoyantaCtrl::debind_hmi_user_btmac()
+void CVoyantaCtrl::debind_hmi_user_btmac(const QString& mac)
 {
-    m_settingLib->sendDebindBtMac(m_appNet, m_selectedMac, m_VinOfCar.toLatin1().constData());
-    setBindMacCount(m_bindMacCount - 1);
+    if (m_settingLib->sendDebindBtMac(m_appNet, mac, m_VinOfCar.toLatin1().constData()) == 0) {
+        expectAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, mac, false);
+    } else {
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::debind_hmi_user_btmac-->>request refused, fail";
+        bindFlowFailed();
+    }
+}
+
+void CVoyantaCtrl::bindFlowFailed()
+{
+    setBindPopupDisplay(false);
+    emit sig_bindStateChangeFail();
 }
 
 void CVoyantaCtrl::onBindResult(app_net_http_response_code response_code, void* appData)
 {
+    onBindAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, true, response_code, appData);
+}
+
+void CVoyantaCtrl::onUnbindResult(app_net_http_response_code response_code, void* appData)
+{
+    onBindAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, false, response_code, appData);
+}
+
+void CVoyantaCtrl::onBindAnswer(app_net_login_callback_message_id id, bool bind,
+                                app_net_http_response_code response_code, void* appData)
+{
     const QString text = callBackResultText(appData);
-    qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_BIND_RSULT_RETURN" << int(response_code) << text;
-    if (response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1")) {
-        if (CSettingMac* item = macItem(m_macList, m_currentIndex))
-            item->setisBind(true);
+    qCDebug(lcLogin).noquote() << callBackName(id) << int(response_code) << text;
+    const bool done = response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1");
+    VoyantaAnswerQueue::Request request;
+    const AnswerOwner owner = takeAnswer(id, &request);
+    if (owner == AnswerOwner::Earlier)
+        return;
+    if (owner == AnswerOwner::Nobody && done) {
+        // A change no request waits for any more (its wait ran out) may
+        // still have changed the account: the list is fetched again.
+        if (m_isAlreadyLogin)
+            get_hmi_mac_list();
+        return;
+    }
+    if (done) {
+        markMacBound(request.mac, bind);
         setBindPopupDisplay(false);
-        emit sig_isMaclistChanged();
+        // The HMI hears of a bind's row first, of an unbind's result first.
+        if (bind)
+            emit sig_isMaclistChanged();
         emit sig_bindStateChangeSuccess();
+        if (!bind)
+            emit sig_isMaclistChanged();
         return;
     }
     // A refusal (code 2, another text) is reported like an error code.
-    callBackFailed(APP_NET_LOGIN_BIND_RSULT_RETURN, response_code);
+    callBackFailed(id, response_code);
+    if (owner == AnswerOwner::Nobody)
+        return;
     setBindPopupDisplay(false);
     if (response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE)
         emit sig_bindStateChangeFail();
 }
 
-void CVoyantaCtrl::onUnbindResult(app_net_http_response_code response_code, void* appData)
+// ---- sessions and the answers they wait for ----------------------------------------------
+
+void CVoyantaCtrl::startSession()
 {
-    const QString text = callBackResultText(appData);
-    qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_UNBIND_RSULT_RETURN" << int(response_code) << text;
-    if (response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1")) {
-        if (CSettingMac* item = macItem(m_macList, m_currentIndex))
-            item->setisBind(false);
+    ++m_session;
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::startSession-->>session" << m_session;
+    // The popups of the session that ended have no answer to wait for.
+    if (m_bindPopupDisplay)
         setBindPopupDisplay(false);
-        emit sig_bindStateChangeSuccess();
-        emit sig_isMaclistChanged();
+    if (getMylistpopShow())
+        setMylistpopShow(false);
+    if (getIsSynchroPopupDisplay())
+        setIsSynchroPopupDisplay(false);
+}
+
+void CVoyantaCtrl::expectAnswer(app_net_login_callback_message_id id, const QString& mac, bool bind)
+{
+    VoyantaAnswerQueue::Request request;
+    request.id = int(id);
+    request.session = m_session;
+    request.mac = mac;
+    request.bind = bind;
+    request.due = monotonicMs() + VoyantaSettings::loginTimeoutMs();
+    m_answers.expect(request);
+    restartAnswerTimer();
+}
+
+CVoyantaCtrl::AnswerOwner CVoyantaCtrl::takeAnswer(app_net_login_callback_message_id id,
+                                                   VoyantaAnswerQueue::Request* request)
+{
+    if (!m_answers.take(int(id), request)) {
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::takeAnswer-->>no request waits for" << callBackName(id)
+                                   << ", ignored";
+        return AnswerOwner::Nobody;
+    }
+    restartAnswerTimer();
+    if (request->session != m_session) {
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::takeAnswer-->>" << callBackName(id) << "answers session"
+                                   << request->session << ", not the current" << m_session << ", ignored";
+        return AnswerOwner::Earlier;
+    }
+    return AnswerOwner::Current;
+}
+
+void CVoyantaCtrl::restartAnswerTimer()
+{
+    if (!m_answerTimer) {
+        m_answerTimer = new QTimer(this);
+        m_answerTimer->setSingleShot(true);
+        connect(m_answerTimer, &QTimer::timeout, this, &CVoyantaCtrl::onAnswersOverdue);
+    }
+    const qint64 next = m_answers.nextDue();
+    if (next == std::numeric_limits<qint64>::max()) {
+        m_answerTimer->stop();
         return;
     }
-    callBackFailed(APP_NET_LOGIN_UNBIND_RSULT_RETURN, response_code);
-    setBindPopupDisplay(false);
-    if (response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE)
-        emit sig_bindStateChangeFail();
+    m_answerTimer->start(int(qBound<qint64>(0, next - monotonicMs(), INT_MAX)));
+}
+
+void CVoyantaCtrl::onAnswersOverdue()
+{
+    const QList<VoyantaAnswerQueue::Request> overdue = m_answers.takeOverdue(monotonicMs());
+    for (const VoyantaAnswerQueue::Request& request : overdue) {
+        const auto id = app_net_login_callback_message_id(request.id);
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onAnswersOverdue-->>" << callBackName(id) << "unanswered after"
+                                   << VoyantaSettings::loginTimeoutMs() << "ms, fail";
+        if (request.session != m_session)
+            continue;
+        // A password check, bind or unbind of this session: the flow ends
+        // as on an unreachable service, and the failure is signalled.
+        if (id == APP_NET_LOGIN_PASSWORD_VERIFY_RESULT || id == APP_NET_LOGIN_BIND_RSULT_RETURN
+            || id == APP_NET_LOGIN_UNBIND_RSULT_RETURN) {
+            loginCallBackUnconventionality();
+            bindFlowFailed();
+        }
+    }
+    restartAnswerTimer();
 }

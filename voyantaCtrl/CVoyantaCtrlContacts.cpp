@@ -44,6 +44,8 @@ void CVoyantaCtrl::selectPhoneBookList()
     // unanswered sync must not take them (and their SMS) away.
     const int rc = app_net_mail_list_query(m_appNet);
     qCDebug(lcMsg).noquote() << "CVoyantaCtrl::selectPhoneBookList-->>app_net_mail_list_query" << rc;
+    if (rc == 0)
+        expectAnswer(APP_NET_MAIL_LIST_QUERY_RESULT);
 }
 
 QObject* CVoyantaCtrl::getPhoneListFromDB()
@@ -106,6 +108,10 @@ int CVoyantaCtrl::getVYInitialSearchIndex(QString SearchStr)
 void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, void* appData)
 {
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_MAIL_LIST_QUERY_RESULT--------------------";
+    // The previous user's contacts are not this user's.
+    VoyantaAnswerQueue::Request request;
+    if (takeAnswer(APP_NET_MAIL_LIST_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+        return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         emit sigSynchroFaildChanged();
         setIsSynchroPopupDisplay(false);

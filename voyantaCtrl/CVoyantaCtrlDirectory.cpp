@@ -15,13 +15,15 @@ void CVoyantaCtrl::deleteAllMylist()
 void CVoyantaCtrl::appOrganization_Request()
 {
     setMylistpopShow(true);
-    m_msgManage->Appnet_Organization_Request(m_appNet);
+    if (m_msgManage->Appnet_Organization_Request(m_appNet) == 0)
+        expectAnswer(APP_NET_ORGANIZATION_QUERY_RESULT);
 }
 
 void CVoyantaCtrl::appFriend_Member_Request()
 {
     setMylistpopShow(true);
-    m_msgManage->Appnet_Friend_Member_Request(m_appNet);
+    if (m_msgManage->Appnet_Friend_Member_Request(m_appNet) == 0)
+        expectAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT);
 }
 
 QList<QObject*> CVoyantaCtrl::getMyList()
@@ -50,6 +52,11 @@ QString queryResultText(const Record* record)
 void CVoyantaCtrl::onOrganizationResult(app_net_http_response_code response_code, void* appData)
 {
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_ORGANIZATION_QUERY_RESULT--------------------";
+    // The previous user's directory is not this user's (its popup went
+    // with that session).
+    VoyantaAnswerQueue::Request request;
+    if (takeAnswer(APP_NET_ORGANIZATION_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+        return;
     setMylistpopShow(false);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         // The old table stays; the friends are still fetched.
@@ -70,6 +77,9 @@ void CVoyantaCtrl::onOrganizationResult(app_net_http_response_code response_code
 void CVoyantaCtrl::onFriendMemberResult(app_net_http_response_code response_code, void* appData)
 {
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_FRIEND_MEMBER_QUERY_RESULT--------------------";
+    VoyantaAnswerQueue::Request request;
+    if (takeAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+        return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         // The last good directory is shown again (and announced once).
         if (m_msgManage->dropDirectoryRefresh() != 0)

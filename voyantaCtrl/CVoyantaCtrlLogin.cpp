@@ -119,6 +119,80 @@ void deletePictureCopies()
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::deletePictureCopies-->>" << deleted << "deleted";
 }
 
+// A cleaning changes two stores, the account list and the database. Until
+// both are through, a marker beside the database names the account it
+// removes, so that a cleaning cut short by a kill or a power loss is finished
+// at the next start (and the name is not removed twice).
+QString cleaningMarkerPath()
+{
+    return VoyantaPaths::resolve(QStringLiteral("/var/database/voyanta.cleaning"));
+}
+
+// Written whole or not at all, and on the disk before it counts.
+bool writeFileDurably(const QString& target, const QByteArray& bytes)
+{
+    const QByteArray path = QFile::encodeName(target);
+    const QByteArray temporary = path + ".new";
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(temporary.constData(), path.constData()) != 0) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool writeCleaningMarker(const QByteArray& name)
+{
+    return writeFileDurably(cleaningMarkerPath(), name);
+}
+
+// The account name a cleaning removes, the front of the list.
+QByteArray currentAccountName()
+{
+    CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
+    if (!conf.isOpen())
+        return QByteArray();
+    conf.loadGroups();
+    return readSlot(conf, kAccountList, 0).toUtf8();
+}
+
+// The account whose data the tables hold: set by every user login, kept by
+// a cleaning (what arrives afterwards is still that user's), so that the
+// next login of another user empties the tables even when the cleaning took
+// that user's name off the account list. Without the file (a unit that ran
+// an older version) the front of the account list tells.
+QString tablesOwnerPath()
+{
+    return VoyantaPaths::resolve(QStringLiteral("/var/database/voyanta.owner"));
+}
+
+QByteArray tablesOwner()
+{
+    QFile file(tablesOwnerPath());
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    return currentAccountName();
+}
+
+void setTablesOwner(const QByteArray& name)
+{
+    if (writeFileDurably(tablesOwnerPath(), name))
+        return;
+    // Not known then: the account list tells, as before the file existed.
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::setTablesOwner-->>owner of the tables not written, fail";
+    QFile::remove(tablesOwnerPath());
+}
+
 // Login answers carry the token after "success"; only the word is logged.
 QString redactedResult(const QString& text)
 {
@@ -214,24 +288,29 @@ void CVoyantaCtrl::loginCallBackSuccess()
     m_locktime = QDateTime();
     m_isAlreadyLogin = true;
     emit isAlreadyLoginChanged();
+    reportTelematicsStatus();
 
-    QString previous;
+    // Whatever the previous session still waits for is not this one's.
+    startSession();
+
     {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
         conf.writeString(kLoginFailInfo, "locktime", kNoLockTime);
         conf.writeInt(kLoginFailInfo, "failcount", 0);
         m_lockConfRecreations = CVoyantaConf::recreations();
-        conf.loadGroups();
-        previous = readSlot(conf, kAccountList, 0);
     }
 
+    // The same user as last time is the one whose data the tables hold.
     // Whole names, byte for byte; an empty previous user counts as another.
-    if (!previous.isEmpty() && previous.toUtf8() == m_sUsername.toUtf8()) {
+    const QByteArray previous = tablesOwner();
+    const QByteArray user = m_sUsername.toUtf8();
+    if (!previous.isEmpty() && previous == user) {
         setIsLastUser(true);
     } else {
         setIsLastUser(false);
         forgetPreviousUser();
     }
+    setTablesOwner(user);
     save_user_name();
 }
 
@@ -239,7 +318,11 @@ void CVoyantaCtrl::forgetPreviousUser()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>";
     // Refused by the database now: kept and done from the retry timer, and
-    // writes kept for the previous user are dropped with it.
+    // writes kept for the previous user are dropped with it. The marker
+    // (naming no account to remove) has it finished at the next start when
+    // the run ends first.
+    if (!writeCleaningMarker(QByteArray()))
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>cleaning marker not written, fail";
     if (m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail";
     // An automatic login brings no token of its own: the previous user's
@@ -281,6 +364,9 @@ void CVoyantaCtrl::forgetUserViews()
         if (type == VOYANTA_MSG_AUTOGROUP || type == VOYANTA_MSG_CONTACTS || type == VOYANTA_MSG_SEND_TO_CAR)
             m_newMsgList.takeAt(i)->deleteLater();
     }
+    // The previous user's unread notice went with its item.
+    if (!m_isMsgReaded)
+        setIsMsgReaded(true);
     deletePictureCopies();
 
     emit sigAutoGroupMsgListChanged();
@@ -600,17 +686,25 @@ bool CVoyantaCtrl::isSetAutoLoginInSetting()
 void CVoyantaCtrl::requestIsMacAddrAllowed(QString macAddr, QString vin)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestIsMacAddrAllowed-->>" << macAddr << vin;
-    m_loginLib->requestIsMacAddrAllowed(m_appNet, macAddr, vin);
+    if (m_loginLib->requestIsMacAddrAllowed(m_appNet, macAddr, vin) == 0)
+        expectAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE);
 }
 
 void CVoyantaCtrl::onMacBindJudgeResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MAC_BIND_JUDGE" << int(response_code) << text;
+    // Asked before a user logged in (or out): not for this session.
+    VoyantaAnswerQueue::Request request;
+    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE, &request);
+    if (owner == AnswerOwner::Earlier)
+        return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         callBackFailed(APP_NET_LOGIN_MAC_BIND_JUDGE, response_code);
         return;
     }
+    if (owner == AnswerOwner::Nobody)
+        return;
     if (text == QLatin1String("true"))
         emit sigAskIsAutoLogin();
 }
@@ -618,17 +712,25 @@ void CVoyantaCtrl::onMacBindJudgeResult(app_net_http_response_code response_code
 void CVoyantaCtrl::requestUsrNameList(QString macAddr, QString vin)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestUsrNameList-->>" << macAddr << vin;
-    m_loginLib->requestUsrNameList(m_appNet, macAddr, vin);
+    if (m_loginLib->requestUsrNameList(m_appNet, macAddr, vin) == 0)
+        expectAnswer(APP_NET_LOGIN_MAC_BIND_USER);
 }
 
 void CVoyantaCtrl::onMacBindUserResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MAC_BIND_USER" << int(response_code) << text;
+    // Asked before a user logged in (or out): not for this session.
+    VoyantaAnswerQueue::Request request;
+    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_MAC_BIND_USER, &request);
+    if (owner == AnswerOwner::Earlier)
+        return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         callBackFailed(APP_NET_LOGIN_MAC_BIND_USER, response_code);
         return;
     }
+    if (owner == AnswerOwner::Nobody)
+        return;
     releaseListItems(m_autoLoginNameList);
     const QStringList fields = text.split(QLatin1Char(','));
     for (int i = 0; i < kMaxAutoLoginNames && i < fields.size(); ++i) {
@@ -784,13 +886,16 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
 
 void CVoyantaCtrl::set_hmi_user_logout()
 {
+    int rc = 1;
     if (m_loginType == 1) {
         qCDebug(lcLogin).noquote() << "manual  logout----------------------------->>";
-        m_settingLib->userLogout(m_appNet);
+        rc = m_settingLib->userLogout(m_appNet);
     } else if (m_loginType == 2) {
         qCDebug(lcLogin).noquote() << "auto   logout------------------------->>";
-        m_settingLib->userLogoutforAuto(m_appNet);
+        rc = m_settingLib->userLogoutforAuto(m_appNet);
     }
+    if (rc == 0)
+        m_logoutSession = m_session;
 }
 
 void CVoyantaCtrl::onLogoutResult(app_net_http_response_code response_code, void* appData)
@@ -810,6 +915,15 @@ void CVoyantaCtrl::onLogoutResult(app_net_http_response_code response_code, void
 void CVoyantaCtrl::logoutResultDispose(QString type)
 {
     if (type == QLatin1String("1") || type == QLatin1String("2")) {
+        // Only the logout of the session that asked for it ends a session: a
+        // late one must not log out the user who logged in since.
+        if (m_logoutSession != m_session) {
+            qCDebug(lcLogin).noquote() << "CVoyantaCtrl::logoutResultDispose-->>no logout asked in session"
+                                       << m_session << ", ignored";
+            return;
+        }
+        m_logoutSession = 0;
+        startSession();
         setLogoutStatu(false);
         Logout();
         emit sig_isMaclistChanged();
@@ -830,59 +944,20 @@ void CVoyantaCtrl::setLogoutStatu(bool status)
 {
     m_isAlreadyLogin = status;
     emit isAlreadyLoginChanged();
+    reportTelematicsStatus();
 }
 
-namespace {
-
-// A cleaning changes two stores, the account list and the database. Until
-// both are through, a marker beside the database names the account it
-// removes, so that a cleaning cut short by a kill or a power loss is finished
-// at the next start (and the name is not removed twice).
-QString cleaningMarkerPath()
-{
-    return VoyantaPaths::resolve(QStringLiteral("/var/database/voyanta.cleaning"));
-}
-
-bool writeCleaningMarker(const QByteArray& name)
-{
-    const QByteArray path = QFile::encodeName(cleaningMarkerPath());
-    const QByteArray temporary = path + ".new";
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, name.constData(), size_t(name.size())) == name.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temporary.constData(), path.constData()) != 0) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    const QByteArray dir = QFile::encodeName(QFileInfo(cleaningMarkerPath()).absolutePath());
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
-
-// The account name a cleaning removes, the front of the list.
-QByteArray currentAccountName()
-{
-    CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
-    if (!conf.isOpen())
-        return QByteArray();
-    conf.loadGroups();
-    return readSlot(conf, kAccountList, 0).toUtf8();
-}
-
-} // namespace
 
 void CVoyantaCtrl::hmi_clean_user_data()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>";
     if (!writeCleaningMarker(currentAccountName()))
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>cleaning marker not written, fail";
+    // What arrives from now on belongs to the user still logged in (read
+    // before that user's name leaves the account list).
+    const QByteArray owner = m_isAlreadyLogin ? tablesOwner() : QByteArray();
     delete_curUser_name();
+    setTablesOwner(owner);
     setIsCleanCurName(true);
     setIsCleanPopupDisplay(false);
     // Messages, directory, contacts and SMS in one transaction; one the
@@ -906,7 +981,8 @@ void CVoyantaCtrl::finishInterruptedCleaning()
     const QByteArray name = marker.readAll();
     marker.close();
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>a cleaning was cut short, finished now";
-    if (currentAccountName() == name)
+    // A user switch's marker names no account.
+    if (!name.isEmpty() && currentAccountName() == name)
         delete_curUser_name();
     if (m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>kept for later, fail";

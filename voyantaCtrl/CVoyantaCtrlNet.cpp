@@ -4,6 +4,7 @@
 #include "CVoyantaCtrl.h"
 
 #include <QMetaType>
+#include <QTimer>
 
 #include "CVoyantaConf.h"
 #include "CVoyantaNetManage.h"
@@ -11,6 +12,7 @@
 #include "VoyantaFlowText.h"
 #include "VoyantaLog.h"
 #include "VoyantaNetCommand.h"
+#include "VoyantaSettings.h"
 #include "XXXAndNaviIntercation.h"
 
 Q_DECLARE_METATYPE(char*)
@@ -79,6 +81,11 @@ void setTBoxup()
 
 void CVoyantaCtrl::registerCoreHalCallBack()
 {
+    // A TBox event re-runs the link commands on the service's thread; the
+    // network state follows the routes they left, read here on the HMI thread
+    // when the event's notice arrives (so a switch made meanwhile counts).
+    connect(m_netManage, &CVoyantaNetManage::sigTBoxLinkChanged, this, &CVoyantaCtrl::followDefaultRoutes,
+            Qt::UniqueConnection);
     m_netManage->registerCoreHalCallBack();
 }
 
@@ -103,6 +110,8 @@ void CVoyantaCtrl::wifiConnectionChanged(bool connected)
 {
     qCDebug(lcNet).noquote() << "CVoyantaCtrl::wifiConnectionChanged-->>" << connected;
     setWifiConnectedValue(connected);
+    // A WiFi that went takes its route with it.
+    followDefaultRoutes();
 }
 
 void CVoyantaCtrl::setTboxConnectedValue(bool connected)
@@ -133,13 +142,12 @@ void CVoyantaCtrl::setCurrentNetworkType(int type)
         // driver hears that the switch failed.
         qCDebug(lcNet).noquote() << "-------switch internet type error------------------------";
         showPromptInfo(tr("The network could not be switched"), true);
-        SetNetworkState(m_netManage->hasDefaultRoute());
+        followDefaultRoutes();
         return;
     }
-    if (result == 0)
-        SetNetworkState(true);
-    else if (result == 1)
-        SetNetworkState(false);
+    // Whether a route is left, not what the type asked for: automatic with
+    // neither link known changes no route, and the one there still works.
+    followDefaultRoutes();
 
     {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg,
@@ -161,9 +169,9 @@ void CVoyantaCtrl::SetNetworkState(bool state)
 {
     qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SetNetworkState-------------------------->>";
     m_networkState = state;
-    // A running login reports by its own answer.
-    if (!m_isLogining)
-        SendTelematicsStatus();
+    // Reported also while a login runs: a user login's answer reports nothing
+    // of the network, and navigation must not keep "usable" meanwhile.
+    SendTelematicsStatus();
 }
 
 bool CVoyantaCtrl::GetNetworkState()
@@ -173,24 +181,48 @@ bool CVoyantaCtrl::GetNetworkState()
 
 void CVoyantaCtrl::SendTelematicsStatus()
 {
-    int code = TELEMATICS_ERRORCODE_OK;
-    if (!m_networkState) {
-        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>";
-        code = TELEMATICS_ERRORCODE_NETWORK;
-        XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
-        return;
-    }
-    if (!m_backstageLogin && !m_isAlreadyLogin) {
-        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>";
-        code = TELEMATICS_ERRORCODE_LOGIN;
-        XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
+    reportTelematicsStatus();
+    // Nobody logged in and the network up: the car's own account logs in,
+    // unless a login (the user's or the car's) is on its way already.
+    if (telematicsStatusNow() == TELEMATICS_ERRORCODE_LOGIN && !m_isLogining)
         LoginWithVin();
-        return;
+}
+
+int CVoyantaCtrl::telematicsStatusNow() const
+{
+    if (!m_networkState)
+        return TELEMATICS_ERRORCODE_NETWORK;
+    if (!m_backstageLogin && !m_isAlreadyLogin)
+        return TELEMATICS_ERRORCODE_LOGIN;
+    return TELEMATICS_ERRORCODE_OK;
+}
+
+void CVoyantaCtrl::reportTelematicsStatus()
+{
+    int code = telematicsStatusNow();
+    if (code == m_naviStatus)
+        return; // navigation shows this already
+    switch (code) {
+    case TELEMATICS_ERRORCODE_NETWORK:
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>";
+        break;
+    case TELEMATICS_ERRORCODE_LOGIN:
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>";
+        break;
+    default:
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
+        break;
     }
-    if (!m_backstageLogin)
-        return; // a user is logged in: navigation keeps what it has
-    qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
+    m_naviStatus = code;
     XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
+}
+
+void CVoyantaCtrl::followDefaultRoutes()
+{
+    const bool routed = m_netManage->hasDefaultRoute();
+    if (routed != m_networkState)
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl::followDefaultRoutes-->>default route" << (routed ? "back" : "gone");
+    SetNetworkState(routed);
 }
 
 // ---- data usage --------------------------------------------------------------------------
@@ -256,21 +288,46 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
     if (readsAs(stored, 0)) {
         m_netManage->setMobileDataOff(true);
         flow = 2;
-        app_net_flow_query_request(m_appNet);
-        disconnectflag = 1; // the route goes when the usage answer arrives
+        queryFlowAfterMobileDataOff();
     } else if (readsAs(stored, 1)) {
         m_netManage->setMobileDataOff(false);
+        if (m_flowAnswerTimer)
+            m_flowAnswerTimer->stop();
         // Only the TBox's route went when mobile data was switched off; where
         // the type routes through the TBox it is the only default route again.
         if (m_netManage->routesThroughTBox()) {
             setTBoxup();
             m_netManage->setDefaultGateway(0);
             app_net_set_carnet_switch_notice(m_appNet, 0);
+            followDefaultRoutes();
         }
         setFlowIcon();
         disconnectflag = 0;
-        if (!m_backstageLogin && !m_isAlreadyLogin)
+        // Not a second one when the route's return started it already.
+        if (!m_backstageLogin && !m_isAlreadyLogin && !m_isLogining)
             LoginWithVin();
+    }
+}
+
+void CVoyantaCtrl::queryFlowAfterMobileDataOff()
+{
+    // The route goes when the usage answer arrives. Set before the request:
+    // a platform that answers at once answers inside it.
+    disconnectflag = 1;
+    if (!m_flowAnswerTimer) {
+        m_flowAnswerTimer = new QTimer(this);
+        m_flowAnswerTimer->setSingleShot(true);
+        connect(m_flowAnswerTimer, &QTimer::timeout, this, [this]() {
+            qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage answer unanswered after"
+                                     << VoyantaSettings::flowTimeoutMs() << "ms, the route goes without it, fail";
+            applyFlowAnswer(2, false, nullptr, true);
+        });
+    }
+    m_flowAnswerTimer->start(VoyantaSettings::flowTimeoutMs());
+    if (app_net_flow_query_request(m_appNet) != 0 && m_flowAnswerTimer->isActive()) {
+        qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage query refused, the route goes without it, fail";
+        m_flowAnswerTimer->stop();
+        applyFlowAnswer(2, false, nullptr, true);
     }
 }
 
@@ -288,6 +345,7 @@ void CVoyantaCtrl::autoDisconnect()
         m_netManage->setDefaultGateway(1);
     setDisconnectNet(1);
     qCDebug(lcNet).noquote() << "disdisdisdis------------------->";
+    followDefaultRoutes();
 }
 
 void CVoyantaCtrl::internetDisconnect()
@@ -329,8 +387,17 @@ void CVoyantaCtrl::cutNetworkAfterMobileDataOff()
 
 void CVoyantaCtrl::onFlowQueryResult(app_net_http_response_code response_code, void* appData)
 {
-    const VoyantaFlowAnswer::Steps steps =
-        VoyantaFlowAnswer::stepsFor(flow, m_mobileDataMode, response_code == APP_NET_HTTP_RESPONSE_SUCCESS);
+    // Mobile data off cuts the route once: a second answer, or one after the
+    // time limit cut it already, only stores and shows the usage.
+    const bool awaited = flow == 2 && m_flowAnswerTimer && m_flowAnswerTimer->isActive();
+    if (awaited)
+        m_flowAnswerTimer->stop();
+    applyFlowAnswer(flow, response_code == APP_NET_HTTP_RESPONSE_SUCCESS, appData, awaited);
+}
+
+void CVoyantaCtrl::applyFlowAnswer(int reason, bool success, const void* appData, bool cut)
+{
+    const VoyantaFlowAnswer::Steps steps = VoyantaFlowAnswer::stepsFor(reason, m_mobileDataMode, success);
     if (steps.store)
         storeFlowAnswer(appData);
     if (steps.storeDisconnectValue) {
@@ -338,7 +405,7 @@ void CVoyantaCtrl::onFlowQueryResult(app_net_http_response_code response_code, v
         QByteArray total = getConfValue(CONF_TOTAL_FLOW).toLatin1();
         setInternetUsageValue(current.data(), total.data());
     }
-    if (steps.cut)
+    if (steps.cut && cut)
         cutNetworkAfterMobileDataOff();
     if (steps.evaluate)
         setFlowIcon();

@@ -42,8 +42,9 @@ void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, v
         // The record is the notice text itself; the client thread waits, so
         // it stays valid for the acknowledgement below.
         const char* notice = pData ? static_cast<const char*>(pData) : "";
-        setIsMsgReaded(false);
+        // Listed first: the notice is unread only while its item is there.
         addItem(VOYANTA_MSG_SEND_TO_CAR);
+        setIsMsgReaded(false);
         qCDebug(lcPush).noquote() << "---------------------processMqttMsg-----------------" << QString::fromUtf8(notice);
         app_net_send2car_response(m_appNet, notice);
         break;
@@ -101,6 +102,15 @@ void CVoyantaCtrl::ignoreItem(int index)
     // QML may still hold the item from its last copy of the list.
     item->deleteLater();
     emit sigNewMsgListChanged();
+}
+
+bool CVoyantaCtrl::sendToCarListed() const
+{
+    for (const QObject* item : m_newMsgList) {
+        if (static_cast<const CVoyantaNewMsgItem*>(item)->getType() == VOYANTA_MSG_SEND_TO_CAR)
+            return true;
+    }
+    return false;
 }
 
 QList<QObject*> CVoyantaCtrl::getNewMsgList()

@@ -23,7 +23,7 @@ void voyantaSourceCallback(source_specific_t source, interrupt_source_action_t a
 
 void CVoyantaCtrl::getTimeForSpeechStart()
 {
-    m_speechStartTime = QDateTime::currentDateTime();
+    m_speechClock.start();
 }
 
 void CVoyantaCtrl::startSpeech()
@@ -33,9 +33,9 @@ void CVoyantaCtrl::startSpeech()
 
 void CVoyantaCtrl::getTimeForSpeechStop()
 {
-    m_speechStopTime = QDateTime::currentDateTime();
-    // Whole seconds: a recording of 2.9 s counts 2.
-    m_speechSeconds = int(m_speechStartTime.secsTo(m_speechStopTime));
+    // Whole seconds: a recording of 2.9 s counts 2. Without a start there is
+    // no length.
+    m_speechSeconds = m_speechClock.isValid() ? int(m_speechClock.elapsed() / 1000) : 0;
     qCDebug(lcVoice).noquote() << "CVoyantaCtrl::getTimeForSpeechStop-->>seconds:" << m_speechSeconds;
 }
 

@@ -298,8 +298,24 @@ int CVoyantaMsgManage::dbRead(const QString& statement, const QVariantList& para
 {
     if (!mDB)
         return -1;
+    // While a cleaning (or a user switch) waits for the database, the rows
+    // it removes are no one's any more: nothing of them is read, shown or
+    // sent again.
+    if (m_cleaningPending && readsUserTables(statement)) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::dbRead-->>user tables wait for their cleaning, not read false!!!";
+        return -1;
+    }
     const QString text = sqlText(statement, params);
     return text.isEmpty() ? -1 : qor_read_from_db(mDB, text.toUtf8().constData());
+}
+
+bool CVoyantaMsgManage::readsUserTables(const QString& statement)
+{
+    for (const char* table : {"msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"}) {
+        if (statement.contains(QLatin1String(table)))
+            return true;
+    }
+    return false;
 }
 
 int CVoyantaMsgManage::dbWrite(const QString& statement, const QVariantList& params)
@@ -404,6 +420,15 @@ CVoyantaMsg* CVoyantaMsgManage::decodeMsgRow(char** result, int start)
     return msg;
 }
 
+QString CVoyantaMsgManage::shownSendStatus(const QString& status, const QString& flag) const
+{
+    // A message of ours that an earlier run left sending has failed, also
+    // while the table cannot be told so yet.
+    if (status == QLatin1String("1") && flag == QLatin1String("0") && unfinishedSendsKept())
+        return QStringLiteral("2");
+    return status;
+}
+
 CVoyantaMsg* CVoyantaMsgManage::getMsgFromSqlResult(char** result, int start)
 {
     CVoyantaMsg* msg = decodeMsgRow(result, start);
@@ -417,7 +442,7 @@ CVoyantaMsg* CVoyantaMsgManage::getMsgFromSqlResult(char** result, int start)
 CVoyantaMsg* CVoyantaMsgManage::getMsgforFriendFromSqlResult(char** result, int start)
 {
     CVoyantaMsg* msg = decodeMsgRow(result, start);
-    msg->setSendStatus(cellText(result, start + 10));
+    msg->setSendStatus(shownSendStatus(cellText(result, start + 10), msg->getSndOrRcv()));
     msg->setDisplaytime(cellText(result, start + 11));
     msg->setUser_name(cellText(result, start + 12));
     msg->setIcon_path(cellText(result, start + 13));
@@ -427,7 +452,7 @@ CVoyantaMsg* CVoyantaMsgManage::getMsgforFriendFromSqlResult(char** result, int 
 CVoyantaMsg* CVoyantaMsgManage::getMsgforGroupFromSqlResult(char** result, int start)
 {
     CVoyantaMsg* msg = decodeMsgRow(result, start);
-    msg->setSendStatus(cellText(result, start + 10));
+    msg->setSendStatus(shownSendStatus(cellText(result, start + 10), msg->getSndOrRcv()));
     msg->setDisplaytime(cellText(result, start + 11));
     msg->setUser_name(QString(""));
     msg->setIcon_path(cellText(result, start + 9));

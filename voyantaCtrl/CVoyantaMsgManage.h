@@ -108,8 +108,9 @@ public:
     void setForwardPlayTime(QString playtime);
 
     // ---- friends and groups directory (CVoyantaMsgManageDirectory.cpp) ----
-    void Appnet_Organization_Request(app_net_t* net);
-    void Appnet_Friend_Member_Request(app_net_t* net);
+    // 0 when the client took the request (its answer will come).
+    int Appnet_Organization_Request(app_net_t* net);
+    int Appnet_Friend_Member_Request(app_net_t* net);
     int getOrganizationList(app_net_organization_list* list);
     int getFriendList(app_net_friend_list* list);
     // A refresh that ends without a friend list: the groups it fetched are
@@ -199,6 +200,8 @@ private:
     // statements go as they stand. A statement whose parameters do not match
     // is not run (-1).
     int dbRead(const QString& statement, const QVariantList& params = QVariantList());
+    // The statement reads one of the tables of the user's data.
+    static bool readsUserTables(const QString& statement);
     int dbWrite(const QString& statement, const QVariantList& params = QVariantList());
     // Row count and column count of the last successful read (0 after a failure).
     int dbRows() const;
@@ -208,6 +211,9 @@ private:
     static QString cellText(char** result, int index);
     // Statement text with its values, for the log.
     static QString statementForLog(const QString& statement, const QVariantList& params);
+    // The send state a stored row shows: "1" of a message of ours is "2"
+    // while the start's failing of earlier runs' sends waits.
+    QString shownSendStatus(const QString& status, const QString& flag) const;
     // New item with the cells every message row decoder sets first.
     CVoyantaMsg* decodeMsgRow(char** result, int start);
     // Display text of a stored "yyyyMMddhhmmss" date (today: "hh:mm").
@@ -252,6 +258,9 @@ private:
     bool storeOrKeep(const QString& statement, const QVariantList& params);
     void setStorageFailing(bool failing);
     void retryStorage();
+    // Before a list read: kept writes the database takes now (no waiting on
+    // a lock) go in first.
+    void writeKeptBeforeRead();
     // Date of the newest message of the conversation still waiting to be
     // stored; empty when none is.
     QString pendingMessageDate(const QString& conversationId) const;
@@ -265,11 +274,40 @@ private:
     // The conversation list's statement: from the summary while it is kept.
     const char* conversationListStatement() const;
 
+    // A write the database refused, kept for the retry timer: one statement,
+    // or several in one transaction (the first, then `following`, bound).
     struct PendingWrite
     {
         QString statement;
         QVariantList params;
+        QStringList following;
+        // The row (rowid) a send again replaces; empty for other writes.
+        QString replacedRow;
+        // The start's failing of the messages an earlier run left sending.
+        bool unfinishedSends = false;
+        // An insert into msgListTable: its 12 values in table order.
+        bool insertsMessage() const
+        {
+            return statement.startsWith(QLatin1String("insert into msgListTable")) && params.size() == 12;
+        }
     };
+    bool storeOrKeep(const PendingWrite& write);
+    // Keeps the write for the retry timer, behind the others.
+    void keepWrite(const PendingWrite& write);
+    // A delete runs now when no write waits (0 when it did), else it is
+    // kept behind them (0): it then finds the rows they store.
+    int deleteNowOrBehindKept(const QString& statement, const QVariantList& params);
+    // 0 when the write (all of it) was made now.
+    int writeNow(const PendingWrite& write);
+    // Writes wait in memory (or the tables are not there yet): a later
+    // write goes behind them.
+    bool writesKept() const;
+    // Rows of ours still "sending" in the table come from an earlier run
+    // while the start's failing of them waits in memory.
+    bool unfinishedSendsKept() const;
+    // A kept insert of a message with this key waits (the messages of one
+    // run have keys of their own).
+    bool messageInsertKept(const QString& key) const;
     QList<PendingWrite> m_pendingWrites;
     class QTimer* m_storageRetry = nullptr;
     bool m_storageFailing = false;

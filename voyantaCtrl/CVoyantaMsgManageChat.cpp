@@ -75,6 +75,7 @@ int sendRequest(app_net_t* net, int kind, int target, const QString& type, const
 QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
 {
     releaseListItems(m_MsgListOfSelLast);
+    writeKeptBeforeRead();
 
     const int rc = dbRead(QString::fromLatin1(conversationListStatement()));
     if (rc != 0)
@@ -111,6 +112,7 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
                                      : "CVoyantaMsgManage:: selMsgFromDBforGroup-------------------start----->>")
                              << id;
     releaseListItems(m_MsgListOfUserId);
+    writeKeptBeforeRead();
 
     // The newest five, shown oldest first; rowid keeps messages of one
     // second in the order they were stored.
@@ -157,6 +159,7 @@ int CVoyantaMsgManage::selMsgFromDBforGroup(QString id)
 
 int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
 {
+    writeKeptBeforeRead();
     const int loaded = m_MsgListOfUserId.count();
     // Paging numbers are our own integers, not outside values.
     const QString page = QStringLiteral(" limit %1 offset %2").arg(loaded + 5).arg(loaded);
@@ -221,7 +224,10 @@ int CVoyantaMsgManage::cleanAllMessage()
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: cleanAllMessage-----------start---------------->>";
     const QString statement = QStringLiteral(" delete from msgListTable where 1=1 ");
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: cleanAllMessage------------------delsql-------->>" << statement;
-    if (writeInTransaction(wholeHistoryDeletion(statement)) != 0) {
+    // Behind kept writes as one statement: the summary's triggers follow it.
+    const int rc = writesKept() ? deleteNowOrBehindKept(statement, {})
+                                : writeInTransaction(wholeHistoryDeletion(statement));
+    if (rc != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::cleanAllMessage-->>delete msg from db false!!!";
         return 1;
     }
@@ -230,7 +236,7 @@ int CVoyantaMsgManage::cleanAllMessage()
 
 int CVoyantaMsgManage::deleteMsgListForId(int index, QString id)
 {
-    if (dbWrite(QStringLiteral("delete from msgListTable where id=?1"), {id}) != 0) {
+    if (deleteNowOrBehindKept(QStringLiteral("delete from msgListTable where id=?1"), {id}) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForId-->>delete msg from db false!!!";
         return 1;
     }
@@ -284,7 +290,8 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
         shown = openMessage(dbIndex, -1);
 
     // Rows of one second may share a key (stored before keys were made
-    // unique): the one shown is told apart by its content.
+    // unique): the one shown is told apart by its direction and by what it
+    // holds, which is what its row holds.
     const QString pick = shown
         ? QStringLiteral("select rowid from msgListTable where index_msg=?1 and flag=?2 and "
                          "ifnull(content,'')=?3 and ifnull(filepath,'')=?4 order by rowid limit 1")
@@ -292,18 +299,28 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
     const QVariantList pickParams = shown ? QVariantList{dbIndex, shown->getSndOrRcv(), shown->getMsg_content(),
                                                          shown->getFile_path()}
                                           : QVariantList{dbIndex};
-    if (dbRead(pick, pickParams) != 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
+    const bool read = dbRead(pick, pickParams) == 0;
+    const bool stored = read && dbRows() > 0 && dbColumns() > 0;
+    // A message whose row waits in memory is deleted after it is stored.
+    const bool waiting = !stored && shown && messageInsertKept(dbIndex);
+    if (!stored && !waiting) {
+        if (!read) {
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
+        } else {
+            // Nothing stored to delete: the screen keeps what it shows.
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>no message" << dbIndex
+                                     << ", nothing to delete false!!!";
+            if (!shown)
+                m_selMsgArmed = false;
+        }
         return 1;
     }
-    const QString rowid = dbRows() > 0 && dbColumns() > 0 ? cellText(mDB->result, dbColumns()) : QString();
-    if (rowid.isEmpty() && !shown) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>no message" << dbIndex
-                                 << ", nothing to delete";
-        m_selMsgArmed = false;
-        return 1;
-    }
-    if (!rowid.isEmpty() && dbWrite(QStringLiteral("delete from msgListTable where rowid=?1"), {rowid}) != 0) {
+    // By the row found now, or (behind kept writes) by the same look-up
+    // when its turn comes.
+    const bool now = !writesKept();
+    const QString statement = now ? QStringLiteral("delete from msgListTable where rowid=?1")
+                                  : QStringLiteral("delete from msgListTable where rowid=(") + pick + QLatin1Char(')');
+    if (deleteNowOrBehindKept(statement, now ? QVariantList{cellText(mDB->result, dbColumns())} : pickParams) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
         return 1;
     }
@@ -819,8 +836,9 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
     msg->setUser_id(id);
     msg->setMsg_type(m_forwardType);
     msg->setMsg_date(timeFormatSwith(timeText, 0));
-    msg->setMsg_content(m_forwardType == QLatin1String("2") ? m_forwardPlayTime : m_forwardMsg);
-    msg->setFile_path(m_forwardMsg);
+    // The item holds what its row holds: a delete finds the row by it.
+    msg->setMsg_content(content);
+    msg->setFile_path(filepath);
     msg->setSndOrRcv(QStringLiteral("0"));
     msg->setDisplaytime(QStringLiteral("0"));
     msg->setFulltime(timeText);
@@ -923,18 +941,27 @@ void CVoyantaMsgManage::sendTimedOut(const QString& key)
 
 void CVoyantaMsgManage::failUnfinishedSends()
 {
-    // No answer reaches a message sent before the head unit went off.
-    if (dbWrite(QStringLiteral("update msgListTable set status='2' where status='1' and flag='0'")) != 0)
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::failUnfinishedSends-->>update msg from db false!!!";
+    // No answer reaches a message sent before the head unit went off. A
+    // database held elsewhere (or not open yet) takes it later, before any
+    // write of this run: every later write is kept behind it.
+    PendingWrite write;
+    write.statement = QStringLiteral("update msgListTable set status='2' where status='1' and flag='0'");
+    write.unfinishedSends = true;
+    if (!storeOrKeep(write))
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::failUnfinishedSends-->>update msg from db false!!!"
+                                 << "kept in memory";
 }
 
 int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
 {
+    // A failed message of ours; while the start's failing of what an earlier
+    // run left sending waits in memory, such a message counts as failed too.
     const QString pick = QStringLiteral(
         "select rowid,index_msg,id,type,msgdate,ifnull(content,''),ifnull(filepath,''),flag,unread,fromid,"
-        "fromicon,status,displaytime from msgListTable where index_msg=?1 and flag='0' and status='2' "
-        "order by rowid limit 1");
-    if (dbRead(pick, {key}) != 0 || dbRows() < 1 || dbColumns() < 13) {
+        "fromicon,status,displaytime from msgListTable where index_msg=?1 and flag='0' and "
+        "(status='2' or (status='1' and ?2='1')) order by rowid limit 1");
+    const QVariantList pickParams{key, unfinishedSendsKept() ? QStringLiteral("1") : QStringLiteral("0")};
+    if (dbRead(pick, pickParams) != 0 || dbRows() < 1 || dbColumns() < 13) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>no failed message" << key << ", nothing sent";
         return 1;
     }
@@ -943,6 +970,14 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
     QVariantList row; // the 12 columns in table order
     for (int i = 1; i <= 12; ++i)
         row.append(cellText(mDB->result, c + i));
+    for (const PendingWrite& write : qAsConst(m_pendingWrites)) {
+        if (write.replacedRow == rowid) {
+            // Its rewrite waits for the database: it was sent again already.
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>" << key
+                                     << "is being sent again already, nothing sent";
+            return 1;
+        }
+    }
     const QString id = row.at(1).toString();
     const QString type = row.at(2).toString();
     const QString content = row.at(4).toString();
@@ -957,14 +992,6 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
     const QDateTime sendTime = QDateTime::currentDateTime();
     const QString timeText = sendTime.toString(QString::fromLatin1(kDateFormat));
     const QString newKey = uniqueMsgKey(sendTime, userType, id);
-    const QByteArray keyBytes = newKey.toLocal8Bit();
-    const int rc = sendRequest(net, kind, targetId(id), type, content.toLocal8Bit(),
-                               type == QLatin1String("3") ? path.toUtf8() : path.toLocal8Bit(), content.toInt(), keyBytes);
-    if (rc != 0) {
-        qCDebug(lcMsg).noquote() << (kind == 2 ? "ORGANIZE send message request failed!!!!!!!!!"
-                                               : "USER send message request failed!!!!!!!!!");
-        return 1;
-    }
 
     // It moves to the end of its conversation: its time is now the sending.
     CVoyantaMsg* shown = nullptr;
@@ -977,23 +1004,22 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
     if (shown)
         m_MsgListOfUserId.removeOne(shown);
     const QString displayFlag = shown ? QString::number(datetimeCompareForDialog(timeText)) : QStringLiteral("0");
-    // A row of its own after every other, in place of the old one.
+    // A row of its own after every other, in place of the old one, written
+    // (or kept, in order) before the request goes out: whenever the answer
+    // comes, its row is there under the new key.
     row[0] = newKey;
     row[3] = timeText;
     row[10] = QStringLiteral("1");
     row[11] = displayFlag;
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg--------------cmdSql---------->>"
                              << statementForLog(QString::fromLatin1(kInsertMsg), row);
-    if (writeInTransaction({sqlText(QString::fromLatin1(kInsertMsg), row),
-                            sqlText(QStringLiteral("delete from msgListTable where rowid=?1"), {rowid})})
-        != 0) {
-        // Sent, but its row keeps the old key: the answer will be ignored.
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>update msg from db false!!!";
-        if (shown)
-            m_MsgListOfUserId.append(shown);
-        return 1;
-    }
-    awaitSendOutcome(newKey);
+    PendingWrite rewrite;
+    rewrite.statement = QString::fromLatin1(kInsertMsg);
+    rewrite.params = row;
+    rewrite.following = QStringList{sqlText(QStringLiteral("delete from msgListTable where rowid=?1"), {rowid})};
+    rewrite.replacedRow = rowid;
+    if (!storeOrKeep(rewrite))
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>update msg from db false!!! kept in memory";
     if (shown) {
         shown->setIndex(newKey);
         shown->setFulltime(timeText);
@@ -1003,6 +1029,18 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
         m_MsgListOfUserId.append(shown);
         emit sigAutoGrpMsgListForIdChanged();
     }
+
+    const QByteArray keyBytes = newKey.toLocal8Bit();
+    const int rc = sendRequest(net, kind, targetId(id), type, content.toLocal8Bit(),
+                               type == QLatin1String("3") ? path.toUtf8() : path.toLocal8Bit(), content.toInt(), keyBytes);
+    if (rc != 0) {
+        qCDebug(lcMsg).noquote() << (kind == 2 ? "ORGANIZE send message request failed!!!!!!!!!"
+                                               : "USER send message request failed!!!!!!!!!");
+        // Refused at once: failed again, at its new place.
+        updateMsgTblforResult(newKey, VOYANTA_MSG_SEND_FAILED);
+        return 1;
+    }
+    awaitSendOutcome(newKey);
     return 0;
 }
 

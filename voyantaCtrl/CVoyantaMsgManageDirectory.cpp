@@ -36,7 +36,7 @@ CVoyantaMyList* headerItem(const QString& title)
 
 } // namespace
 
-void CVoyantaMsgManage::Appnet_Organization_Request(app_net_t* net)
+int CVoyantaMsgManage::Appnet_Organization_Request(app_net_t* net)
 {
     releaseListItems(m_myList);
     emit sigMyListChanged();
@@ -45,15 +45,17 @@ void CVoyantaMsgManage::Appnet_Organization_Request(app_net_t* net)
         qCDebug(lcMsg).noquote() << "Organization_Request---------------error------>>" << rc;
         dropDirectoryRefresh();
     }
+    return rc;
 }
 
-void CVoyantaMsgManage::Appnet_Friend_Member_Request(app_net_t* net)
+int CVoyantaMsgManage::Appnet_Friend_Member_Request(app_net_t* net)
 {
     const int rc = app_net_friend_member_query(net);
     if (rc != 0) {
         qCDebug(lcMsg).noquote() << "Friend_Member_Request---------------error------>>" << rc;
         dropDirectoryRefresh();
     }
+    return rc;
 }
 
 int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)

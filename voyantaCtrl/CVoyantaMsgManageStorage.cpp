@@ -25,6 +25,8 @@ const char kDatabaseFile[] = "/var/database/voyanta.db";
 const char kSqliteMagic[] = "SQLite format 3";
 // Longest run of kept writes on the HMI thread before its events get a turn.
 const int kRetrySliceMs = 20;
+// Most kept writes a list read puts in first (each waits for its sync).
+const int kMaxWritesBeforeRead = 32;
 
 } // namespace
 
@@ -120,13 +122,65 @@ QString CVoyantaMsgManage::databaseKeptAside() const
 
 bool CVoyantaMsgManage::storeOrKeep(const QString& statement, const QVariantList& params)
 {
+    PendingWrite write;
+    write.statement = statement;
+    write.params = params;
+    return storeOrKeep(write);
+}
+
+bool CVoyantaMsgManage::storeOrKeep(const PendingWrite& write)
+{
     // Behind a kept write (or a kept cleaning) a later one waits its turn.
-    if (m_pendingWrites.isEmpty() && !m_cleaningPending && m_tablesReady && dbWrite(statement, params) == 0)
+    if (!writesKept() && writeNow(write) == 0)
         return true;
-    m_pendingWrites.append({statement, params});
+    keepWrite(write);
+    return false;
+}
+
+void CVoyantaMsgManage::keepWrite(const PendingWrite& write)
+{
+    m_pendingWrites.append(write);
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::storeOrKeep-->>database refused the write, kept in memory ("
                              << m_pendingWrites.size() << "waiting) false!!!";
     setStorageFailing(true);
+}
+
+int CVoyantaMsgManage::deleteNowOrBehindKept(const QString& statement, const QVariantList& params)
+{
+    // A delete made before a kept insert is stored would miss its row.
+    if (!writesKept())
+        return dbWrite(statement, params) == 0 ? 0 : 1;
+    storeOrKeep(statement, params); // behind them, in order
+    return 0;
+}
+
+int CVoyantaMsgManage::writeNow(const PendingWrite& write)
+{
+    if (write.following.isEmpty())
+        return dbWrite(write.statement, write.params) == 0 ? 0 : 1;
+    const QString first = sqlText(write.statement, write.params);
+    if (first.isEmpty())
+        return 1;
+    return writeInTransaction(QStringList{first} + write.following);
+}
+
+bool CVoyantaMsgManage::writesKept() const
+{
+    return !m_pendingWrites.isEmpty() || m_cleaningPending || !m_tablesReady;
+}
+
+bool CVoyantaMsgManage::unfinishedSendsKept() const
+{
+    // Kept at the start, before any other write: it is first while it waits.
+    return !m_pendingWrites.isEmpty() && m_pendingWrites.first().unfinishedSends;
+}
+
+bool CVoyantaMsgManage::messageInsertKept(const QString& key) const
+{
+    for (const PendingWrite& write : m_pendingWrites) {
+        if (write.insertsMessage() && write.params.at(0).toString() == key)
+            return true;
+    }
     return false;
 }
 
@@ -135,8 +189,7 @@ QString CVoyantaMsgManage::pendingMessageDate(const QString& conversationId) con
     // Message inserts carry the conversation id second and the date fourth.
     for (int i = m_pendingWrites.size() - 1; i >= 0; --i) {
         const PendingWrite& write = m_pendingWrites.at(i);
-        if (write.statement.startsWith(QLatin1String("insert into msgListTable")) && write.params.size() == 12
-            && write.params.at(1).toString() == conversationId)
+        if (write.insertsMessage() && write.params.at(1).toString() == conversationId)
             return write.params.at(3).toString();
     }
     return QString();
@@ -184,8 +237,7 @@ void CVoyantaMsgManage::retryStorage()
             m_storageRetry->start(0);
             return;
         }
-        const PendingWrite& next = m_pendingWrites.first();
-        if (dbWrite(next.statement, next.params) != 0) {
+        if (writeNow(m_pendingWrites.first()) != 0) {
             qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>still refused," << m_pendingWrites.size()
                                      << "writes waiting false!!!";
             m_storageRetry->start(storageRetryMs());
@@ -194,7 +246,28 @@ void CVoyantaMsgManage::retryStorage()
         m_pendingWrites.removeFirst();
     }
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>every kept write stored";
+    // A summary the start could not make (the database held elsewhere) is
+    // made now, rather than walking the history for the rest of the run.
+    if (!m_summaryReady)
+        m_summaryReady = ensureConversationSummary();
     setStorageFailing(false);
+}
+
+void CVoyantaMsgManage::writeKeptBeforeRead()
+{
+    // A list read shows what the table holds: what still waits in memory
+    // goes in first when the database takes writes again and the timer has
+    // not run yet. Without waiting on a lock (a held database leaves them
+    // kept and the read as it is); a long queue is left to the timer.
+    if (m_pendingWrites.isEmpty() || m_pendingWrites.size() > kMaxWritesBeforeRead || m_cleaningPending
+        || !m_tablesReady)
+        return;
+    dbWrite(QStringLiteral("PRAGMA busy_timeout=0"));
+    while (!m_pendingWrites.isEmpty() && writeNow(m_pendingWrites.first()) == 0)
+        m_pendingWrites.removeFirst();
+    dbWrite(QStringLiteral("PRAGMA busy_timeout=%1").arg(databaseBusyMs()));
+    if (m_pendingWrites.isEmpty())
+        m_storageRetry->start(0); // it tells, out of this read, that all is in
 }
 
 // ---- cleaning ------------------------------------------------------------------------

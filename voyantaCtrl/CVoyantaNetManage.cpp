@@ -115,6 +115,7 @@ void CVoyantaNetManage::GetDeviceInformationCallBack(hal_device_status_t status,
         qCDebug(lcNet).noquote() << "----------t-box remove-------------------";
         setTboxConnectedValue(false);
     }
+    emit sigTBoxLinkChanged();
 }
 
 int tboxLinkCommandsNow()

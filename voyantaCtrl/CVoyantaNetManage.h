@@ -70,6 +70,9 @@ signals:
     void sigNetworkTypeChanged();
     void sigWifiConnectChanged();
     void sigTBoxConnectChanged();
+    // A TBox event re-ran the link commands: the default routes may have
+    // changed. Emitted on the hardware-event thread.
+    void sigTBoxLinkChanged();
 
 private:
     CVoyantaNetManage();

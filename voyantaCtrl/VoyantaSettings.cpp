@@ -36,6 +36,11 @@ int loginTimeoutMs()
     return milliseconds("VOYANTA_LOGIN_TIMEOUT_MS", 1, 30000);
 }
 
+int flowTimeoutMs()
+{
+    return milliseconds("VOYANTA_FLOW_TIMEOUT_MS", 1, 30000);
+}
+
 int sendTimeoutMs()
 {
     return milliseconds("VOYANTA_SEND_TIMEOUT_MS", 1, 60000);

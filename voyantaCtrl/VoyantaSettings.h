@@ -18,6 +18,11 @@ QString netToolsDir();
 // before it ends as failed; 30000 when unset or not a positive number.
 int loginTimeoutMs();
 
+// VOYANTA_FLOW_TIMEOUT_MS: how long the usage answer after mobile data was
+// switched off may stay away before the route goes without it; 30000 when
+// unset or not a positive number.
+int flowTimeoutMs();
+
 // VOYANTA_SEND_TIMEOUT_MS: how long a sent message waits for its outcome;
 // 60000 when unset or not a positive number.
 int sendTimeoutMs();

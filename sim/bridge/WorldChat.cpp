@@ -1,6 +1,8 @@
 // world.* controls of the chat history: messages the car already holds, as
 // if they had arrived or been sent earlier (for trying the time-stamp rule
-// and paging on a long history).
+// and paging on a long history), and the message database held by another
+// process.
+#include "SimDatabase.h"
 #include "WorldBridge.h"
 
 #include "VoyantaSql.h"
@@ -13,7 +15,7 @@
 class WorldChat : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("voyanta.queries", "chatTimeText chatSecondsBetween")
+    Q_CLASSINFO("voyanta.queries", "chatTimeText chatSecondsBetween chatDatabaseLocked")
 public:
     using QObject::QObject;
     ~WorldChat() override
@@ -60,6 +62,13 @@ public:
             qWarning().noquote() << "world.chatStoreMessage: the message could not be stored";
         return rc == 0;
     }
+
+    // Another process takes the database's write lock (reads go on, writes
+    // wait and give up), or gives it back. The world's "database" section can
+    // hold it from before the plug-in starts.
+    Q_INVOKABLE bool chatLockDatabase() { return SimDatabase::lock(); }
+    Q_INVOKABLE bool chatUnlockDatabase() { return SimDatabase::unlock(); }
+    Q_INVOKABLE bool chatDatabaseLocked() { return SimDatabase::locked(); }
 
     // Local time `secondsAgo` before now, as the message database writes it.
     Q_INVOKABLE QString chatTimeText(int secondsAgo = 0)

@@ -86,6 +86,8 @@ void TestChatCtrl::initTestCase()
     QVERIFY(prepareSuite());
     VoyantaSim::Qor::setProcRunning(QStringLiteral("app-net"), true);
     QVERIFY(publishController());
+    // The screens start the service: from then on they hear storage prompts.
+    m_ctrl->startVoyantaApp();
     QVERIFY(Net::signIn("zhangwei"));
     Net::setLatencyMs(1);
     m_db.reset(new Db);

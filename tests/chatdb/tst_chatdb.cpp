@@ -1068,6 +1068,20 @@ void TestChatDb::sendRefused()
     QVERIFY(m_log->contains("ORGANIZE send  image message request failed!!!!!!!!!"));
     QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("0"));
     QCOMPARE(m_manage->getMsgFromDBfoId_count(), 0);
+
+    // Sent again and refused: its row was rewritten before the request, so
+    // it stays one row, failed again, under its new key.
+    m_db->insertIcon("10002", "A", "A", "", "1");
+    QVERIFY(m_db->exec("insert into msgListTable values('20240101120000110002','10002','1','20240101120000',"
+                       "'again','','0','0','','','2','0')"));
+    m_manage->setCurrentUsertype("1");
+    QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
+    QCOMPARE(m_manage->resendMsg(nullptr, "20240101120000110002"), 1);
+    CVoyantaMsg* shown = msgAt(m_manage->getMsgFromDBfoId(), 0);
+    QCOMPARE(shown->getSendStatus(), QString("2"));
+    QCOMPARE(m_db->query("select index_msg,status from msgListTable"), QList<QStringList>({{shown->getIndex(), "2"}}));
+    QVERIFY(shown->getIndex() != "20240101120000110002");
+    QVERIFY(!m_manage->awaitingOutcome(shown->getIndex()));
 }
 
 void TestChatDb::forward_data()
@@ -1081,6 +1095,10 @@ void TestChatDb::forward_data()
 
     QTest::newRow("text to the open friend") << "1" << "1" << true << "app_net_send_text_message"
                                              << "forwarded; 'text'" << "";
+    QTest::newRow("voice to the open friend") << "2" << "1" << true << "app_net_send_music_message" << "9"
+                                              << "forwarded; 'text'";
+    QTest::newRow("picture to the open group") << "3" << "3" << true << "app_net_send_picture_message" << ""
+                                               << "forwarded; 'text'";
     QTest::newRow("voice to a group") << "2" << "3" << false << "app_net_send_music_message" << "9"
                                       << "forwarded; 'text'";
     QTest::newRow("picture to a friend not open") << "3" << "1" << false << "app_net_send_picture_message" << ""
@@ -1137,7 +1155,9 @@ void TestChatDb::forward()
         CVoyantaMsg* msg = msgAt(m_manage->getMsgFromDBfoId(), 1);
         QCOMPARE(msg->getDisplaytime(), QString("0"));
         QCOMPARE(msg->getSendStatus(), QString("1"));
-        QCOMPARE(msg->getMsg_content(), QString("forwarded; 'text'"));
+        // What its row holds, so that a delete finds the row by it.
+        QCOMPARE(msg->getMsg_content(), content);
+        QCOMPARE(msg->getFile_path(), filepath);
     }
 }
 

@@ -326,8 +326,7 @@ private slots:
                                            << "---------APP_NET_LOGIN_UNBIND_RSULT_RETURN-----other error";
     }
 
-    // A failed answer leaves the rows as they were; the count changed at the
-    // request stays changed.
+    // A failed answer leaves the rows and the count as they were.
     void bindAnswerFailure()
     {
         QFETCH(bool, bind);
@@ -352,23 +351,54 @@ private slots:
         QCOMPARE(ctrl()->getPromptInfo(), QStringLiteral("Internet abnormal"));
         QCOMPARE(ctrl()->getBindPopupDisplay(), false);
         QCOMPARE(macRows(), before);
-        QCOMPARE(ctrl()->getBindMacCount(), count + (bind ? 1 : -1));
+        QCOMPARE(ctrl()->getBindMacCount(), count);
         if (!logLine.isEmpty())
             QVERIFY(capture.contains(logLine));
     }
 
-    // A row index outside the list changes no row; the signals still come.
+    // The answer marks the phone the request named, whatever row the HMI
+    // points at: one not listed yet is added, bound.
     void bindAnswerOutsideList()
     {
         ctrl()->get_hmi_mac_list();
         QVERIFY(settle());
         const QStringList before = macRows();
+        const int count = ctrl()->getBindMacCount();
         QSignalSpy ok(ctrl(), &CVoyantaCtrl::sig_bindStateChangeSuccess);
         QSignalSpy changed(ctrl(), &CVoyantaCtrl::sig_isMaclistChanged);
-        bindFlow(5, QStringLiteral("CCCCCCCCCCCC"), true, kZhangPassword);
+        bindFlow(5, QStringLiteral("CC:CC:CC:CC:CC:CC"), true, kZhangPassword);
         QCOMPARE(ok.count(), 1);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(macRows(), before);
+        QCOMPARE(macRows(), before + QStringList{"CC:CC:CC:CC:CC:CC:bound"});
+        QCOMPARE(ctrl()->getBindMacCount(), count + 1);
+        // Unbound again by the service's answer, in another form of the address.
+        bindFlow(0, QStringLiteral("cc-cc-cc-cc-cc-cc"), false, kZhangPassword);
+        QCOMPARE(macRows(), before + QStringList{"CC:CC:CC:CC:CC:CC:free"});
+        QCOMPARE(ctrl()->getBindMacCount(), count);
+    }
+
+    // The phone and the direction are the ones chosen when the password
+    // was checked, whatever the HMI chooses before the answer comes.
+    void choiceKeptUntilAnswer()
+    {
+        connectPhone(QStringLiteral("AA-BB-CC-DD-EE-FF"));
+        ctrl()->get_hmi_mac_list();
+        QVERIFY(settle());
+        VoyantaSim::Net::clearRequests();
+        VoyantaSim::Net::holdNext(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT);
+        ctrl()->setCurrentIndex(0);
+        ctrl()->set_hmi_selected_mac(QStringLiteral("DDDDDDDDDDDD"));
+        ctrl()->setIsBindMac(true);
+        ctrl()->check_hmi_user_psd(kZhangPassword);
+        QVERIFY(settle());
+        ctrl()->set_hmi_selected_mac(kZhangPhone);
+        ctrl()->setIsBindMac(false);
+        QCOMPARE(VoyantaSim::Net::releaseHeld(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT), 1);
+        QVERIFY(settle());
+        QCOMPARE(requestCalls(), QStringList({"app_net_psword_verify_request", "app_net_bind_request"}));
+        QCOMPARE(requestsOf("app_net_bind_request").value(0), QStringList({"DDDDDDDDDDDD", kVin}));
+        QVERIFY(macRows().contains(QStringLiteral("DDDDDDDDDDDD:bound")));
+        QVERIFY(macRows().contains(kZhangPhone + QStringLiteral(":bound")));
     }
 
     // ---- logout empties the list ----

@@ -24,6 +24,12 @@ QStringList linkCommands()
     return {QStringLiteral("ifconfig usb0 up"), QStringLiteral("ifconfig usb0 192.168.225.3"), kAddTBox};
 }
 
+// The plug-in reading the default routes of both families.
+QStringList routeListings()
+{
+    return {QStringLiteral("route -n"), QStringLiteral("route -n -A inet6")};
+}
+
 } // namespace
 
 class TstNet : public VoyantaControllerSuite
@@ -128,9 +134,13 @@ private slots:
         QTest::newRow("auto: TBox with mobile data off takes WiFi")
             << true << true << true << wifiGw << false << true << AUTO << QStringList{addWifi, kDelTBox}
             << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
-        QTest::newRow("auto: nothing connected keeps the routes")
+        // No link known, but the TBox route from the start works: the network is there.
+        QTest::newRow("auto: nothing known connected keeps the routes, and the network")
             << false << true << false << null << false << false << AUTO << QStringList{}
-            << QStringList{kTBoxDefault, kTBoxNet} << 0 << true;
+            << QStringList{kTBoxDefault, kTBoxNet} << 1 << true;
+        QTest::newRow("auto: nothing connected and no route: no network")
+            << false << false << false << null << false << false << AUTO << QStringList{}
+            << QStringList{} << 0 << true;
         QTest::newRow("auto: WiFi gateway text is no address, TBox route kept")
             << false << true << true << hostile << false << false << AUTO << QStringList{}
             << QStringList{kTBoxDefault, kTBoxNet} << 1 << false;
@@ -203,7 +213,8 @@ private slots:
         CVoyantaNetManage::instance()->setMobileDataOff(dataOff);
         m_ctrl->setTboxConnectedValue(tbox);
         m_ctrl->setWifiConnectedValue(wifi);
-        // A login in progress keeps navigation out of this (its own suite).
+        // Nobody logs in in this suite; a login in progress keeps the car's
+        // own login from starting when the network comes up.
         m_ctrl->setIsLogining(true);
         m_ctrl->SetNetworkState(state != 1); // so that a change is visible
         const QString storedBefore = NetFixture::storedType(m_root);
@@ -217,7 +228,8 @@ private slots:
         QCOMPARE(NetFixture::changingCommands(), commands);
         QCOMPARE(VoyantaSim::NetTools::routes(), routes);
         QCOMPARE(m_ctrl->GetNetworkState(), state == 1);
-        QCOMPARE(VoyantaSim::Navi::sentStatuses(), QList<int>{});
+        // The change reaches navigation at once: up with nobody logged in, or down.
+        QCOMPARE(VoyantaSim::Navi::sentStatuses(), QList<int>{state == 1 ? 2 : 1});
         if (stored) {
             QCOMPARE(NetFixture::storedType(m_root), QString::number(type));
             QCOMPARE(typeSpy.count(), 1);
@@ -362,17 +374,21 @@ private slots:
         QTest::addColumn<int>("flag"); // TBox flag after: 1, 0, -1 unchanged (no signal)
         QTest::addColumn<bool>("dataOff"); // mobile data switched off
         QTest::addColumn<QStringList>("commands");
-        const QStringList link = linkCommands();
-        const QStringList linkWithoutRoute = link.mid(0, 2);
-        QTest::newRow("TBox attached, kind 5") << 0 << 5 << 1 << false << link;
-        QTest::newRow("TBox removed, kind 6") << 1 << 6 << 0 << false << link;
-        QTest::newRow("TBox attached, kind 6") << 0 << 6 << 1 << false << link;
-        QTest::newRow("TBox removed, kind 5") << 1 << 5 << 0 << false << link;
-        QTest::newRow("other device attached, kind 7") << 0 << 7 << -1 << false << QStringList{};
-        QTest::newRow("other device removed, kind 4") << 1 << 4 << -1 << false << QStringList{};
-        QTest::newRow("unknown event of a TBox kind") << 2 << 5 << -1 << false << link;
-        QTest::newRow("TBox attached, mobile data off: no route") << 0 << 5 << 1 << true << linkWithoutRoute;
-        QTest::newRow("TBox removed, mobile data off: no route") << 1 << 6 << 0 << true << linkWithoutRoute;
+        QTest::addColumn<int>("routed"); // network state after: 1, 0, -1 unchanged
+        // A TBox event re-runs the link and then reads what routes it left.
+        const QStringList link = linkCommands() + routeListings();
+        const QStringList linkWithoutRoute = linkCommands().mid(0, 2) + routeListings();
+        QTest::newRow("TBox attached, kind 5") << 0 << 5 << 1 << false << link << 1;
+        QTest::newRow("TBox removed, kind 6: no route left") << 1 << 6 << 0 << false << link << 0;
+        QTest::newRow("TBox attached, kind 6") << 0 << 6 << 1 << false << link << 1;
+        QTest::newRow("TBox removed, kind 5: no route left") << 1 << 5 << 0 << false << link << 0;
+        QTest::newRow("other device attached, kind 7") << 0 << 7 << -1 << false << QStringList{} << -1;
+        QTest::newRow("other device removed, kind 4") << 1 << 4 << -1 << false << QStringList{} << -1;
+        QTest::newRow("unknown event of a TBox kind") << 2 << 5 << -1 << false << link << 1;
+        QTest::newRow("TBox attached, mobile data off: no route")
+            << 0 << 5 << 1 << true << linkWithoutRoute << 0;
+        QTest::newRow("TBox removed, mobile data off: no route")
+            << 1 << 6 << 0 << true << linkWithoutRoute << 0;
     }
     void hardwareEvents()
     {
@@ -381,8 +397,17 @@ private slots:
         QFETCH(int, flag);
         QFETCH(bool, dataOff);
         QFETCH(QStringList, commands);
+        QFETCH(int, routed);
         QVERIFY(VoyantaSim::Hal::isMonitoring());
+        // No default route yet; a removed TBox takes usb0 with it, as on a car.
+        VoyantaSim::NetTools::reset();
+        if (event == 1)
+            VoyantaSim::NetTools::setInterfacePresent(QStringLiteral("usb0"), false);
         CVoyantaNetManage::instance()->setMobileDataOff(dataOff);
+        // Nobody logs in in this suite: a login in progress keeps the car's
+        // own login from starting when a route comes back.
+        m_ctrl->setIsLogining(true);
+        const bool stateBefore = m_ctrl->GetNetworkState();
         VoyantaSim::NetTools::clearCommands();
         const bool before = m_ctrl->getTboxConnectedValue();
         const int mark = m_log->size();
@@ -391,12 +416,15 @@ private slots:
 
         VoyantaSim::Hal::deviceEvent(event, kind);
         QVERIFY(spinUntil([&] { return VoyantaSim::Hal::deliveredEvents() == delivered + 1; }));
-        QCoreApplication::processEvents(); // the relay of the flag's signal is queued to this thread
+        // The relay of the flag's signal and the routes' notice are queued to this thread.
+        QCoreApplication::processEvents();
 
         QCOMPARE(spy.count(), flag == -1 ? 0 : 1);
         QCOMPARE(m_ctrl->getTboxConnectedValue(), flag == -1 ? before : flag == 1);
         CVoyantaNetManage::instance()->setMobileDataOff(false);
         QCOMPARE(VoyantaSim::NetTools::commands(), commands);
+        QCOMPARE(m_ctrl->GetNetworkState(), routed == -1 ? stateBefore : routed == 1);
+        m_ctrl->setIsLogining(false);
 
         // Handled on the service's thread, not the HMI thread.
         const QList<VoyantaLogLine> lines = m_log->lines().mid(mark);
@@ -469,7 +497,7 @@ private slots:
         QFile ran(marker);
         QVERIFY2(!ran.exists(), ran.open(QIODevice::ReadOnly) ? ran.readAll().constData() : "");
         QCOMPARE(VoyantaSim::NetTools::commands(),
-                 linkCommands() + QStringList{QStringLiteral("route del default gw 192.168.225.1")});
+                 linkCommands() + QStringList{QStringLiteral("route del default gw 192.168.225.1")} + routeListings());
         QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QString());
     }
 

@@ -395,9 +395,9 @@ private slots:
         const QList<QPair<QStringList, QString>> steps = {
             {{tboxDefault}, QStringLiteral("type=2 state=false prompts=0 navi=[]")},
             {{tboxDefault}, QStringLiteral("type=1 state=true prompts=0 navi=[2,0]")},
-            {{viaWifi}, QStringLiteral("type=2 state=true prompts=0 navi=[2,0,0]")},
-            {{viaWifi}, QStringLiteral("type=2 state=true prompts=1 navi=[2,0,0,0]")},
-            {{viaWifi}, QStringLiteral("type=2 state=true prompts=1 navi=[2,0,0,0]")},
+            {{viaWifi}, QStringLiteral("type=2 state=true prompts=0 navi=[2,0]")},
+            {{viaWifi}, QStringLiteral("type=2 state=true prompts=1 navi=[2,0]")},
+            {{viaWifi}, QStringLiteral("type=2 state=true prompts=1 navi=[2,0]")},
         };
         QByteArray out;
         for (int n = 1; n <= steps.size(); ++n) {

@@ -1,6 +1,7 @@
 // The telematics status that navigation gets: 1 without network, 2 with
-// network but nobody logged in (which starts the background VIN login), 0 once
-// that login succeeded, nothing while a user is logged in or a login runs.
+// network but nobody logged in (which starts the background VIN login unless
+// a login runs), 0 once someone is logged in. Each is sent when it changes,
+// also while a login runs, and not again while it stays.
 //
 // The functions run in order through the login states of one process:
 // nobody logged in, background login on, a user logged in.
@@ -34,30 +35,30 @@ private slots:
         VoyantaSim::Net::clearRequests();
     }
 
-    void networkDownSendsOne()
+    void networkDownSendsOneOnce()
     {
         QVERIFY(!m_ctrl->getIsLogining());
         m_ctrl->SetNetworkState(false);
         QCOMPARE(sent(), QList<int>{1});
         QVERIFY(!m_ctrl->GetNetworkState());
         QVERIFY(m_log->contains(QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>")));
+        // Navigation has it: the same state again sends nothing.
+        m_ctrl->SetNetworkState(false);
+        QCOMPARE(sent(), QList<int>{1});
         QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).isEmpty());
     }
 
-    void loginInProgressSendsNothing_data()
+    // A login on its way reports nothing of the network: each change is sent
+    // at once, but no second login is started.
+    void loginInProgressReportsAtOnce()
     {
-        QTest::addColumn<bool>("state");
-        QTest::newRow("network up") << true;
-        QTest::newRow("network down") << false;
-    }
-    void loginInProgressSendsNothing()
-    {
-        QFETCH(bool, state);
         m_ctrl->setIsLogining(true);
-        m_ctrl->SetNetworkState(state);
+        m_ctrl->SetNetworkState(true);
+        QCOMPARE(sent(), QList<int>{2});
+        m_ctrl->SetNetworkState(false);
+        QCOMPARE(sent(), (QList<int>{2, 1}));
         m_ctrl->setIsLogining(false);
-        QCOMPARE(m_ctrl->GetNetworkState(), state); // stored all the same
-        QCOMPARE(sent(), QList<int>{});
+        QVERIFY(!m_ctrl->GetNetworkState());
         QVERIFY(VoyantaSim::Net::requests().isEmpty());
     }
 
@@ -88,9 +89,9 @@ private slots:
     {
         QTest::addColumn<bool>("state");
         QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("up: usable") << true << QList<int>{0};
+        QTest::newRow("up: navigation has 0 already") << true << QList<int>{};
         QTest::newRow("down: no network") << false << QList<int>{1};
-        QTest::newRow("up again") << true << QList<int>{0};
+        QTest::newRow("up again: usable") << true << QList<int>{0};
     }
     void backgroundLoginOn()
     {
@@ -105,8 +106,9 @@ private slots:
     {
         QTest::addColumn<bool>("state");
         QTest::addColumn<QList<int>>("codes");
-        QTest::newRow("up: nothing sent") << true << QList<int>{};
+        QTest::newRow("up: navigation has 0 already") << true << QList<int>{};
         QTest::newRow("down: no network") << false << QList<int>{1};
+        QTest::newRow("up again: usable") << true << QList<int>{0};
     }
     void userLoggedIn()
     {
@@ -118,7 +120,8 @@ private slots:
             QVERIFY(spinUntil([this] { return m_ctrl->get_isAlreadyLogin(); }));
             QVERIFY(spinUntil([] { return VoyantaSim::Net::signedInCar().isEmpty(); }));
             QVERIFY(NetFixture::settle());
-            VoyantaSim::Navi::clear();
+            // The background login had reported 0: the user's login changes nothing for navigation.
+            QCOMPARE(sent(), QList<int>{});
             VoyantaSim::Net::clearRequests();
         }
         m_ctrl->SetNetworkState(state);
@@ -134,6 +137,18 @@ private slots:
         QCOMPARE(sent(), QList<int>{1});
         QQmlExpression get(m_engine->rootContext(), nullptr, QStringLiteral("voyantaCtrl.GetNetworkState()"));
         QCOMPARE(get.evaluate().toBool(), false);
+    }
+
+    // A restarted navigation registers again: it gets the status it missed,
+    // once, though nothing changed for the controller.
+    void registeringAgainResendsTheStatus()
+    {
+        m_ctrl->SetNetworkState(true);
+        VoyantaSim::Navi::clear();
+        m_ctrl->registerCallBackForNavi();
+        QCOMPARE(sent(), QList<int>{0});
+        m_ctrl->SetNetworkState(true);
+        QCOMPARE(sent(), QList<int>{0});
     }
 };
 

@@ -278,6 +278,38 @@ private slots:
         QCOMPARE(conf(CVoyantaCtrl::CONF_TOTAL_FLOW), QStringLiteral("900.0MB"));
     }
 
+    void mobileDataOn()
+    {
+        // Under the TBox the link comes back and the service hears "on";
+        // nobody is logged in, so the background login starts. Runs before
+        // any WiFi route is left up: a network with nobody logged in brings
+        // the car's own login in.
+        prepare(CVoyantaNetManage::TYPE_TBOX, "512.0MB", "1.0GB", "0");
+        VoyantaSim::NetTools::reset(); // no route, as after a disconnect
+        {
+            FlowSpies spies(m_ctrl);
+            m_ctrl->setMobileData(1, 0);
+            QCOMPARE(conf(CVoyantaCtrl::CONF_MOBILE_DATA_STATUS), QStringLiteral("1"));
+            QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("192.168.225.1"));
+            QCOMPARE(NetFixture::notices(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
+            QCOMPARE(spies.summary(), QStringLiteral("normal=1"));
+            QCOMPARE(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).size(), 1);
+            QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_flow_query_request")).isEmpty());
+        }
+        QVERIFY(spinUntil([] { return !VoyantaSim::Net::signedInCar().isEmpty(); }));
+
+        // Under WiFi the link is left alone; the background login is on now.
+        prepare(CVoyantaNetManage::TYPE_WIFI, "1.0GB", "1.0GB", "0");
+        {
+            FlowSpies spies(m_ctrl);
+            m_ctrl->setMobileData(1, 1);
+            QCOMPARE(VoyantaSim::NetTools::commands(), QStringList{});
+            QCOMPARE(NetFixture::notices(), QStringList{QStringLiteral("0")});
+            QCOMPARE(spies.summary(), QStringLiteral("reminded=1"));
+            QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).isEmpty());
+        }
+    }
+
     void flowIcon_data()
     {
         QTest::addColumn<int>("type");
@@ -413,38 +445,10 @@ private slots:
             const quint64 delivered = VoyantaSim::Hal::deliveredEvents();
             VoyantaSim::Hal::tboxAttach(5);
             QVERIFY(spinUntil([&] { return VoyantaSim::Hal::deliveredEvents() == delivered + 1; }));
-            QCOMPARE(VoyantaSim::NetTools::commands().size(), 2);
+            QCoreApplication::processEvents(); // the event's notice: the routes are read
+            QCOMPARE(NetFixture::changingCommands().size(), 2);
+            QCOMPARE(m_ctrl->GetNetworkState(), !defaults.isEmpty());
             QCOMPARE(defaultGateways(), defaults);
-        }
-    }
-
-    void mobileDataOn()
-    {
-        // Under the TBox the link comes back and the service hears "on";
-        // nobody is logged in, so the background login starts.
-        prepare(CVoyantaNetManage::TYPE_TBOX, "512.0MB", "1.0GB", "0");
-        VoyantaSim::NetTools::reset(); // no route, as after a disconnect
-        {
-            FlowSpies spies(m_ctrl);
-            m_ctrl->setMobileData(1, 0);
-            QCOMPARE(conf(CVoyantaCtrl::CONF_MOBILE_DATA_STATUS), QStringLiteral("1"));
-            QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QStringLiteral("192.168.225.1"));
-            QCOMPARE(NetFixture::notices(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
-            QCOMPARE(spies.summary(), QStringLiteral("normal=1"));
-            QCOMPARE(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).size(), 1);
-            QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_flow_query_request")).isEmpty());
-        }
-        QVERIFY(spinUntil([] { return !VoyantaSim::Net::signedInCar().isEmpty(); }));
-
-        // Under WiFi the link is left alone; the background login is on now.
-        prepare(CVoyantaNetManage::TYPE_WIFI, "1.0GB", "1.0GB", "0");
-        {
-            FlowSpies spies(m_ctrl);
-            m_ctrl->setMobileData(1, 1);
-            QCOMPARE(VoyantaSim::NetTools::commands(), QStringList{});
-            QCOMPARE(NetFixture::notices(), QStringList{QStringLiteral("0")});
-            QCOMPARE(spies.summary(), QStringLiteral("reminded=1"));
-            QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_create_new_user")).isEmpty());
         }
     }
 
@@ -587,8 +591,12 @@ private slots:
         QQmlExpression js(m_engine->rootContext(), nullptr, QStringLiteral("voyantaCtrl.autoDisconnect()"));
         js.evaluate();
         QVERIFY(!js.hasError());
-        QCOMPARE(VoyantaSim::NetTools::commands(), QStringList{QStringLiteral("route del default gw 192.168.225.1")});
+        // The route goes and the routes left are read for the network state.
+        QCOMPARE(VoyantaSim::NetTools::commands(),
+                 (QStringList{QStringLiteral("route del default gw 192.168.225.1"), QStringLiteral("route -n"),
+                              QStringLiteral("route -n -A inet6")}));
         QCOMPARE(VoyantaSim::NetTools::defaultRoute(), QString());
+        QVERIFY(!m_ctrl->GetNetworkState());
         QCOMPARE(m_ctrl->getDisconnectNet(), 1);
         QCOMPARE(spy.count(), 1);
         QVERIFY(m_log->contains(QStringLiteral("disdisdisdis------------------->")));

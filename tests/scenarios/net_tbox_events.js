@@ -1,8 +1,10 @@
 // world: net_world.json
 // TBox attach and detach events arrive on the hardware-event service's
-// thread: kinds 5 and 6 set the TBox flag and re-run the link commands,
-// other kinds change nothing.
+// thread: kinds 5 and 6 set the TBox flag and re-run the link commands, then
+// the routes they left are read (the network state follows them); other
+// kinds change nothing.
 var link = ["ifconfig usb0 up", "ifconfig usb0 192.168.225.3", "route add default gw 192.168.225.1"];
+var linkAndRead = link.concat(["route -n", "route -n -A inet6"]);
 
 voyantaCtrl.startVoyantaApp();
 sim.check(JSON.stringify(world.netCommands()) === JSON.stringify(link), "link commands at start: " + JSON.stringify(world.netCommands()));
@@ -17,7 +19,10 @@ sim.check(tbox.wait(5000), "kind 5 attach: sigTBoxConnectChanged");
 // after the signal arrived here.
 sim.check(sim.waitFor(function () { return world.halEvents() === before + 1; }, 5000), "kind 5 delivered");
 sim.check(voyantaCtrl.getTboxConnectedValue() === true, "TBox flag set");
-sim.check(JSON.stringify(world.netCommands()) === JSON.stringify(link), "link commands re-run: " + JSON.stringify(world.netCommands()));
+sim.check(sim.waitFor(function () { return world.netCommands().length === linkAndRead.length; }, 5000)
+          && JSON.stringify(world.netCommands()) === JSON.stringify(linkAndRead),
+          "link commands re-run, routes read: " + JSON.stringify(world.netCommands()));
+sim.check(voyantaCtrl.GetNetworkState() === true, "a route: network up");
 
 // Another kind: delivered, but nothing changes.
 world.clearNetCommands();
@@ -33,7 +38,8 @@ sim.check(voyantaCtrl.getTboxConnectedValue() === true, "kind 7: flag unchanged"
 world.tboxDetach(5);
 sim.check(tbox.wait(5000), "detach: sigTBoxConnectChanged");
 sim.check(voyantaCtrl.getTboxConnectedValue() === false, "TBox flag cleared");
-sim.check(JSON.stringify(world.netCommands()) === JSON.stringify(link), "link commands re-run on detach");
+sim.check(sim.waitFor(function () { return voyantaCtrl.GetNetworkState() === false; }, 5000), "no route: network down");
+sim.check(JSON.stringify(world.netCommands()) === JSON.stringify(linkAndRead), "link commands re-run on detach, routes read");
 sim.check(world.defaultRoute() === "", "no route without usb0");
 
 // Plugged in again: usb0 is back and the route with it.

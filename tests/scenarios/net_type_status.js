@@ -7,6 +7,10 @@ function storedType() {
     var m = /\[NetWorkType\]\s*\ntype=([^\n]*)/.exec(sim.readFile("etc/voyanta/voyanta.cfg"));
     return m ? m[1] : null;
 }
+// The network-tool calls that change something (the route listings left out).
+function changingCommands() {
+    return world.netCommands().filter(function (c) { return c.indexOf("route -n") !== 0; });
+}
 function hasDefaultRoute() {
     return world.routes().some(function (r) { return r.indexOf("default via ") === 0; });
 }
@@ -47,15 +51,17 @@ sim.check(voyantaCtrl.GetNetworkState() === false, "network state down");
 
 // WiFi comes up in the world (gateway read and wlan0), but the controller's
 // WiFi flag changes only through its own setter: TYPE_AUTO without a TBox
-// event and without that flag changes no route, reports 1 and stores 0.
+// event and without that flag changes no route and stores 0; navigation has
+// 1 already and hears nothing new.
 world.setWifi(true, "192.168.1.1");
 sim.check(voyantaCtrl.getWifiConnectedValue() === false, "the world alone does not set the WiFi flag");
 world.naviClear();
-var commandsBeforeAuto = world.netCommands().length;
+var commandsBeforeAuto = changingCommands().length;
 voyantaCtrl.setCurrentNetworkType(0);
-sim.check(world.netCommands().length === commandsBeforeAuto, "no route command: " + JSON.stringify(world.netCommands()));
+sim.check(changingCommands().length === commandsBeforeAuto, "no route command: " + JSON.stringify(world.netCommands()));
 sim.check(!hasDefaultRoute(), "still no default route: " + JSON.stringify(world.routes()));
-sim.check(JSON.stringify(world.naviSent()) === "[1]", "no network: 1, got " + JSON.stringify(world.naviSent()));
+sim.check(JSON.stringify(world.naviSent()) === "[]", "still no network: nothing new, got " + JSON.stringify(world.naviSent()));
+sim.check(voyantaCtrl.GetNetworkState() === false, "network state still down");
 sim.check(storedType() === "0" && voyantaCtrl.networkType === 0, "type 0 stored and announced");
 
 // The host reports WiFi (world.setWifiConnected): the flag changes, and the

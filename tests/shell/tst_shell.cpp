@@ -901,6 +901,8 @@ void tst_Shell::naviMessages()
 {
     QFETCH(int, type);
     QFETCH(bool, readAfter);
+    // Unread needs a listed notice.
+    m_ctrl->addItem(CVoyantaCtrl::VOYANTA_MSG_SEND_TO_CAR);
     m_ctrl->setIsMsgReaded(false);
     QSignalSpy changed(m_ctrl, SIGNAL(sigIsMsgReadedChanged()));
     AllSignalsSpy all(m_ctrl);
@@ -913,7 +915,7 @@ void tst_Shell::naviMessages()
     QCOMPARE(changed.count(), readAfter ? 1 : 0);
     if (!readAfter)
         QCOMPARE(all.emitted(), QStringList());
-    m_ctrl->setIsMsgReaded(true);
+    m_ctrl->ignoreItem(0);
 }
 
 void tst_Shell::naviRegistrationRetry()

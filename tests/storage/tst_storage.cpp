@@ -30,6 +30,8 @@
 #include "VoyantaLogCapture.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
+#include "app_net.h"
+#include "sim/app_net_sim.h"
 
 namespace {
 
@@ -66,6 +68,38 @@ int holdLock(const char* path)
     return 0;
 }
 
+// Another process takes the write lock of the database at `path`; it holds
+// it until `holder`'s input is closed (releaseLock).
+bool lockElsewhere(QProcess* holder, const QString& path)
+{
+    holder->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), path});
+    return holder->waitForReadyRead(10000) && holder->readLine().trimmed() == QByteArray("locked");
+}
+
+bool releaseLock(QProcess* holder)
+{
+    holder->closeWriteChannel();
+    return holder->waitForFinished(10000);
+}
+
+bool execSql(const QString& path, const char* script)
+{
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
+                    && sqlite3_exec(db, script, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// A session of the account client, signed in, with an empty request log.
+bool signedIn(app_net_t** net)
+{
+    if (app_net_attach(net) != 0 || !VoyantaSim::Net::signIn(QStringLiteral("zhangwei")))
+        return false;
+    VoyantaSim::Net::clearRequests();
+    return true;
+}
+
 } // namespace
 
 class TestStorage : public QObject
@@ -77,12 +111,16 @@ private slots:
     void cleanup();
 
     void lockedByAnotherProcess();
+    void lockedAtStart();
+    void resendWhileLocked();
+    void deleteWhileLocked();
     void cannotBeOpenedAtStart();
     void notADatabase();
     void fullFileSystem();
     void readOnlyFileSystem();
     void cleaningKilledAtEachWrite();
     void userSwitchKilledAtEachWrite();
+    void userSwitchRefusedFinishedAtStart();
     void refreshKilledAtEachWrite_data();
     void refreshKilledAtEachWrite();
 
@@ -94,6 +132,11 @@ private:
     qint64 push(int count, const QString& prefix);
     QStringList stored(const QString& prefix);
     QStringList shown();
+    // "content=status" of each message of the open conversation.
+    QStringList shownStates();
+    // Index, content and status of our stored messages, in row order.
+    QList<QStringList> storedSent();
+    void openFriend();
     bool inNamespace() const { return qEnvironmentVariableIsSet(kNamespaceFlag); }
     // A tmpfs of `kilobytes` over the database folder (namespace only).
     bool mountSmall(int kilobytes);
@@ -195,9 +238,7 @@ void TestStorage::lockedByAnotherProcess()
     QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
 
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock"), dbPath()});
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("locked"));
+    QVERIFY(lockElsewhere(&holder, dbPath()));
 
     // Each push returns at once (the first after the short busy wait); none
     // is lost: all are shown and kept.
@@ -218,8 +259,7 @@ void TestStorage::lockedByAnotherProcess()
 
     // A longer queue: written in slices once the lock goes, the loop keeps turning.
     push(7980, QStringLiteral("queued-"));
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(releaseLock(&holder));
     QElapsedTimer flush;
     flush.start();
     const qint64 flushGap =
@@ -240,6 +280,150 @@ void TestStorage::lockedByAnotherProcess()
     QCOMPARE(failing.last().at(0).toBool(), false);
 }
 
+QStringList TestStorage::shownStates()
+{
+    QStringList states;
+    for (QObject* object : m_manage->getMsgFromDBfoId()) {
+        auto* msg = static_cast<CVoyantaMsg*>(object);
+        states << msg->getMsg_content() + QLatin1Char('=') + msg->getSendStatus();
+    }
+    return states;
+}
+
+QList<QStringList> TestStorage::storedSent()
+{
+    SqliteReader db(dbPath());
+    QVector<QStringList> rows;
+    db.query(QStringLiteral("select index_msg, content, status from msgListTable where flag='0' order by rowid"), {},
+             &rows);
+    return rows.toList();
+}
+
+void TestStorage::openFriend()
+{
+    m_manage->setCurrentUseId(QStringLiteral("10002"));
+    m_manage->setCurrentUsertype(QStringLiteral("1"));
+    m_manage->setCurrentDialogId(QStringLiteral("10002"));
+    QCOMPARE(m_manage->selMsgFromDBforFriend(QStringLiteral("10002")), 0);
+}
+
+void TestStorage::lockedAtStart()
+{
+    // The last run was cut off while a message was sending; at this start
+    // another process holds the database.
+    m_manage = CVoyantaMsgManage::instance();
+    CVoyantaMsgManage::destroyInstance();
+    QVERIFY(execSql(dbPath(),
+                    "insert into iconListTable values('10002','A','A','','1','a','1');"
+                    "insert into msgListTable values('20240101120000110002','10002','1','20240101120000','cut off','',"
+                    "'0','0','','','1','1');"
+                    "insert into msgListTable values('20240101120100110002','10002','1','20240101120100','failed before',"
+                    "'','0','0','','','2','0');"));
+    QProcess holder;
+    QVERIFY(lockElsewhere(&holder, dbPath()));
+    m_manage = CVoyantaMsgManage::instance();
+    QVERIFY(m_manage->isStorageFailing());
+    QCOMPARE(m_manage->pendingWriteCount(), 1);
+    QCOMPARE(storedSent().value(0).value(2), QStringLiteral("1"));
+
+    // Shown failed meanwhile, and it can be sent again; this run's own
+    // sends wait behind the start's write, which must not fail them.
+    openFriend();
+    QCOMPARE(shownStates(), QStringList({"cut off=2", "failed before=2"}));
+    app_net_t* net = nullptr;
+    QVERIFY(signedIn(&net));
+    m_manage->sendMsgforTextRequest(net, QStringLiteral("this run"));
+    QCOMPARE(m_manage->resendMsg(net, QStringLiteral("20240101120000110002")), 0);
+    QCOMPARE(VoyantaSim::Net::requests().size(), 2);
+    QCOMPARE(shownStates(), QStringList({"failed before=2", "this run=1", "cut off=1"}));
+    QCOMPARE(m_manage->pendingWriteCount(), 3);
+
+    QVERIFY(releaseLock(&holder));
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    const QList<QStringList> rows = storedSent();
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0), QStringList({"20240101120100110002", "failed before", "2"}));
+    QCOMPARE(rows.at(1).mid(1), QStringList({"this run", "1"}));
+    QCOMPARE(rows.at(2).mid(1), QStringList({"cut off", "1"}));
+    QVERIFY(m_manage->awaitingOutcome(rows.at(1).at(0)));
+    QVERIFY(m_manage->awaitingOutcome(rows.at(2).at(0)));
+    app_net_dettach(net);
+}
+
+void TestStorage::resendWhileLocked()
+{
+    // Sent again while another process holds the database: one request,
+    // and its answer marks the row once the row is written.
+    m_manage = CVoyantaMsgManage::instance();
+    QVERIFY(execSql(dbPath(),
+                    "insert into iconListTable values('10002','A','A','','1','a','1');"
+                    "insert into msgListTable values('20240101120000110002','10002','1','20240101120000','once',"
+                    "'','0','0','','','2','1');"));
+    openFriend();
+    app_net_t* net = nullptr;
+    QVERIFY(signedIn(&net));
+    QProcess holder;
+    QVERIFY(lockElsewhere(&holder, dbPath()));
+
+    const QString oldKey = QStringLiteral("20240101120000110002");
+    QCOMPARE(m_manage->resendMsg(net, oldKey), 0);
+    QCOMPARE(VoyantaSim::Net::requests().size(), 1);
+    auto* shown = static_cast<CVoyantaMsg*>(m_manage->getMsgFromDBfoId().value(0));
+    const QString newKey = shown->getIndex();
+    QVERIFY(newKey != oldKey);
+    QCOMPARE(shown->getSendStatus(), QStringLiteral("1"));
+    // Asked again, by either key, while the rewrite waits: nothing is sent.
+    QCOMPARE(m_manage->resendMsg(net, oldKey), 1);
+    QCOMPARE(m_manage->resendMsg(net, newKey), 1);
+    QCOMPARE(VoyantaSim::Net::requests().size(), 1);
+    m_manage->updateMsgTblforResult(newKey, VOYANTA_MSG_SEND_SUCCESS);
+    QCOMPARE(shown->getSendStatus(), QStringLiteral("0"));
+
+    QVERIFY(releaseLock(&holder));
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(storedSent(), QList<QStringList>({{newKey, "once", "0"}}));
+    app_net_dettach(net);
+}
+
+void TestStorage::deleteWhileLocked()
+{
+    // Deleted before their rows could be written: they stay deleted once
+    // the database takes the writes, in their order.
+    m_manage = CVoyantaMsgManage::instance();
+    QVERIFY(execSql(dbPath(), "insert into iconListTable values('10002','A','A','','1','a','1');"));
+    openFriend();
+    QProcess holder;
+    QVERIFY(lockElsewhere(&holder, dbPath()));
+    push(3, QStringLiteral("kept-"));
+    auto* second = static_cast<CVoyantaMsg*>(m_manage->getMsgFromDBfoId().value(1));
+    m_manage->setMsglistOfUseridIndex(second->getIndex(), 1);
+    QCOMPARE(m_manage->deleteMsgListForOne(second->getIndex(), 1), 0);
+    QCOMPARE(shown(), QStringList({"kept-0", "kept-2"}));
+    // A whole conversation of kept messages (not on screen).
+    m_manage->setCurrentDialogId(QString());
+    PushRecord record({"10003", "elsewhere"}, {}, 0);
+    m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
+    QCOMPARE(m_manage->deleteMsgListForId(0, QStringLiteral("10003")), 0);
+
+    // Opened again as soon as the lock is gone, before the retry: it shows
+    // what was kept, stored first.
+    QVERIFY(releaseLock(&holder));
+    openFriend();
+    QCOMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(shown(), QStringList({"kept-0", "kept-2"}));
+    QCOMPARE(stored(QStringLiteral("kept-")), QStringList({"kept-0", "kept-2"}));
+    QCOMPARE(stored(QStringLiteral("elsewhere")), QStringList());
+
+    // A shown message whose row is gone (another connection took it): the
+    // delete fails and the screen keeps it.
+    QVERIFY(execSql(dbPath(), "delete from msgListTable where content='kept-2'"));
+    auto* last = static_cast<CVoyantaMsg*>(m_manage->getMsgFromDBfoId().value(1));
+    m_manage->setMsglistOfUseridIndex(last->getIndex(), 1);
+    QCOMPARE(m_manage->deleteMsgListForOne(last->getIndex(), 1), 1);
+    QCOMPARE(shown(), QStringList({"kept-0", "kept-2"}));
+    QVERIFY(m_log->contains("nothing to delete false!!!"));
+}
+
 void TestStorage::cannotBeOpenedAtStart()
 {
     // A folder where the file belongs: nothing can be opened.
@@ -249,9 +433,10 @@ void TestStorage::cannotBeOpenedAtStart()
     QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
     push(5, QStringLiteral("early-"));
     QCOMPARE(shown(), numbered(QStringLiteral("early-"), 5));
-    QCOMPARE(m_manage->pendingWriteCount(), 5);
+    // The start's failing of unfinished sends, then the five.
+    QCOMPARE(m_manage->pendingWriteCount(), 6);
     QTest::qWait(100);
-    QCOMPARE(m_manage->pendingWriteCount(), 5);
+    QCOMPARE(m_manage->pendingWriteCount(), 6);
 
     // Once it can be, it is: the tables are made and the messages stored.
     QVERIFY(QDir(dbPath()).removeRecursively());
@@ -330,7 +515,7 @@ void TestStorage::readOnlyFileSystem()
     push(10, QStringLiteral("readonly-"));
     QCOMPARE(shown(), numbered(QStringLiteral("readonly-"), 10));
     QVERIFY(m_manage->isStorageFailing());
-    QCOMPARE(m_manage->pendingWriteCount(), 10);
+    QCOMPARE(m_manage->pendingWriteCount(), 11); // the start's failing of unfinished sends first
 
     QVERIFY(::mount(nullptr, dir.constData(), nullptr, MS_REMOUNT, nullptr) == 0);
     QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
@@ -529,6 +714,38 @@ void TestStorage::userSwitchKilledAtEachWrite()
           killedRuns, emptied);
     QVERIFY(killedRuns > 0);
     QVERIFY(emptied > 0);
+}
+
+void TestStorage::userSwitchRefusedFinishedAtStart()
+{
+    // Another process holds the database through a whole run that switched
+    // users: the previous user's tables wait, marked, and the next start
+    // empties them.
+    const QTemporaryDir dir(m_root->path() + QStringLiteral("/switch-locked-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    runChild(root, {QStringLiteral("--idle")}, nullptr);
+    QVERIFY(setAccountNames(root, "alice", "bob"));
+    QVERIFY(fillTables(databaseOf(root)));
+    const QString marker = root + QStringLiteral("/var/database/voyanta.cleaning");
+
+    sqlite3* holder = nullptr;
+    QCOMPARE(sqlite3_open(databaseOf(root).toUtf8().constData(), &holder), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool killed = true;
+    const QStringList lines = runChild(root, {QStringLiteral("--switch"), QStringLiteral("0")}, &killed);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    QVERIFY2(!killed && lines.contains(QStringLiteral("switched")), qPrintable(lines.join(QLatin1Char('|'))));
+    QCOMPARE(userTableCounts(root), QStringList({"1", "1", "1", "1"}));
+    QVERIFY(QFileInfo::exists(marker));
+
+    runChild(root, {QStringLiteral("--idle")}, nullptr);
+    QCOMPARE(userTableCounts(root), QStringList({"0", "0", "0", "0"}));
+    QVERIFY(!QFileInfo::exists(marker));
+    // The switch removed no account name; the new user is first.
+    QCOMPARE(accountName(root, 0), QStringLiteral("zhangwei"));
+    QCOMPARE(accountName(root, 1), QStringLiteral("alice"));
 }
 
 void TestStorage::refreshKilledAtEachWrite_data()
