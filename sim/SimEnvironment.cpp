@@ -61,7 +61,7 @@ bool SimEnvironment::prepare(const QString& rootOption, const QString& worldOpti
     qputenv("VOYANTA_ROOT", QFile::encodeName(m_root));
     // The car's clock keeps the offset it had before a restart.
     if (qEnvironmentVariableIsSet("VOYANTA_SIM_CLOCK_OFFSET")) {
-        SimClock::move(qEnvironmentVariable("VOYANTA_SIM_CLOCK_OFFSET").toLongLong());
+        SimClock::move(qEnvironmentVariable("VOYANTA_SIM_CLOCK_OFFSET").toDouble());
         qunsetenv("VOYANTA_SIM_CLOCK_OFFSET");
     }
 
