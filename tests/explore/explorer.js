@@ -301,6 +301,9 @@ function expireHeld() {
     return true;
 }
 function settle() { if (!replaying) sim.settle(5000); }
+function sendRequests() {
+    return world.requests().filter(function (r) { return /^app_net_send_/.test(r.call); }).length;
+}
 // A step that ends what the user was doing (a login, logout or cleaning):
 // pending sends have had their outcome and the chat is left first. False
 // when the step is skipped.
@@ -478,17 +481,25 @@ var ops = {
         if (failed.length === 0)
             return "skip";
         var m = failed[s.pick % failed.length];
+        // Its own row still waits to be stored (sent while the lock holds):
+        // sending it again is refused, nothing goes out, it stays failed.
+        var refused = !!model.lock && model.lock.before[m.id] === null;
         if (!replaying) {
             var shown = voyantaCtrl.getAutoGroupListforId().filter(function (it) {
                 return it.Msg_Content === m.text && it.SndOrRcv === "0" && it.SendStatus === "2";
             });
             if (shown.length === 0)
                 return "skip";
-            if (s.outcome === "fail")
+            if (s.outcome === "fail" && !refused)
                 world.failNext(22, 3);
+            var sendsBefore = sendRequests();
             voyantaCtrl.appResendMsg_Request(shown[0].Index);
             settle();
+            if (refused && sendRequests() !== sendsBefore)
+                fail("sending again " + m.text + ", whose row waits to be stored, went out");
         }
+        if (refused)
+            return;
         changeMsg(m, function (x) { x.st = s.outcome === "ok" ? "0" : "2"; x.seq = ++model.seq; });
     },
     forward: function (s) {
