@@ -31,6 +31,7 @@
 #include "VoyantaTestRoot.h"
 #include "app_net.h"
 #include "sim/app_net_sim.h"
+#include "sim/qor_sim.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ void TestStorage::cleanup()
 {
     CVoyantaMsgManage::destroyInstance();
     m_manage = nullptr;
+    VoyantaSim::Qor::holdCheckpointer(false);
     if (m_mounted) {
         ::umount2(QFile::encodeName(dbDir()).constData(), MNT_DETACH);
         m_mounted = false;
@@ -478,6 +480,11 @@ void TestStorage::fullFileSystem()
     if (!inNamespace())
         QSKIP("needs a file system of its own: run as root (private mount namespace)");
     QVERIFY(mountSmall(1024));
+    // The service's background checkpointer gets no turn: a checkpoint the
+    // space needs must not wait for it, or further commits take the space it
+    // needs to grow the database file (here the whole database is still in
+    // the log), and from then on neither the checkpoint nor a commit can go on.
+    VoyantaSim::Qor::holdCheckpointer(true);
     m_manage = CVoyantaMsgManage::instance();
     QVERIFY(!m_manage->isStorageFailing());
     // Fill what is left.
@@ -494,9 +501,15 @@ void TestStorage::fullFileSystem()
     QCOMPARE(failing.count(), 1);
     QVERIFY(m_manage->pendingWriteCount() > 0);
 
+    const QString refused = QStringLiteral("retryStorage-->>still refused");
+    const int refusedBefore = m_log->count(refused);
     QVERIFY(filler.remove());
     QElapsedTimer drain;
     drain.start();
+    // Drained, or refused again with the space back; the checkpointer's late
+    // turn then must not be what stores them.
+    QTRY_VERIFY(m_manage->pendingWriteCount() == 0 || m_log->count(refused) > refusedBefore);
+    VoyantaSim::Qor::holdCheckpointer(false);
     QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
     qInfo("50 kept writes stored %lld ms after the space came back", drain.elapsed());
     QCOMPARE(stored(QStringLiteral("full-")), numbered(QStringLiteral("full-"), 50));
