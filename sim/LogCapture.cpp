@@ -25,6 +25,9 @@ struct State
     std::mutex mutex;
     QHash<QString, PrintLevels> printLevels;
     QVector<LogCapture::Line> lines;
+    // VOYANTA_SIM_LOG_KEEP: only about the last so many lines are kept (long
+    // runs); 0, the default, keeps every line.
+    int keep = 0;
     LogCapture::Observer observer;
 };
 
@@ -85,6 +88,8 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         const std::lock_guard<std::mutex> lock(s.mutex);
         observer = s.observer;
         s.lines.append({type, category, message});
+        if (s.keep > 0 && s.lines.size() >= 2 * s.keep)
+            s.lines.remove(0, s.lines.size() - s.keep);
         const auto it = s.printLevels.constFind(category);
         if (it != s.printLevels.constEnd())
             print = printable(*it, type) || (s.verbose && !category.startsWith(QLatin1String("qt.")));
@@ -108,6 +113,7 @@ void LogCapture::install(bool verbose)
 {
     State& s = state();
     s.verbose = verbose;
+    s.keep = qMax(0, qEnvironmentVariableIntValue("VOYANTA_SIM_LOG_KEEP"));
     // Quiet by default; QT_LOGGING_RULES and the configuration files still
     // take precedence over these rules.
     if (!verbose)

@@ -167,7 +167,7 @@ bool ScriptHost::waitFor(QJSValue condition, int timeoutMs)
         }
         if (value.toBool())
             return true;
-        if (elapsed.elapsed() >= timeoutMs)
+        if (elapsed.elapsed() >= ScriptSpy::scaledTimeout(timeoutMs))
             return false;
         spin(10);
     }
@@ -179,7 +179,7 @@ void ScriptHost::settle(int timeoutMs)
         return;
     QElapsedTimer elapsed;
     elapsed.start();
-    while (VoyantaSim::Net::pendingCount() != 0 && elapsed.elapsed() < timeoutMs)
+    while (VoyantaSim::Net::pendingCount() != 0 && elapsed.elapsed() < ScriptSpy::scaledTimeout(timeoutMs))
         spin(10);
     check(VoyantaSim::Net::pendingCount() == 0, QStringLiteral("answers handled"));
 }

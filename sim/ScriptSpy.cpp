@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <limits>
+
 QMetaMethod ScriptSpy::findSignal(const QObject* object, const QString& name)
 {
     if (!object)
@@ -34,6 +36,16 @@ QString ScriptSpy::signalName() const
     return QString::fromLatin1(m_signal.name());
 }
 
+int ScriptSpy::scaledTimeout(int timeoutMs)
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("VOYANTA_TEST_TIME_SCALE", &ok);
+        return ok && value > 0 ? value : 1;
+    }();
+    return int(qBound<qint64>(0, qint64(timeoutMs) * scale, std::numeric_limits<int>::max()));
+}
+
 bool ScriptSpy::wait(int timeoutMs)
 {
     const int before = m_count;
@@ -42,7 +54,7 @@ bool ScriptSpy::wait(int timeoutMs)
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &ScriptSpy::countChanged, &loop, &QEventLoop::quit);
-    timer.start(qMax(0, timeoutMs));
+    timer.start(scaledTimeout(timeoutMs));
     loop.exec();
     return m_count > before;
 }

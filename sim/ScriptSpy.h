@@ -14,6 +14,10 @@ public:
     // Finds the signal `name` of `object`: a bare name ("voyantaAppReady") or a
     // signature ("callBackMsg(int)"). Returns an invalid method when there is none.
     static QMetaMethod findSignal(const QObject* object, const QString& name);
+    // A script's time-out in ms, times VOYANTA_TEST_TIME_SCALE where a
+    // slower build (sanitizers, an emulated processor) sets it: every wait of
+    // the script host takes its limit through here.
+    static int scaledTimeout(int timeoutMs);
 
     ScriptSpy(QObject* object, const QMetaMethod& signal, QObject* parent = nullptr);
 

@@ -10,7 +10,9 @@
 namespace SimClock {
 
 // Moves the wall clock by `seconds` (negative: back; fractions too); returns
-// the offset from the system's time now.
+// the offset from the system's time now. A move to a time the target's time_t
+// cannot hold (past 2038-01-19 where it has 32 bits, armhf) is refused with a
+// warning and leaves the offset.
 double move(double seconds);
 double offsetSeconds();
 // Holds the wall clock where it is (it reads the same until moved) or lets it

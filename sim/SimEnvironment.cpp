@@ -1,5 +1,7 @@
 #include "SimEnvironment.h"
 
+#include "SimClock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +46,10 @@ bool SimEnvironment::prepare(const QString& rootOption, const QString& worldOpti
             return false;
         }
         m_root = root;
+        // A temporary root handed on by a restart of this program is still
+        // removed at the end.
+        if (QDir::cleanPath(qEnvironmentVariable("VOYANTA_SIM_TEMPORARY_ROOT")) == root)
+            m_removeRoot = true;
     } else {
         m_tempRoot = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/voyanta-sim-XXXXXX"));
         if (!m_tempRoot->isValid()) {
@@ -53,6 +59,11 @@ bool SimEnvironment::prepare(const QString& rootOption, const QString& worldOpti
         m_root = m_tempRoot->path();
     }
     qputenv("VOYANTA_ROOT", QFile::encodeName(m_root));
+    // The car's clock keeps the offset it had before a restart.
+    if (qEnvironmentVariableIsSet("VOYANTA_SIM_CLOCK_OFFSET")) {
+        SimClock::move(qEnvironmentVariable("VOYANTA_SIM_CLOCK_OFFSET").toDouble());
+        qunsetenv("VOYANTA_SIM_CLOCK_OFFSET");
+    }
 
     QString worldPath = worldOption;
     if (!worldPath.isEmpty()) {
@@ -83,6 +94,8 @@ bool SimEnvironment::prepare(const QString& rootOption, const QString& worldOpti
 void SimEnvironment::cleanup()
 {
     m_tempRoot.reset(); // removes the folder
+    if (m_removeRoot)
+        QDir(m_root).removeRecursively();
 }
 
 #include <sim/app_common_sim.h>

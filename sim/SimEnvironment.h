@@ -25,7 +25,9 @@ public:
     // stored already. Needs the root to be set (prepare()).
     void seedStoredIdentifier();
 
-    // Removes the temporary root; a root given on the command line stays.
+    // Removes the temporary root (also one that a restart handed on as
+    // --root with VOYANTA_SIM_TEMPORARY_ROOT); a root given on the command
+    // line stays.
     void cleanup();
 
     QString root() const { return m_root; }
@@ -38,6 +40,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_tempRoot;
     QString m_root;
+    bool m_removeRoot = false;
     QJsonObject m_world;
     QString m_worldSource;
 };

@@ -285,6 +285,8 @@ private:
         QString replacedRow;
         // The start's failing of the messages an earlier run left sending.
         bool unfinishedSends = false;
+        // A directory refresh: the directory list is read again once stored.
+        bool directory = false;
         // An insert into msgListTable: its 12 values in table order.
         bool insertsMessage() const
         {
@@ -315,6 +317,8 @@ private:
     // The conversation summary exists and its triggers keep it.
     bool m_summaryReady = false;
     bool m_cleaningPending = false;
+    // A kept directory refresh went in: the list is read again once all are.
+    bool m_directoryStored = false;
     QString m_databaseKeptAside;
 
     static CVoyantaMsgManage* s_instance;

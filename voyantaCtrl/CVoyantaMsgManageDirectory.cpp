@@ -115,8 +115,14 @@ int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
     if (!ended)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: getFriendList-->>list leads back to a node, ended there"
                                  << "after" << seen.size() << "friends false";
-    if (writeInTransaction(statements) != 0)
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>write to db false";
+    // A database that refuses it keeps the refresh for later, as it keeps
+    // messages: the list shows the last stored directory until then.
+    PendingWrite refresh;
+    refresh.statement = statements.first();
+    refresh.following = statements.mid(1);
+    refresh.directory = true;
+    if (!storeOrKeep(refresh))
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>write to db false, kept in memory";
     selUserMyList();
     qCDebug(lcMsg).noquote() << "getFriendList----------------------->>end<<--------------------";
     return 0;

@@ -243,6 +243,7 @@ void CVoyantaMsgManage::retryStorage()
             m_storageRetry->start(storageRetryMs());
             return;
         }
+        m_directoryStored = m_directoryStored || m_pendingWrites.first().directory;
         m_pendingWrites.removeFirst();
     }
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>every kept write stored";
@@ -250,6 +251,10 @@ void CVoyantaMsgManage::retryStorage()
     // made now, rather than walking the history for the rest of the run.
     if (!m_summaryReady)
         m_summaryReady = ensureConversationSummary();
+    if (m_directoryStored) {
+        m_directoryStored = false;
+        selUserMyList(); // the refresh that waited is shown now
+    }
     setStorageFailing(false);
 }
 
@@ -263,8 +268,10 @@ void CVoyantaMsgManage::writeKeptBeforeRead()
         || !m_tablesReady)
         return;
     dbWrite(QStringLiteral("PRAGMA busy_timeout=0"));
-    while (!m_pendingWrites.isEmpty() && writeNow(m_pendingWrites.first()) == 0)
+    while (!m_pendingWrites.isEmpty() && writeNow(m_pendingWrites.first()) == 0) {
+        m_directoryStored = m_directoryStored || m_pendingWrites.first().directory;
         m_pendingWrites.removeFirst();
+    }
     dbWrite(QStringLiteral("PRAGMA busy_timeout=%1").arg(databaseBusyMs()));
     if (m_pendingWrites.isEmpty())
         m_storageRetry->start(0); // it tells, out of this read, that all is in

@@ -52,8 +52,8 @@ struct CachedStatement {
     sqlite3_stmt* stmt;
 };
 
-// A PASSIVE checkpoint of `name` (every database when null); one another
-// connection is running already is no fault.
+// A PASSIVE checkpoint of `name` (every database when null). Busy, while
+// another connection checkpoints, is no fault.
 void checkpoint(sqlite3* connection, const char* name)
 {
     const int rc = sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);

@@ -296,10 +296,24 @@ settings.checkUsage();
 settle();
 gui.say("Mobile data on → route " + world.defaultRoute() + ", used " + settings.used + " of " + settings.total
         + ", state " + hu.flowState);
-panel.detachTBox();
+// The hardware event comes on a platform thread of its own, which re-runs
+// the link commands and reads the routes they left: all of it is waited
+// for, so that a replay of the tour meets it at the same point.
+function routeReads() {
+    return world.netCommands().filter(function (c) { return c === "route -n -A inet6"; }).length;
+}
+function tboxEvent(change, up) {
+    var events = world.halEvents();
+    var reads = routeReads();
+    change();
+    sim.check(sim.waitFor(function () {
+        return settings.tbox === up && world.halEvents() > events && routeReads() > reads;
+    }, 3000), "the TBox event handled: connected " + settings.tbox);
+}
+tboxEvent(panel.detachTBox, false);
 settle();
 gui.say("TBox unplugged → TBox connected: " + settings.tbox);
-panel.attachTBox();
+tboxEvent(panel.attachTBox, true);
 settle();
 gui.say("TBox plugged in → TBox connected: " + settings.tbox + ", route " + world.defaultRoute());
 gui.shot("settings", "Settings: phones, automatic login, network, mobile data, account");

@@ -1,6 +1,7 @@
 #include "ControllerProxy.h"
 
 #include <QDebug>
+#include <QThread>
 
 #include <cstring>
 
@@ -64,10 +65,23 @@ ControllerProxy::ControllerProxy(QObject* target, QObject* parent) : QObject(par
     // Every signal of the controller reaches the same index of the proxy, which
     // relays it to the proxy's own receivers.
     const QMetaObject* mo = target->metaObject();
+    m_directEmissions.assign(size_t(mo->methodCount()), 0);
     for (int i = QObject::staticMetaObject.methodCount(); i < mo->methodCount(); ++i) {
-        if (mo->method(i).methodType() == QMetaMethod::Signal)
+        if (mo->method(i).methodType() == QMetaMethod::Signal) {
+            QMetaObject::connect(target, i, &m_tap, i, Qt::DirectConnection);
             QMetaObject::connect(target, i, this, i, Qt::AutoConnection);
+        }
     }
+}
+
+int ControllerProxy::Tap::qt_metacall(QMetaObject::Call call, int id, void** argv)
+{
+    if (call != QMetaObject::InvokeMetaMethod || id < QObject::staticMetaObject.methodCount())
+        return QObject::qt_metacall(call, id, argv);
+    // The proxy's own thread: the relay follows at once, inside this emission.
+    if (QThread::currentThread() == m_proxy->thread() && size_t(id) < m_proxy->m_directEmissions.size())
+        ++m_proxy->m_directEmissions[size_t(id)];
+    return -1;
 }
 
 ControllerProxy::~ControllerProxy() = default;
@@ -140,8 +154,12 @@ void ControllerProxy::dispatch(int levelIndex, QMetaObject::Call call, int id, v
         const QMetaMethod method = level.copy.method(level.copy.methodOffset() + id);
         if (method.methodType() == QMetaMethod::Signal && sender() == m_target) {
             // The controller emitted it: pass it on to whoever listens to the proxy.
+            const size_t index = size_t(method.methodIndex());
+            const bool direct = index < m_directEmissions.size() && m_directEmissions[index] > 0;
+            if (direct)
+                --m_directEmissions[index];
             if (m_observer)
-                m_observer->emitting(method);
+                m_observer->emitting(method, !direct);
             // moc puts the signals first: the local method index is the signal's.
             QMetaObject::activate(this, &level.copy, id, argv);
             if (m_observer)

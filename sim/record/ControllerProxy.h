@@ -30,8 +30,10 @@ public:
         virtual void called(const QMetaMethod& method, void** argv) = 0;
         // Before a property is written; value points to the new value.
         virtual void writing(const QMetaProperty& property, void* value) = 0;
-        // Around the relay of a controller signal to the proxy's receivers.
-        virtual void emitting(const QMetaMethod& signal) = 0;
+        // Around the relay of a controller signal to the proxy's receivers;
+        // `fromPlatform`: emitted on a platform thread (the supervisor's, the
+        // hardware events'), so it came queued, in an order of its own.
+        virtual void emitting(const QMetaMethod& signal, bool fromPlatform) = 0;
         virtual void emitted() = 0;
     };
 
@@ -59,8 +61,22 @@ private:
     int levelOfMethod(int absolute) const;
     int levelOfProperty(int absolute) const;
 
+    // Sees each emission first, on the emitting thread: counts those of the
+    // proxy's own thread, which reach the proxy directly.
+    class Tap : public QObject
+    {
+    public:
+        explicit Tap(ControllerProxy* proxy) : m_proxy(proxy) {}
+        int qt_metacall(QMetaObject::Call call, int id, void** argv) override;
+
+    private:
+        ControllerProxy* m_proxy;
+    };
+
     QPointer<QObject> m_target;
     Observer* m_observer = nullptr;
+    Tap m_tap{this};
+    std::vector<int> m_directEmissions; // by signal index, not yet relayed
     // Front: the controller's own class; back: the level just above QObject.
     std::vector<Level> m_levels;
 };

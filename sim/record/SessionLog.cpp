@@ -108,6 +108,23 @@ void observeDeliveries(const std::function<DeliveryHooks(const QString& source)>
     VoyantaSim::Source::setDeliveryObserver(h.before, h.after);
 }
 
+QString channelOf(const QJsonObject& output)
+{
+    const QString kind = output.value(QStringLiteral("kind")).toString();
+    if (output.value(QStringLiteral("thread")).toString() == QLatin1String("platform"))
+        return kind + QStringLiteral("@platform");
+    return kind;
+}
+
+QJsonObject signalRecord(const QMetaMethod& signal, bool fromPlatform)
+{
+    QJsonObject record{{QStringLiteral("kind"), QStringLiteral("signal")},
+                       {QStringLiteral("signal"), QString::fromLatin1(signal.name())}};
+    if (fromPlatform)
+        record.insert(QStringLiteral("thread"), QStringLiteral("platform"));
+    return record;
+}
+
 bool isOutput(const QString& kind)
 {
     return kind == QLatin1String("signal") || kind == QLatin1String("request") || kind == QLatin1String("navi")

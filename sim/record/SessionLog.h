@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMetaMethod>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,7 +43,10 @@ class QMetaObject;
 
 namespace SessionLog {
 
-constexpr int kVersion = 1;
+// 2: signals emitted on a platform thread carry "thread": "platform". A
+// record of version 1 replays with every signal in one order, as then.
+constexpr int kVersion = 2;
+constexpr int kOldestVersion = 1;
 
 bool isInput(const QString& kind);
 // An input that a platform thread delivers (answer, push, event).
@@ -60,7 +64,7 @@ struct DeliveryHooks
     std::function<void(int, int)> after;
 };
 void observeDeliveries(const std::function<DeliveryHooks(const QString& source)>& hooksFor);
-// Outputs are compared per channel; the channel is the kind.
+// Outputs are compared per channel (channelOf below).
 bool isOutput(const QString& kind);
 
 // The identifiers that the items of a returned list carry (properties named
@@ -110,6 +114,12 @@ private:
 // run of digits that starts with a local time stamp ("yyyyMMddhhmmss...",
 // as in message keys and file names) as <time>.
 QString comparable(const QJsonObject& output, const QString& root);
+// The order an output is compared in: its kind ("signal", "request", ...),
+// and of the signals those emitted on a platform thread ("thread":
+// "platform") apart, as they come whenever that thread gets there.
+QString channelOf(const QJsonObject& output);
+// A controller signal as an output record.
+QJsonObject signalRecord(const QMetaMethod& signal, bool fromPlatform);
 // One line for a report ("signal isAlreadyLoginChanged", "request app_net_login_manual_request(a, ******, V)").
 QString describe(const QJsonObject& record);
 

@@ -338,11 +338,10 @@ void SessionRecorder::writing(const QMetaProperty& property, void* value)
     write(record);
 }
 
-void SessionRecorder::emitting(const QMetaMethod& signal)
+void SessionRecorder::emitting(const QMetaMethod& signal, bool fromPlatform)
 {
     pollPlatform();
-    const int line = write(QJsonObject{{QStringLiteral("kind"), QStringLiteral("signal")},
-                                       {QStringLiteral("signal"), QString::fromLatin1(signal.name())}});
+    const int line = write(SessionLog::signalRecord(signal, fromPlatform));
     m_signals.append({line, m_inputDepth});
 }
 

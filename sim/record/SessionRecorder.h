@@ -38,7 +38,7 @@ public:
     void calling(const QMetaMethod& method, void** argv) override;
     void called(const QMetaMethod& method, void** argv) override;
     void writing(const QMetaProperty& property, void* value) override;
-    void emitting(const QMetaMethod& signal) override;
+    void emitting(const QMetaMethod& signal, bool fromPlatform) override;
     void emitted() override;
     void worldCalling(const QString& control, const QVariantList& args) override;
     void worldCalled() override;

@@ -63,7 +63,8 @@ bool SessionReplay::load(const QString& path, QString* error)
         const QString kind = o.value(QStringLiteral("kind")).toString();
         if (lineNumber == 1) {
             if (kind != QLatin1String("session")
-                || o.value(QStringLiteral("version")).toInt() != SessionLog::kVersion) {
+                || o.value(QStringLiteral("version")).toInt() < SessionLog::kOldestVersion
+                || o.value(QStringLiteral("version")).toInt() > SessionLog::kVersion) {
                 *error = QStringLiteral("%1: no session record of version %2 on its first line")
                              .arg(path)
                              .arg(SessionLog::kVersion);
@@ -82,7 +83,7 @@ bool SessionReplay::load(const QString& path, QString* error)
             continue;
         }
         if (SessionLog::isOutput(kind)) {
-            m_expected[kind].append(r);
+            m_expected[SessionLog::channelOf(o)].append(r);
         } else if (SessionLog::isInput(kind)) {
             if (SessionLog::isDelivery(kind))
                 ++m_answersRecorded[SessionLog::deliveryKey(o)];
@@ -228,12 +229,14 @@ void SessionReplay::pollPlatform()
         m_platform.poll();
 }
 
-void SessionReplay::emitting(const QMetaMethod& signal)
+void SessionReplay::emitting(const QMetaMethod& signal, bool fromPlatform)
 {
     pollPlatform();
-    const QString channel = QStringLiteral("signal");
+    const bool threadsApart = m_header.value(QStringLiteral("version")).toInt() >= 2;
+    const QJsonObject output = SessionLog::signalRecord(signal, fromPlatform && threadsApart);
+    const QString channel = SessionLog::channelOf(output);
     const int index = m_seen.value(channel);
-    observe(QJsonObject{{QStringLiteral("kind"), channel}, {QStringLiteral("signal"), QString::fromLatin1(signal.name())}});
+    observe(output);
     if (m_failed)
         return;
     // What QML did when this signal came, done now as then.
@@ -252,7 +255,7 @@ void SessionReplay::observe(const QJsonObject& output)
 {
     if (m_failed)
         return;
-    const QString channel = output.value(QStringLiteral("kind")).toString();
+    const QString channel = SessionLog::channelOf(output);
     const int index = m_seen.value(channel);
     m_seen[channel] = index + 1;
     const QVector<Record>& expected = m_expected[channel];

@@ -49,7 +49,7 @@ public:
     void calling(const QMetaMethod&, void**) override {}
     void called(const QMetaMethod&, void**) override {}
     void writing(const QMetaProperty&, void*) override {}
-    void emitting(const QMetaMethod& signal) override;
+    void emitting(const QMetaMethod& signal, bool fromPlatform) override;
     void emitted() override {}
 
 public slots:

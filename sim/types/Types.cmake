@@ -19,10 +19,11 @@ set(VOYANTA_QML_DOCS_BUILT ${CMAKE_BINARY_DIR}/docs/qml-surface.md)
 add_custom_command(
   OUTPUT ${VOYANTA_QMLTYPES_DIR}/plugins.qmltypes ${VOYANTA_QMLTYPES_DIR}/qmldir ${VOYANTA_QML_DOCS_BUILT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
-  # The plug-in runs its network commands through the stand-in tools only.
+  # The plug-in runs its network commands through the stand-in tools only;
+  # a cross build runs the generator under the target's emulator.
   COMMAND ${CMAKE_COMMAND} -E env "VOYANTA_NET_TOOLS=${CMAKE_BINARY_DIR}/nettools"
           "PATH=${CMAKE_BINARY_DIR}/nettools:$ENV{PATH}" "QT_QPA_PLATFORM=offscreen"
-          $<TARGET_FILE:voyanta-qmltypes> --plugin $<TARGET_FILE:voyantaCtrl> --out ${VOYANTA_QMLTYPES_DIR}
+          ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:voyanta-qmltypes> --plugin $<TARGET_FILE:voyantaCtrl> --out ${VOYANTA_QMLTYPES_DIR}
           --docs ${VOYANTA_QML_DOCS_SOURCE} --docs-out ${VOYANTA_QML_DOCS_BUILT}
   DEPENDS voyanta-qmltypes voyantaCtrl ${VOYANTA_QML_DOCS_SOURCE}
   COMMENT "Describing the controller's QML surface (plugins.qmltypes, docs/qml-surface.md)"

@@ -28,11 +28,17 @@ if(NOT _ctrl_headers STREQUAL "CVoyantaCtrl.h")
   message(FATAL_ERROR "installed plug-in headers: ${_ctrl_headers}; only CVoyantaCtrl.h belongs there")
 endif()
 
-# A host project of an integrator.
+# A host project of an integrator, built for the same target as the package
+# (a cross build hands its toolchain file on and runs the programs under the
+# target's emulator).
+set(_toolchain)
+if(TOOLCHAIN_FILE)
+  set(_toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
+endif()
 run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_PREFIX_PATH=${prefix} ${_toolchain})
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
-run(${WORK_DIR}/consumer/voyanta-host-check)
+run(${EMULATOR} ${WORK_DIR}/consumer/voyanta-host-check)
 if(NOT run_output MATCHES "CreateAppControl found")
   message(FATAL_ERROR "the consumer did not load the plug-in:\n${run_output}")
 endif()
@@ -41,7 +47,7 @@ endif()
 # beside it and its own installed stand-in network tools.
 run(${CMAKE_COMMAND} -E env --unset=VOYANTA_PLUGIN --unset=VOYANTA_NET_TOOLS
     VOYANTA_NETTOOLS_STANDINS=${WORK_DIR}/no-such-folder
-    ${prefix}/bin/voyanta-sim --demo --shots ${WORK_DIR}/shots --root ${WORK_DIR}/root)
+    ${EMULATOR} ${prefix}/bin/voyanta-sim --demo --shots ${WORK_DIR}/shots --root ${WORK_DIR}/root)
 if(NOT run_output MATCHES "Demo finished")
   message(FATAL_ERROR "the installed demo did not finish:\n${run_output}")
 endif()

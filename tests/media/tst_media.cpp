@@ -867,7 +867,7 @@ void tst_Media::failedCopyIsNotSent()
     if (failure == "full")
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
 
-    QVERIFY2(took < 2000, qPrintable(QString::number(took))); // a FIFO does not block the HMI
+    QVERIFY2(took < VoyantaTestHost::scaledMs(2000), qPrintable(QString::number(took))); // a FIFO does not block the HMI
     QVERIFY(VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
     QCOMPARE(rows("3").size(), stored);
     QCOMPARE(conversation.count(), 0);

@@ -16,6 +16,7 @@
 
 #include <mutex>
 
+#include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 #include "app_source.h"
 #include "app_vr_speech.h"
@@ -253,6 +254,7 @@ private slots:
     void unknownHandlesAreRefused();
     void walkStopsOnNonZeroAndNests();
     void vanishedFolderListsEmpty();
+    void picturesPast4GiBAreListed();
     void otherDeviceTypesHaveNoFolders();
     void detachOnServiceThreadAndRelease();
 
@@ -464,6 +466,29 @@ void tst_MediaPlatform::vanishedFolderListsEmpty()
     int count = -1;
     QVERIFY(list(gone, "jpg", &count).isEmpty());
     QCOMPARE(count, 0);
+}
+
+void tst_MediaPlatform::picturesPast4GiBAreListed()
+{
+    // Pictures of 2 GiB, 4 GiB and more (sparse files: they take no room)
+    // are readable pictures like any other; without 64-bit file offsets a
+    // 32-bit build (armhf) could not stat them and listed them without data.
+    QVERIFY(QDir().mkpath(m_usb + "/large"));
+    const QList<qint64> sizes{qint64(1) << 31, (qint64(1) << 32) + 1};
+    for (const qint64 size : sizes) {
+        QFile big(m_usb + QStringLiteral("/large/%1.jpg").arg(size));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY2(big.resize(size), qPrintable(big.errorString()));
+    }
+    MHItem* large = nullptr;
+    for (const Listed& l : list(m_base, "jpg")) {
+        if (l.entry.startsWith(QLatin1String("large:")))
+            large = l.item;
+    }
+    QVERIFY(large);
+    const QString pic = QString::number(MH_ITEM_TYPE_PICTURE);
+    QCOMPARE(entries(list(large, "jpg")), (QStringList{"2147483648.jpg:" + pic, "4294967297.jpg:" + pic}));
+    QVERIFY(QDir(m_usb + "/large").removeRecursively());
 }
 
 void tst_MediaPlatform::otherDeviceTypesHaveNoFolders()
@@ -688,7 +713,7 @@ void tst_MediaPlatform::playBlocksForClipLength()
     timer.start();
     app_vr_speech_test_play(QFile::encodeName(path).constData());
     const qint64 took = timer.elapsed();
-    QVERIFY2(took >= minMs && took < maxMs, qPrintable(QString::number(took)));
+    QVERIFY2(took >= minMs && took < VoyantaTestHost::scaledMs(maxMs), qPrintable(QString::number(took)));
     QCOMPARE(VoyantaSim::Speech::playedFiles().last(), path);
     QVERIFY(!VoyantaSim::Speech::isPlaying());
 }

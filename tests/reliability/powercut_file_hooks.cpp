@@ -1,6 +1,13 @@
 // The calls through which the configuration service writes its files, seen
 // before the C library makes them (this program's definitions come first in
 // symbol lookup). Linked into the power-cut child only.
+//
+// Both entry points are defined here: `open` and the large-file `open64`,
+// which code built with 64-bit file offsets (the whole tree, and libraries
+// on a 32-bit target) calls in its place. With _FILE_OFFSET_BITS=64 the C
+// library's header renames `open` to `open64`, so this file is built with
+// the plain names to keep the two apart.
+#undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>

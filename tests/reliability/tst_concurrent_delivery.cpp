@@ -177,7 +177,7 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
         Net::push(APP_NET_MQTT_FRIEND_TEXT, {senderOf(threadCount), textOf(threadCount, n)});
 
     // Deadlock guard: the run ends by itself or the test fails.
-    const qint64 deadlineMs = 280000;
+    const qint64 deadlineMs = VoyantaTestHost::scaledMs(280000);
     QEventLoop loop;
     QTimer watch;
     watch.setInterval(20);

@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include "VoyantaTestHost.h"
+
 namespace {
 
 struct SimRun
@@ -140,7 +142,7 @@ private:
         QElapsedTimer timer;
         timer.start();
         QByteArray pending;
-        while (p.state() != QProcess::NotRunning && timer.elapsed() < 90000) {
+        while (p.state() != QProcess::NotRunning && timer.elapsed() < VoyantaTestHost::scaledMs(90000)) {
             p.waitForReadyRead(50);
             pending += p.readAllStandardOutput();
             int end;
@@ -252,7 +254,7 @@ private slots:
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             ++reloads;
-            QVERIFY2(m.captured(2).toInt() < 1000, qPrintable(m.captured(0)));
+            QVERIFY2(m.captured(2).toInt() < VoyantaTestHost::scaledMs(1000), qPrintable(m.captured(0)));
         }
         QCOMPARE(reloads, 2);
         // The error names its file and line, printed and in the window's list.
@@ -496,6 +498,18 @@ private slots:
         SimRun r = run({QStringLiteral("--demo"), QStringLiteral("--shots"), path(QStringLiteral("tourshots")),
                         QStringLiteral("--record"), record});
         QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("Demo finished.")), qPrintable(report(r)));
+        // The account client's start is reported on the supervisor's thread,
+        // whenever it gets there: that signal is compared in an order of its
+        // own, the screens' signals in the HMI thread's.
+        QSet<QString> platform;
+        QSet<QString> hmi;
+        for (const QJsonObject& o : readRecord(record)) {
+            if (o.value(QStringLiteral("kind")).toString() == QLatin1String("signal"))
+                (o.value(QStringLiteral("thread")).toString() == QLatin1String("platform") ? platform : hmi)
+                    .insert(o.value(QStringLiteral("signal")).toString());
+        }
+        QVERIFY2(platform.contains(QStringLiteral("voyantaAppReady")), qPrintable(platform.values().join(' ')));
+        QVERIFY(hmi.contains(QStringLiteral("nameListChanged")) && !platform.contains(QStringLiteral("nameListChanged")));
         r = run({QStringLiteral("--headless"), QStringLiteral("--replay"), record});
         QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("no difference")), qPrintable(report(r)));
     }

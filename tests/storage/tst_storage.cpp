@@ -28,6 +28,7 @@
 #include "PushRecord.h"
 #include "SqliteReader.h"
 #include "VoyantaLogCapture.h"
+#include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"
 #include "app_net.h"
 #include "sim/app_net_sim.h"
@@ -270,7 +271,7 @@ void TestStorage::lockedByAnotherProcess()
     QElapsedTimer flush;
     flush.start();
     const qint64 flushGap =
-        longestLoopStep([&] { return m_manage->pendingWriteCount() > 0 && flush.elapsed() < 30000; });
+        longestLoopStep([&] { return m_manage->pendingWriteCount() > 0 && flush.elapsed() < VoyantaTestHost::scaledMs(30000); });
     QCOMPARE(m_manage->pendingWriteCount(), 0);
     qInfo("8000 kept writes stored in %lld ms, longest loop step meanwhile %lld ms", flush.elapsed(), flushGap);
     QCOMPARE(stored(QStringLiteral("locked-")), numbered(QStringLiteral("locked-"), 20));
@@ -508,9 +509,10 @@ void TestStorage::fullFileSystem()
     drain.start();
     // Drained, or refused again with the space back; the checkpointer's late
     // turn then must not be what stores them.
-    QTRY_VERIFY(m_manage->pendingWriteCount() == 0 || m_log->count(refused) > refusedBefore);
+    QTRY_VERIFY_WITH_TIMEOUT(m_manage->pendingWriteCount() == 0 || m_log->count(refused) > refusedBefore,
+                             int(VoyantaTestHost::scaledMs(5000)));
     VoyantaSim::Qor::holdCheckpointer(false);
-    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_manage->pendingWriteCount(), 0, int(VoyantaTestHost::scaledMs(5000)));
     qInfo("50 kept writes stored %lld ms after the space came back", drain.elapsed());
     QCOMPARE(stored(QStringLiteral("full-")), numbered(QStringLiteral("full-"), 50));
     QCOMPARE(failing.count(), 2);

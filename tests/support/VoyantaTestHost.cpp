@@ -56,9 +56,24 @@ QObject* createController(CreateAppControlFn create, QQmlContext* context, const
     return qvariant_cast<QObject*>(context->contextProperty(name));
 }
 
+int timeScale()
+{
+    static const int scale = [] {
+        bool ok = false;
+        const int value = qEnvironmentVariableIntValue("VOYANTA_TEST_TIME_SCALE", &ok);
+        return ok && value > 0 ? value : 1;
+    }();
+    return scale;
+}
+
+qint64 scaledMs(qint64 ms)
+{
+    return ms * timeScale();
+}
+
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(scaledMs(timeoutMs));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -42,7 +42,15 @@ private:
 QObject* createController(CreateAppControlFn create, QQmlContext* context, const QString& name,
                           StatusRecorder* recorder);
 
-// Spins the event loop until `condition` holds or `timeoutMs` passed.
+// How many times slower than a plain build on the host this build runs
+// (VOYANTA_TEST_TIME_SCALE, set by tests/CMakeLists.txt for sanitizer and
+// emulated cross builds; 1 otherwise), and a wall-clock bound of a suite
+// scaled by it.
+int timeScale();
+qint64 scaledMs(qint64 ms);
+
+// Spins the event loop until `condition` holds or `timeoutMs` passed (a
+// limit scaled by timeScale()).
 bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 
 // Runs `work` on a thread of its own, as a platform thread would, spinning

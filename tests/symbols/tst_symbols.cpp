@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
 
 #include <cxxabi.h>
@@ -137,6 +138,40 @@ bool isInstrumentation(const Symbol& symbol)
     return false;
 }
 
+// What a plug-in shows the loader, one line each, sorted: "needed SONAME"
+// for each stand-in it needs (a library beside it), "import SONAME NAME" for
+// each call it takes from one, "export NAME" for each symbol it offers.
+QStringList interfaceOf(const QString& plugin, QString* error)
+{
+    const QString libDir = QFileInfo(plugin).absolutePath();
+    const QVector<Symbol> undefined = dynamicSymbols(plugin, false, error);
+    const QVector<Symbol> defined = dynamicSymbols(plugin, true, error);
+    const QStringList needed = neededLibraries(plugin, error);
+    QStringList lines;
+    for (const QString& soname : needed) {
+        const QString path = libDir + QLatin1Char('/') + soname;
+        if (!QFileInfo::exists(path))
+            continue;
+        lines.append(QStringLiteral("needed ") + soname);
+        // Weak definitions too: whether a vtable is a weak object or plain
+        // data differs between processors' C++ ABIs (ARM EABI).
+        QSet<QString> offered;
+        for (const Symbol& symbol : dynamicSymbols(path, true, error))
+            offered.insert(symbol.name);
+        for (const Symbol& symbol : undefined) {
+            if (offered.contains(symbol.name))
+                lines.append(QStringLiteral("import %1 %2").arg(soname, symbol.name));
+        }
+    }
+    for (const Symbol& symbol : defined) {
+        if (!isLinkerSymbol(symbol.name) && !isInstrumentation(symbol))
+            lines.append(QStringLiteral("export ") + symbol.name);
+    }
+    lines.sort();
+    lines.removeDuplicates();
+    return lines;
+}
+
 } // namespace
 
 class TestSymbols : public QObject
@@ -151,6 +186,7 @@ private slots:
     void exports();
     void standInsOfferOnlyListedCalls_data() { librariesData(); }
     void standInsOfferOnlyListedCalls();
+    void sameAsReferenceBuild();
 
 private:
     void librariesData();
@@ -292,6 +328,41 @@ void TestSymbols::standInsOfferOnlyListedCalls()
     }
     QVERIFY2(extra.isEmpty(), qPrintable(QStringLiteral("%1 offers calls the platform's library does not: %2")
                                              .arg(soname, extra.join(QStringLiteral(", ")))));
+}
+
+void TestSymbols::sameAsReferenceBuild()
+{
+    // A build for another processor (scripts/test --arch) ships the same
+    // plug-in: the same stand-ins needed, the same calls taken from each and
+    // the same symbols offered as the plug-in that VOYANTA_SYMBOLS_REFERENCE
+    // names (that of the host's build, in CI).
+    const QString reference = QString::fromLocal8Bit(qgetenv("VOYANTA_SYMBOLS_REFERENCE"));
+    if (reference.isEmpty())
+        QSKIP("VOYANTA_SYMBOLS_REFERENCE names no plug-in of another build to compare with");
+    QVERIFY2(QFileInfo(reference).isFile(), qPrintable(QStringLiteral("no plug-in at ") + reference));
+    QString error;
+    const QStringList ours = interfaceOf(m_plugin, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QStringList theirs = interfaceOf(reference, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList onlyOurs;
+    QStringList onlyTheirs;
+    for (const QString& line : ours) {
+        if (!theirs.contains(line))
+            onlyOurs.append(line);
+    }
+    for (const QString& line : theirs) {
+        if (!ours.contains(line))
+            onlyTheirs.append(line);
+    }
+    qInfo("%d lines the same: %d needed, %d imports, %d exports", int(ours.size() - onlyOurs.size()),
+          int(ours.filter(QRegularExpression(QStringLiteral("^needed "))).size()),
+          int(ours.filter(QRegularExpression(QStringLiteral("^import "))).size()),
+          int(ours.filter(QRegularExpression(QStringLiteral("^export "))).size()));
+    QVERIFY2(onlyOurs.isEmpty() && onlyTheirs.isEmpty(),
+             qPrintable(QStringLiteral("this build only:\n  %1\n%2 only:\n  %3")
+                            .arg(onlyOurs.join(QStringLiteral("\n  ")), reference,
+                                 onlyTheirs.join(QStringLiteral("\n  ")))));
 }
 
 QTEST_GUILESS_MAIN(TestSymbols)

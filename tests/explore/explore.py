@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Drives the sequence explorer (explorer.js) through voyanta-sim.
+
+  explore.py run  --sim BIN [--seeds 1,2,3] [--steps N] [--weights W] [--out DIR]
+  explore.py soak --sim BIN [--seed S] [--steps N] [--minutes M] [--weights W] [--out DIR]
+
+`run` runs each seed on a fresh root; a violation is shrunk (steps dropped
+while the same check still fails) and written as a scenario file that
+`voyanta-sim --headless --script FILE` runs alone. Exit code 1 when any seed
+failed. `soak` runs seeds S, S+1, ... (N steps each) until M minutes have
+passed (at least one), and prints steps per second, the violations, and the
+process's resident memory, open descriptors and threads at its first and
+last sample.
+
+The environment of the test suites (plug-in path, network tools) is taken
+as it is; the explorer's own settings are added.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ENGINE = os.path.join(HERE, "explorer.js")
+RUN_TIMEOUT_S = 600
+
+
+def sample(pid):
+    """Resident memory (kB), open descriptors and threads of a process."""
+    try:
+        status = open("/proc/%d/status" % pid).read()
+        rss = int(re.search(r"VmRSS:\s+(\d+)", status).group(1))
+        threads = int(re.search(r"Threads:\s+(\d+)", status).group(1))
+        fds = len(os.listdir("/proc/%d/fd" % pid))
+        return {"rssKB": rss, "fds": fds, "threads": threads}
+    except (OSError, AttributeError):
+        return None
+
+
+class Result:
+    def __init__(self):
+        self.code = None
+        self.violation = None   # the violation's text
+        self.step = None
+        self.plan = None
+        self.lines = []
+        self.samples = []       # (step, sample)
+        self.steps = 0
+        self.restarts = 0
+        self.seconds = 0.0
+
+
+def run_once(sim, env_extra, plan=None, sampling=False, verbose=False):
+    """One voyanta-sim run of the explorer on a fresh root."""
+    root = tempfile.mkdtemp(prefix="voyanta-explore-")
+    # The explorer starts again with the plug-in's settings it needs.
+    env = dict(os.environ)
+    env.update(env_extra)
+    if plan is not None:
+        with open(os.path.join(root, "plan.json"), "w") as f:
+            json.dump(plan, f)
+        env["EXPLORE_PLAN_FILE"] = "plan.json"
+    result = Result()
+    started = time.monotonic()
+    proc = subprocess.Popen([sim, "--headless", "--script", ENGINE, "--root", root], env=env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
+    try:
+        for line in proc.stdout:
+            line = line.rstrip("\n")
+            result.lines.append(line)
+            if verbose:
+                print(line, flush=True)
+            m = re.match(r"explore: sample step (\d+)", line)
+            if m:
+                result.steps = int(m.group(1)) + 1
+                if sampling:
+                    result.samples.append((int(m.group(1)), sample(proc.pid)))
+            m = re.match(r"explore: VIOLATION at step (\d+) (\{.*?\}): (.*)$", line)
+            if m:
+                result.step = int(m.group(1))
+                result.violation = m.group(3)
+                result.steps = result.step + 1
+            m = re.match(r"explore: (\d+) steps, (\d+) restarts", line)
+            if m:
+                result.steps = int(m.group(1))
+                result.restarts = int(m.group(2))
+            if line.startswith("explore: plan "):
+                result.plan = json.loads(line[len("explore: plan "):])
+        result.code = proc.wait(timeout=RUN_TIMEOUT_S)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        shutil.rmtree(root, ignore_errors=True)
+    result.seconds = time.monotonic() - started
+    if result.code not in (0, 3) and result.violation is None:
+        # A crash or an error of the script is a violation as well.
+        result.violation = "voyanta-sim ended with %d: %s" % (result.code, " | ".join(result.lines[-5:]))
+    return result
+
+
+def signature(violation):
+    """What stays the same of a violation while its sequence shrinks."""
+    text = re.sub(r"\[\]", "(none)", violation)
+    text = re.sub(r"\[.*?\]|\{.*?\}|\"[^\"]*\"|\d+", "", text)
+    return re.sub(r"\s+", " ", text).strip()[:60]
+
+
+def shrink(sim, env_extra, plan, violation, budget_s=180):
+    """Drops steps (halves, quarters, ... single steps) while the same check fails."""
+    want = signature(violation)
+    deadline = time.monotonic() + budget_s
+    runs = 0
+
+    def fails(candidate):
+        nonlocal runs
+        runs += 1
+        r = run_once(sim, env_extra, plan=candidate)
+        return r.violation is not None and signature(r.violation) == want, r
+
+    best = plan
+    best_violation = violation
+    n = 2
+    while len(best) >= 2 and time.monotonic() < deadline:
+        chunk = max(1, len(best) // n)
+        reduced = False
+        for start in range(0, len(best), chunk):
+            candidate = best[:start] + best[start + chunk:]
+            if not candidate:
+                continue
+            ok, r = fails(candidate)
+            if ok:
+                # The failing run ends at its violation: the rest is not needed.
+                best = candidate[: r.step + 1] if r.step is not None else candidate
+                best_violation = r.violation
+                n = max(n - 1, 2)
+                reduced = True
+                break
+            if time.monotonic() >= deadline:
+                break
+        if not reduced:
+            if chunk == 1:
+                break
+            n = min(n * 2, len(best))
+    return best, best_violation, runs
+
+
+def write_scenario(path, seed, plan, violation, weights, skip):
+    engine = open(ENGINE).read()
+    with open(path, "w") as f:
+        f.write("// The explorer's shrunk sequence of seed %s (weights %s), %d steps; it failed with:\n"
+                % (seed, weights or "default", len(plan)))
+        f.write("//   %s\n" % violation.replace("\n", " "))
+        if skip:
+            f.write("var EXPLORE_SETTINGS = %s;\n" % json.dumps({"EXPLORE_SKIP": skip}))
+        f.write("var EXPLORE_PLAN = [\n%s\n];\n" % ",\n".join("    " + json.dumps(s) for s in plan))
+        f.write(engine)
+
+
+def report_failure(args, seed, r):
+    print("explore: seed %s failed at step %s: %s" % (seed, r.step, r.violation))
+    for line in r.lines:
+        if line.startswith("explore: last steps") or line.startswith("  "):
+            print(line)
+    if r.plan is None:
+        return
+    plan, violation, runs = shrink(args.sim, weight_env(args), r.plan, r.violation, args.shrink_seconds)
+    print("explore: shrunk to %d steps in %d runs:" % (len(plan), runs))
+    for i, s in enumerate(plan):
+        print("  %d %s" % (i, json.dumps(s)))
+    os.makedirs(args.out, exist_ok=True)
+    path = os.path.join(args.out, "explore_seed%s.js" % seed)
+    write_scenario(path, seed, plan, violation, args.weights, args.skip)
+    print("explore: scenario %s (voyanta-sim --headless --script %s)" % (path, path))
+
+
+def weight_env(args):
+    env = {}
+    if args.weights:
+        env["EXPLORE_WEIGHTS"] = args.weights
+    if args.skip:
+        env["EXPLORE_SKIP"] = args.skip
+    return env
+
+
+def cmd_run(args):
+    failed = 0
+    total_steps = 0
+    total_s = 0.0
+    for seed in [int(s) for s in args.seeds.split(",") if s]:
+        env = dict(weight_env(args), EXPLORE_SEED=str(seed), EXPLORE_STEPS=str(args.steps))
+        r = run_once(args.sim, env, verbose=args.verbose)
+        total_steps += r.steps
+        total_s += r.seconds
+        if r.violation is None:
+            print("explore: seed %d: %d steps, %d kills and restarts, no violation (%.1f s)"
+                  % (seed, r.steps, r.restarts, r.seconds))
+            continue
+        failed += 1
+        report_failure(args, seed, r)
+    print("explore: %d steps, %.0f steps/s, %d violation(s)" % (total_steps, total_steps / max(total_s, 1e-6), failed))
+    return 1 if failed else 0
+
+
+def cmd_soak(args):
+    started = time.monotonic()
+    seed = args.seed
+    steps = 0
+    seconds = 0.0
+    violations = []
+    first = last = None
+    while True:
+        env = dict(weight_env(args), EXPLORE_SEED=str(seed), EXPLORE_STEPS=str(args.steps))
+        r = run_once(args.sim, env, sampling=True, verbose=args.verbose)
+        steps += r.steps
+        seconds += r.seconds
+        samples = [s for s in r.samples if s[1]]
+        if samples:
+            print("soak: seed %d: %d steps in %.1f s; at step %d %s; at step %d %s"
+                  % (seed, r.steps, r.seconds, samples[0][0], json.dumps(samples[0][1]),
+                     samples[-1][0], json.dumps(samples[-1][1])), flush=True)
+            trend = [x for x in samples if x[0] % 1000 == 0 or x is samples[-1]]
+            print("soak: seed %d by step: %s" % (seed, ", ".join(
+                "%d: %d kB/%d fd/%d thr" % (x[0], x[1]["rssKB"], x[1]["fds"], x[1]["threads"]) for x in trend)),
+                flush=True)
+            if first is None:
+                first = samples[0]
+            last = samples[-1]
+        if r.violation is not None:
+            violations.append((seed, r))
+            print("soak: seed %d: violation at step %s: %s" % (seed, r.step, r.violation), flush=True)
+        seed += 1
+        if time.monotonic() - started >= args.minutes * 60:
+            break
+    print("soak: %d steps over %d seed(s) in %.0f s: %.0f steps/s, %d violation(s)"
+          % (steps, seed - args.seed, seconds, steps / max(seconds, 1e-6), len(violations)))
+    if first:
+        print("soak: start (step %d of seed %d): rss %d kB, %d descriptors, %d threads"
+              % (first[0], args.seed, first[1]["rssKB"], first[1]["fds"], first[1]["threads"]))
+        print("soak: end   (step %d of seed %d): rss %d kB, %d descriptors, %d threads"
+              % (last[0], seed - 1, last[1]["rssKB"], last[1]["fds"], last[1]["threads"]))
+    for s, r in violations:
+        if args.shrink:
+            report_failure(args, s, r)
+    return 1 if violations else 0
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = p.add_subparsers(dest="command", required=True)
+    for name in ("run", "soak"):
+        q = sub.add_parser(name)
+        q.add_argument("--sim", required=True, help="the voyanta-sim program")
+        q.add_argument("--steps", type=int, default=300 if name == "run" else 10000)
+        q.add_argument("--weights", default="", help="family=weight,... (see explorer.js)")
+        q.add_argument("--skip", default="", help="combinations left out, name,... (see explorer.js)")
+        q.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "voyanta-explore"),
+                       help="where shrunk scenario files go")
+        q.add_argument("--shrink-seconds", type=float, default=180)
+        q.add_argument("--verbose", action="store_true")
+    sub.choices["run"].add_argument("--seeds", default="1,2,3")
+    sub.choices["soak"].add_argument("--seed", type=int, default=1)
+    sub.choices["soak"].add_argument("--minutes", type=float, default=0)
+    sub.choices["soak"].add_argument("--shrink", action="store_true", help="shrink each violation")
+    args = p.parse_args()
+    return cmd_run(args) if args.command == "run" else cmd_soak(args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,857 @@
+// The sequence explorer: a seeded random interleaving of what the HMI does and
+// what the world does, run against the controller as QML sees it, with a
+// small model of what the signed-in user must see checked after every step
+// against the controller's lists, the database tables and the files.
+//
+// Run by voyanta-sim (--headless --script), normally through
+// tests/explore/explore.py (seeds, shrinking, soak). Settings, from the
+// environment or from the variables a scenario file sets before this text:
+//   EXPLORE_SEED      the seed (default 1)
+//   EXPLORE_STEPS     the number of steps generated (default 200)
+//   EXPLORE_WEIGHTS   "family=weight,..." over the defaults below (0 leaves a family out)
+//   EXPLORE_SKIP      combinations left out, "name,...": switch-locked (a login of
+//                     another user while the database is locked), delete-locked
+//                     (a delete while it is locked), resend-locked, open-locked (a
+//                     conversation opened while it is locked)
+//   EXPLORE_PLAN_FILE a plan (JSON list of steps) under the root, in place of a generated one
+//   EXPLORE_PLAN      (variable) the plan itself, as a shrunk scenario file holds it
+// Output: "explore: ..." lines; on a violation "explore: VIOLATION ..." and
+// "explore: plan ..." (the plan up to the failing step) and exit code 3.
+// A kill restarts voyanta-sim on the same root (world.killAndRestart) with
+// EXPLORE_FROM set to the next step: the model is rebuilt by replaying the
+// earlier steps on the model alone.
+
+var explore = (function () {
+"use strict";
+
+// ---- the world: three accounts sharing one group ----
+function person(id, name) { return { id: id, name: name, nick: name, icon: "" }; }
+var WORLD = {
+    accounts: [
+        { name: "ann", password: "Ann-road-1", contacts: [], boundPhones: [],
+          friends: [person(2101, "Ben Park"), person(2102, "Cat Lee"), person(2103, "Dora")],
+          groups: [{ id: 601, name: "Road trip" }, { id: 602, name: "Ann family" }] },
+        { name: "ben", password: "Ben-road-2", contacts: [], boundPhones: [],
+          friends: [person(2201, "Ann Wu"), person(2202, "Eve")],
+          groups: [{ id: 601, name: "Road trip" }, { id: 603, name: "Ben club" }] },
+        { name: "cat", password: "Cat-road-3", contacts: [], boundPhones: [],
+          friends: [person(2301, "Ann Wu"), person(2302, "Finn")],
+          groups: [{ id: 601, name: "Road trip" }] }
+    ],
+    carAccounts: [], vinPasswordPrefix: "", storedVin: "LSVAU2180N2183749",
+    flow: { usedMB: 100, totalMB: 1024 }, latencyMs: 1
+};
+// Settings the plug-in reads at start: short limits so that a step sees them pass.
+var SETTINGS = { VOYANTA_SEND_TIMEOUT_MS: "300", VOYANTA_STORAGE_RETRY_MS: "20", VOYANTA_DB_BUSY_MS: "5" };
+var SEND_LIMIT_MS = 300;
+
+// ---- operation families and their default weights ----
+var FAMILIES = {
+    login: 6,      // a right password (also a switch to another user)
+    badlogin: 2,   // a wrong password while nobody is signed in
+    logout: 3,
+    clean: 1,      // cleaning the user data
+    directory: 3,  // directory refresh: answered, failed groups, failed friends
+    receive: 10,   // friend and group texts, one to three in the same second
+    open: 5,       // opening a conversation, paging, closing it
+    send: 10,      // a text: delivered, failed, unreachable, unanswered (answered after its limit)
+    wait: 2,       // until the limit of the unanswered sends has passed
+    resend: 3,
+    forward: 2,
+    delete: 4,     // one message, or a whole conversation from the list
+    storage: 2,    // the database write-locked by another process, and free again
+    clock: 2,      // the car's clock set forward or back
+    kill: 1        // the process killed and started again on the same root
+};
+
+// ---- a small seeded generator (mulberry32) ----
+function rng(seed) {
+    var a = seed >>> 0;
+    return function () {
+        a = (a + 0x6D2B79F5) >>> 0;
+        var t = a;
+        t = Math.imul(t ^ (t >>> 15), t | 1);
+        t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+        return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+}
+
+// A plan is a list of steps; each names its family's operation and random
+// choices as numbers that the step resolves against the state it meets (an
+// index modulo the length of a list), so that a plan with steps left out
+// still runs.
+function generate(seed, count, weights) {
+    var r = rng(seed);
+    function pick(n) { return Math.floor(r() * n); }
+    var names = Object.keys(weights).filter(function (k) { return weights[k] > 0; });
+    var total = names.reduce(function (s, k) { return s + weights[k]; }, 0);
+    var plan = [];
+    for (var i = 0; i < count; ++i) {
+        var x = r() * total, family = names[names.length - 1];
+        for (var j = 0; j < names.length; ++j) {
+            x -= weights[names[j]];
+            if (x < 0) { family = names[j]; break; }
+        }
+        var s = { op: family };
+        switch (family) {
+        case "login": s.user = pick(3); break;
+        case "badlogin": s.user = pick(3); break;
+        case "directory": s.outcome = ["ok", "ok", "groupsFail", "friendsFail"][pick(4)]; break;
+        case "receive": s.group = pick(3) === 0; s.conv = pick(8); s.from = pick(8); s.count = 1 + pick(3); break;
+        case "open": s.what = ["open", "open", "page", "close"][pick(4)]; s.conv = pick(8); break;
+        case "send": s.outcome = ["ok", "ok", "ok", "fail", "unreachable", "late"][pick(6)]; break;
+        case "resend": s.pick = pick(8); s.outcome = ["ok", "ok", "fail"][pick(3)]; break;
+        case "forward": s.pick = pick(8); s.target = pick(8); break;
+        case "delete": s.whole = pick(3) === 0; s.pick = pick(8); break;
+        case "storage": s.lock = pick(2) === 0; break;
+        case "clock": s.seconds = [3600, -3600, 86400, -86400, 40, -40][pick(6)]; break;
+        }
+        plan.push(s);
+    }
+    return plan;
+}
+
+function parseWeights(text) {
+    var w = {};
+    Object.keys(FAMILIES).forEach(function (k) { w[k] = FAMILIES[k]; });
+    (text || "").split(",").forEach(function (part) {
+        var kv = part.split("=");
+        if (kv.length !== 2)
+            return;
+        if (!(kv[0].trim() in FAMILIES))
+            throw new Error("explore: unknown family " + kv[0]);
+        w[kv[0].trim()] = Number(kv[1]);
+    });
+    return w;
+}
+
+// ---- the model: what the signed-in user must see ----
+// msgs: { c: conversation id, ut: "1" friend / "3" group, text, out: sent by
+//         the user, st: "0" delivered / "1" sending / "2" failed (sent only),
+//         unread: "0"/"1" (received only), seq: order of arrival }
+function newModel() {
+    return { user: null, owner: null, failCount: 0, dir: [], dirShown: [], msgs: [], open: null, openSeq: 0, seq: 0,
+             locked: false, lock: null, held: [], clockBack: false, restarts: 0 };
+}
+function account(i) { return WORLD.accounts[i % WORLD.accounts.length]; }
+function accountNamed(name) {
+    for (var i = 0; i < WORLD.accounts.length; ++i)
+        if (WORLD.accounts[i].name === name)
+            return WORLD.accounts[i];
+    return null;
+}
+// The conversations a user may have: friends ("1") and groups ("3").
+function conversationsOf(name) {
+    var a = accountNamed(name), out = [];
+    a.groups.forEach(function (g) { out.push({ id: String(g.id), ut: "3" }); });
+    a.friends.forEach(function (f) { out.push({ id: String(f.id), ut: "1" }); });
+    return out;
+}
+function directoryOf(name) { return conversationsOf(name).map(function (c) { return c.id; }).sort(); }
+// One text of a message as the model, the tables and the screens give it. A
+// send whose answer is held is "1" or, once its limit passed, "2": either
+// counts as "*" until the model learns which (expireHeld).
+var heldTexts = {};
+function key(c, text, out, st) {
+    if (out && (st === "1" || st === "2") && heldTexts[c + "|" + text])
+        st = "*";
+    return [c, text, out ? "0" : "1", out ? st : ""].join("|");
+}
+function msgKey(m) { return key(m.c, m.text, m.out, m.st); }
+
+// ---- the run ----
+var settings = {};
+function setting(name) {
+    if (name in settings)
+        return settings[name];
+    return sim.env(name);
+}
+
+var model = newModel();
+var plan = [];
+var stepNo = 0;
+var replaying = false;   // rebuilding the model after a restart: no controller calls
+var skippedSteps = [];
+var history = [];
+
+function skipping(name) {
+    return (setting("EXPLORE_SKIP") || "").split(",").indexOf(name) >= 0;
+}
+
+function fail(message) {
+    var e = new Error(message);
+    e.violation = true;
+    throw e;
+}
+function check(cond, message) { if (!cond) fail(message); }
+function json(x) { return JSON.stringify(x); }
+
+// While the database is locked every change waits in the plug-in's memory:
+// a kill then loses all of them. `model.lock` remembers what was before.
+function remember(m) {
+    if (model.lock && !(m.id in model.lock.before))
+        model.lock.before[m.id] = snapshot(m);
+}
+var msgId = 0;
+function addMsg(m) {
+    m.id = ++msgId;
+    m.seq = ++model.seq;
+    if (model.lock)
+        model.lock.before[m.id] = null;
+    m.gone = false;
+    model.msgs.push(m);
+    return m;
+}
+function snapshot(m) { return { st: m.st, unread: m.unread, seq: m.seq }; }
+function changeMsg(m, fn) {
+    remember(m);
+    fn(m);
+}
+function removeMsg(m) {
+    remember(m);
+    m.gone = true;
+    model.msgs = model.msgs.filter(function (x) { return x !== m; });
+    if (model.lock)
+        model.lock.removed.push(m);
+}
+function clearUserData() {
+    model.msgs.slice().forEach(removeMsg);
+    model.dir = [];
+    model.dirShown = [];
+}
+// A kill while locked: each change made under the lock is absent.
+function loseLockedChanges() {
+    var lock = model.lock;
+    model.lock = null;
+    model.msgs = model.msgs.filter(function (m) { return lock.before[m.id] !== null; });
+    lock.removed.forEach(function (m) {
+        if (lock.before[m.id] !== null && model.msgs.indexOf(m) < 0) {
+            m.gone = false;
+            model.msgs.push(m);
+        }
+    });
+    model.msgs.forEach(function (m) {
+        var b = lock.before[m.id];
+        if (b) {
+            m.st = b.st;
+            m.unread = b.unread;
+            m.seq = b.seq;
+        }
+    });
+    model.msgs.sort(function (a, b) { return a.seq - b.seq; });
+    model.dir = lock.dir;
+    model.owner = lock.owner;
+    if (lock.cleaned) {
+        model.msgs = [];
+        model.dir = [];
+    }
+}
+
+// ---- what the controller shows ----
+function openConversation(c) {
+    voyantaCtrl.setCurrentUseId(c.id);
+    voyantaCtrl.currentDialogType = c.ut;
+    voyantaCtrl.currentDialogName = "";
+    voyantaCtrl.setCurrentDialogId(c.id);
+    if (c.ut === "3")
+        voyantaCtrl.selAutoGroupListforGroup(c.id);
+    else
+        voyantaCtrl.selAutoGroupListforId(c.id);
+    voyantaCtrl.updateMsgTblforReaded(c.id);
+}
+function closeConversation() {
+    voyantaCtrl.cleanMsgListOfUserId();
+    voyantaCtrl.setCurrentDialogId("ChatInteraction");
+    voyantaCtrl.getAutoGroupList();
+}
+function leaveConversation() {
+    if (model.open) {
+        if (!replaying)
+            closeConversation();
+        model.open = null;
+    }
+}
+// Unanswered sends fail within their limit: waits for that (the event is
+// the row's status, or the shown item's, leaving "1"), then their answers
+// come, late, and change nothing. False when a pending send can be seen
+// nowhere (locked out of the table and not on screen): the step is skipped.
+function expireHeld() {
+    var pending = model.held.filter(function (m) { return !m.gone && m.st === "1"; });
+    if (!replaying && pending.length > 0) {
+        var seen = function (m) {
+            var rows = model.locked ? [] : rowsOf("select status from msgListTable where id = ? and content = ? and flag = '0'", [m.c, m.text]);
+            if (rows.length > 0)
+                return rows[0][0] !== "1";
+            if (model.open !== m.c || model.openedLocked)
+                return null;
+            var items = voyantaCtrl.getAutoGroupListforId().filter(function (it) { return it.Msg_Content === m.text && it.SndOrRcv === "0"; });
+            return items.length > 0 ? items[0].SendStatus !== "1" : null;
+        };
+        if (pending.some(function (m) { return seen(m) === null; }))
+            return false;
+        sim.waitFor(function () { return pending.every(function (m) { return seen(m) === true; }); }, SEND_LIMIT_MS * 20);
+    }
+    pending.forEach(function (m) { changeMsg(m, function (x) { x.st = "2"; }); });
+    heldTexts = {};
+    if (!replaying && model.held.length > 0) {
+        world.releaseHeld(22);
+        settle();
+    }
+    model.held = [];
+    return true;
+}
+function settle() { if (!replaying) sim.settle(5000); }
+// A step that ends what the user was doing (a login, logout or cleaning):
+// pending sends have had their outcome and the chat is left first. False
+// when the step is skipped.
+function sessionStep(call) {
+    if (!expireHeld())
+        return false;
+    leaveConversation();
+    if (!replaying) {
+        call();
+        settle();
+    }
+    return true;
+}
+
+// ---- the steps ----
+var ops = {
+    login: function (s) {
+        var a = account(s.user);
+        if (model.locked && model.owner !== a.name && skipping("switch-locked"))
+            return "skip";
+        if (!sessionStep(function () { voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password); }))
+            return "skip";
+        model.user = a.name;
+        model.failCount = 0;
+        if (model.owner !== a.name) {
+            clearUserData();
+            model.owner = a.name;
+            // A switch the lock holds back is finished at the next start,
+            // as a cleaning is: the previous user's data is gone for good.
+            if (model.lock) {
+                model.lock.cleaned = true;
+                model.lock.owner = a.name;
+                model.lock.dir = [];
+                model.dirWaiting = null;
+            }
+        }
+    },
+    badlogin: function (s) {
+        // Three in a row would lock sign-in for half an hour: at most two.
+        if (model.user !== null || model.failCount >= 2)
+            return "skip";
+        var a = account(s.user);
+        if (!replaying) {
+            voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password + "x");
+            settle();
+        }
+        model.failCount += 1;
+    },
+    logout: function () {
+        if (model.user === null)
+            return "skip";
+        if (!sessionStep(function () { voyantaCtrl.set_hmi_user_logout(); }))
+            return "skip";
+        model.user = null;
+    },
+    clean: function () {
+        if (model.user === null)
+            return "skip";
+        if (!sessionStep(function () {
+            voyantaCtrl.isCleanPopupDisplay = true;
+            voyantaCtrl.hmi_clean_user_data();
+        }))
+            return "skip";
+        // The one who cleaned stays signed in and owns what comes next. A
+        // cleaning the lock holds back is finished at the next start.
+        clearUserData();
+        if (model.lock) {
+            model.lock.cleaned = true;
+            model.lock.dir = [];
+            model.dirWaiting = null;
+        }
+    },
+    directory: function (s) {
+        if (model.user === null)
+            return "skip";
+        if (!replaying) {
+            if (s.outcome === "groupsFail")
+                world.failNext(19, 3);
+            else if (s.outcome === "friendsFail")
+                world.failNext(20, 3);
+            voyantaCtrl.appOrganization_Request();
+            settle();
+        }
+        // Whatever the answers, the list shows the stored directory again.
+        if (s.outcome === "ok")
+            model.dir = directoryOf(model.user);
+        else if (s.outcome === "groupsFail") {
+            // The stored groups stay, the friends are replaced.
+            var groups = model.dir.filter(function (id) { return conversationsOf(model.user).some(function (c) { return c.id === id && c.ut === "3"; }); });
+            var friends = conversationsOf(model.user).filter(function (c) { return c.ut === "1"; }).map(function (c) { return c.id; });
+            model.dir = groups.concat(friends).sort();
+        }
+        // While the database is locked the refresh waits to be stored: the
+        // list may still show the directory stored before.
+        if (model.locked && !model.dirWaiting && json(model.lock.dir) !== json(model.dir))
+            model.dirWaiting = model.lock.dir;
+        model.dirShown = model.dir.slice();
+    },
+    receive: function (s) {
+        if (model.user === null)
+            return "skip";
+        var a = accountNamed(model.user);
+        var convs = conversationsOf(model.user).filter(function (c) { return (c.ut === "3") === s.group; });
+        var c = convs[s.conv % convs.length];
+        var from = s.group ? String(a.friends[s.from % a.friends.length].id) : c.id;
+        for (var k = 0; k < s.count; ++k) {
+            var text = "in " + stepNo + "." + k;
+            if (!replaying)
+                world.push(s.group ? 1 : 0, s.group ? [from, text, "", c.id] : [from, text]);
+            addMsg({ c: c.id, ut: c.ut, text: text, out: false, unread: model.open === c.id ? "0" : "1" });
+        }
+        settle();
+    },
+    open: function (s) {
+        if (model.user === null)
+            return "skip";
+        if (s.what === "close") {
+            leaveConversation();
+            return;
+        }
+        if (s.what === "page") {
+            if (!model.open)
+                return "skip";
+            if (!replaying) {
+                if (model.openType === "3")
+                    voyantaCtrl.loadMoreMsgforGroup();
+                else
+                    voyantaCtrl.loadMoreMsgforId();
+            }
+            return;
+        }
+        if (model.locked && skipping("open-locked"))
+            return "skip";
+        var convs = conversationsOf(model.user);
+        var c = convs[s.conv % convs.length];
+        if (!replaying)
+            openConversation(c);
+        model.open = c.id;
+        model.openType = c.ut;
+        model.openSeq = model.seq;
+        model.justOpened = true;
+        // Opened while the database is locked, it shows what is stored.
+        model.openedLocked = model.locked;
+        model.msgs.forEach(function (m) {
+            if (m.c === c.id && !m.out && m.unread !== "0")
+                changeMsg(m, function (x) { x.unread = "0"; });
+        });
+    },
+    send: function (s) {
+        if (model.user === null || !model.open)
+            return "skip";
+        var text = "out " + stepNo;
+        if (!replaying) {
+            if (s.outcome === "fail")
+                world.failNext(22, 3);
+            else if (s.outcome === "unreachable")
+                world.failNext(22, 1);
+            else if (s.outcome === "late")
+                world.holdNext(22);
+            voyantaCtrl.appSendMsgText_Request(text);
+            settle();
+        }
+        var m = addMsg({ c: model.open, ut: model.openType, text: text, out: true,
+                         st: s.outcome === "ok" ? "0" : s.outcome === "late" ? "1" : "2" });
+        if (m.st === "1") {
+            model.held.push(m);
+            heldTexts[m.c + "|" + m.text] = true;
+        }
+    },
+    resend: function (s) {
+        if (model.user === null || !model.open || (model.locked && skipping("resend-locked")))
+            return "skip";
+        // A failed message of the user's in the open conversation, as shown.
+        var failed = model.msgs.filter(function (m) { return m.c === model.open && m.out && m.st === "2"; });
+        if (failed.length === 0)
+            return "skip";
+        var m = failed[s.pick % failed.length];
+        if (!replaying) {
+            var shown = voyantaCtrl.getAutoGroupListforId().filter(function (it) {
+                return it.Msg_Content === m.text && it.SndOrRcv === "0" && it.SendStatus === "2";
+            });
+            if (shown.length === 0)
+                return "skip";
+            if (s.outcome === "fail")
+                world.failNext(22, 3);
+            voyantaCtrl.appResendMsg_Request(shown[0].Index);
+            settle();
+        }
+        changeMsg(m, function (x) { x.st = s.outcome === "ok" ? "0" : "2"; x.seq = ++model.seq; });
+    },
+    forward: function (s) {
+        if (model.user === null || !model.open)
+            return "skip";
+        var texts = model.msgs.filter(function (m) { return m.c === model.open; });
+        if (texts.length === 0)
+            return "skip";
+        var m = texts[s.pick % texts.length];
+        var convs = conversationsOf(model.user);
+        var t = convs[s.target % convs.length];
+        if (!replaying) {
+            voyantaCtrl.setForwardMsg(m.text);
+            voyantaCtrl.setForwardType("1");
+            voyantaCtrl.appSendMsgRequest_Forward(t.id, t.ut);
+            settle();
+        }
+        addMsg({ c: t.id, ut: t.ut, text: m.text, out: true, st: "0" });
+    },
+    delete: function (s) {
+        if (model.user === null)
+            return "skip";
+        if (s.whole) {
+            if (model.locked && skipping("delete-locked"))
+                return "skip";
+            // A whole conversation, from the list on screen.
+            var ids = [];
+            model.msgs.forEach(function (m) { if (ids.indexOf(m.c) < 0 && model.dir.indexOf(m.c) >= 0) ids.push(m.c); });
+            if (ids.length === 0)
+                return "skip";
+            var id = ids.sort()[s.pick % ids.length];
+            var row = -1;
+            if (!replaying) {
+                var list = voyantaCtrl.getAutoGroupList();
+                for (var i = 0; i < list.length; ++i)
+                    if (list[i].User_Id === id)
+                        row = i;
+                if (row < 0 && model.locked)
+                    return "skip"; // the list read under the lock lacks what waits to be stored
+                if (row < 0)
+                    fail("conversation " + id + " is not listed");
+            }
+            leaveConversation();
+            if (!replaying) {
+                voyantaCtrl.deleteMsgforId(row, id);
+                settle();
+            }
+            model.msgs.filter(function (m) { return m.c === id; }).forEach(removeMsg);
+            return;
+        }
+        if (!model.open || (model.locked && skipping("delete-locked")))
+            return "skip";
+        var mine = model.msgs.filter(function (m) { return m.c === model.open; });
+        if (mine.length === 0)
+            return "skip";
+        // Chosen by its place among the messages the model holds, found on screen by its text.
+        var m = mine[s.pick % mine.length];
+        if (!replaying) {
+            var shown = voyantaCtrl.getAutoGroupListforId();
+            var at = -1;
+            for (var j = 0; j < shown.length; ++j)
+                if (shown[j].Msg_Content === m.text && (shown[j].SndOrRcv === "0") === m.out &&
+                    (!m.out || shown[j].SendStatus === m.st))
+                    at = j;
+            if (at < 0)
+                return "skip"; // not paged in
+            voyantaCtrl.setAutoGrpMsgIndex(shown[at].Index, at);
+            voyantaCtrl.deleteMsgforOne();
+            settle();
+        }
+        removeMsg(m);
+    },
+    storage: function (s) {
+        if (s.lock) {
+            if (model.locked)
+                return "skip";
+            if (!replaying && !world.chatLockDatabase())
+                return "skip";
+            model.locked = true;
+            model.lock = { before: {}, removed: [], dir: model.dir.slice(), owner: model.owner };
+            return;
+        }
+        if (!model.locked)
+            return "skip";
+        if (!replaying) {
+            world.chatUnlockDatabase();
+            // The kept writes reach the tables once the database is free
+            // (the screen is told "Message storage restored").
+            sim.waitFor(function () {
+                return !storageFailing && tableProblem() === null && directoryProblem() === null;
+            }, 5000);
+        }
+        model.locked = false;
+        model.lock = null;
+        model.dirWaiting = null;
+    },
+    wait: function () {
+        if (model.held.length === 0 || !expireHeld())
+            return "skip";
+    },
+    clock: function (s) {
+        if (!replaying)
+            world.moveClock(s.seconds);
+        if (s.seconds < 0)
+            model.clockBack = true;
+    },
+    kill: function () {
+        if (!replaying) {
+            var env = { EXPLORE_FROM: String(stepNo + 1), EXPLORE_SKIPPED: skippedSteps.join(",") };
+            Object.keys(settings).forEach(function (k) { env[k] = settings[k]; });
+            sim.log("explore: step " + stepNo + " kill");
+            world.killAndRestart(env);
+            fail("the restart failed");
+        }
+        // What the next start finds: nobody signed in, the open
+        // conversation gone, the directory list empty until it is read,
+        // unanswered sends failed, the lock released.
+        model.user = null;
+        model.open = null;
+        model.dirShown = [];
+        model.held = [];
+        heldTexts = {};
+        model.restarts += 1;
+        if (model.locked)
+            loseLockedChanges();
+        model.msgs.forEach(function (m) { if (m.out && m.st === "1") m.st = "2"; });
+        model.locked = false;
+        model.dirWaiting = null;
+    }
+};
+
+// ---- the invariants ----
+function rowsOf(statement, params) { return sim.sql(statement, params || []); }
+function countBy(list) {
+    var out = {};
+    list.forEach(function (k) { out[k] = (out[k] || 0) + 1; });
+    return out;
+}
+function sameCounts(a, b) {
+    var ka = Object.keys(a).sort(), kb = Object.keys(b).sort();
+    if (ka.length !== kb.length)
+        return false;
+    for (var i = 0; i < ka.length; ++i)
+        if (ka[i] !== kb[i] || a[ka[i]] !== b[kb[i]])
+            return false;
+    return true;
+}
+function difference(a, b) {
+    var out = [];
+    Object.keys(a).forEach(function (k) { if ((b[k] || 0) < a[k]) out.push(k); });
+    return out;
+}
+function storedKeys() {
+    return rowsOf("select id, content, flag, status, unread from msgListTable").map(function (r) {
+        return key(r[0], r[1], r[2] === "0", r[3]);
+    });
+}
+// null when msgListTable holds exactly the model's messages, else what differs.
+function tableProblem() {
+    var want = countBy(model.msgs.map(msgKey));
+    var have = countBy(storedKeys());
+    if (sameCounts(want, have)) {
+        // Received messages: unread as the user left them.
+        var unread = countBy(model.msgs.filter(function (m) { return !m.out; }).map(function (m) { return m.c + "|" + m.text + "|" + m.unread; }));
+        var storedUnread = countBy(rowsOf("select id, content, unread from msgListTable where flag != '0'").map(function (r) { return r.join("|"); }));
+        if (sameCounts(unread, storedUnread))
+            return null;
+        return "unread flags differ: want " + json(difference(unread, storedUnread)) + ", stored " + json(difference(storedUnread, unread));
+    }
+    return "msgListTable differs: missing " + json(difference(want, have)) + ", extra " + json(difference(have, want));
+}
+
+function directoryProblem() {
+    var dir = rowsOf("select id from iconListTable").map(function (r) { return r[0]; }).sort();
+    return json(dir) === json(model.dir) ? null : "iconListTable " + json(dir) + ", want " + json(model.dir);
+}
+
+function checkTables() {
+    var integrity = rowsOf("pragma integrity_check");
+    check(integrity.length === 1 && integrity[0][0] === "ok", "integrity_check: " + json(integrity));
+    var problem = tableProblem();
+    check(problem === null, problem);
+    // The directory: one row per friend and group of the owner's last good refresh.
+    problem = directoryProblem();
+    check(problem === null, problem);
+}
+
+function checkScreens() {
+    check(voyantaCtrl.isAlreadyLogin === (model.user !== null),
+          "isAlreadyLogin " + voyantaCtrl.isAlreadyLogin + ", want " + (model.user !== null));
+    if (model.user === null)
+        return;
+    check(world.signedInAccount() === model.user, "the service has " + world.signedInAccount() + " signed in, want " + model.user);
+    // The directory shown.
+    var shownDir = voyantaCtrl.getMyList().filter(function (m) { return m.User_Type === "1" || m.User_Type === "3"; })
+        .map(function (m) { return m.User_Id; }).sort();
+    check(json(shownDir) === json(model.dirShown) || (model.dirWaiting && json(shownDir) === json(model.dirWaiting)),
+          "directory shown " + json(shownDir) + ", want " + json(model.dirShown));
+
+    // The conversation list: each conversation once, newest first.
+    var latest = {};
+    rowsOf("select id, max(msgdate) from msgListTable group by id").forEach(function (r) { latest[r[0]] = r[1]; });
+    // Only conversations whose partner or group is in the stored directory are listed.
+    var wantIds = [], allIds = [];
+    model.msgs.forEach(function (m) {
+        if (allIds.indexOf(m.c) < 0)
+            allIds.push(m.c);
+        if (wantIds.indexOf(m.c) < 0 && model.dir.indexOf(m.c) >= 0)
+            wantIds.push(m.c);
+    });
+    wantIds.sort();
+    if (!model.open) {
+        var list = voyantaCtrl.getAutoGroupList();
+        var ids = list.map(function (m) { return m.User_Id; });
+        // And the list kept in memory, which a push re-announces.
+        var inMemory = voyantaCtrl.getAutoGroupListForUpdate().map(function (m) { return m.User_Id; });
+        inMemory.forEach(function (id) {
+            check(allIds.indexOf(id) >= 0, "the conversation list on screen holds " + id + ", not the user's: " + json(inMemory));
+        });
+        // While the database is locked the list read from it lacks what waits to be stored.
+        if (model.locked)
+            ids.forEach(function (id) { check(wantIds.indexOf(id) >= 0, "conversation list " + json(ids) + ", want " + json(wantIds)); });
+        else
+            check(json(ids.slice().sort()) === json(wantIds), "conversation list " + json(ids) + ", want " + json(wantIds));
+        for (var i = 1; i < ids.length; ++i)
+            check(latest[ids[i - 1]] >= latest[ids[i]], "conversation list not newest first: " + json(ids.map(function (id) { return [id, latest[id]]; })));
+        list.forEach(function (e) {
+            if (model.locked)
+                return;
+            var of = model.msgs.filter(function (m) { return m.c === e.User_Id; });
+            var unread = of.some(function (m) { return !m.out && m.unread === "1"; });
+            check(e.Unread === (unread ? "1" : "0"), "conversation " + e.User_Id + " Unread " + e.Unread + ", want " + (unread ? "1" : "0"));
+        });
+        return;
+    }
+    // The open conversation: only its messages, each once, in the state the
+    // world gave it; everything that came since it was opened is shown.
+    var shown = voyantaCtrl.getAutoGroupListforId();
+    var stale = model.openedLocked ? function (k) { return k.replace(/\|0\|[0-9*]$/, "|0|?"); } : function (k) { return k; };
+    var want = countBy(model.msgs.filter(function (m) { return m.c === model.open; }).map(msgKey).map(stale));
+    var have = countBy(shown.map(function (it) {
+        return stale(key(it.User_Id === "" ? model.open : it.User_Id, it.Msg_Content, it.SndOrRcv === "0", it.SendStatus));
+    }));
+    var extra = difference(have, want);
+    check(extra.length === 0, "the open conversation " + model.open + " shows " + json(extra) + " beyond the model");
+    // A friend without a directory row opens with an empty list.
+    if (model.openType === "1" && model.dir.indexOf(model.open) < 0) {
+        model.justOpened = false;
+        return;
+    }
+    var recent = countBy(model.msgs.filter(function (m) { return m.c === model.open && m.seq > model.openSeq; }).map(msgKey).map(stale));
+    var missing = difference(recent, have);
+    check(missing.length === 0, "the open conversation " + model.open + " lacks " + json(missing));
+    // Opened, it shows its newest five (or all it has).
+    var total = model.msgs.filter(function (m) { return m.c === model.open; }).length;
+    // (While the database is locked it opens with what is stored.)
+    if (model.justOpened && !model.locked)
+        check(shown.length >= Math.min(total, 5), "the open conversation opened with " + shown.length + " of " + total);
+    model.justOpened = false;
+    if (!model.clockBack) {
+        var dates = {};
+        rowsOf("select index_msg, msgdate from msgListTable where id = ?", [model.open]).forEach(function (r) { dates[r[0]] = r[1]; });
+        for (var k = 1; k < shown.length; ++k)
+            if (dates[shown[k - 1].Index] && dates[shown[k].Index])
+                check(dates[shown[k - 1].Index] <= dates[shown[k].Index], "the open conversation is not oldest first at " + k);
+    }
+}
+
+function checkAll() {
+    if (!model.locked)
+        checkTables();
+    checkScreens();
+}
+
+// What the screen was told of the storage last.
+var storageFailing = false;
+function watchStorage() {
+    voyantaCtrl.sigShowPromptInfo.connect(function () {
+        if (voyantaCtrl.promptInfo === "Message storage abnormal, messages kept")
+            storageFailing = true;
+        else if (voyantaCtrl.promptInfo === "Message storage restored")
+            storageFailing = false;
+    });
+}
+
+function run(options) {
+    settings = options.settings || {};
+    watchStorage();
+    plan = options.plan;
+    var from = Number(setting("EXPLORE_FROM") || 0);
+    var loaded = world.loadWorld(WORLD);
+    if (loaded !== "")
+        throw new Error("explore: the world was refused: " + loaded);
+    voyantaCtrl.startVoyantaApp();
+    settle();
+    // Rebuild the model of the steps before a restart, on the model alone.
+    // Steps that the run before skipped for what the screen showed are skipped again.
+    skippedSteps = (setting("EXPLORE_SKIPPED") || "").split(",").filter(function (x) { return x !== ""; }).map(Number);
+    replaying = true;
+    for (stepNo = 0; stepNo < from; ++stepNo)
+        if (skippedSteps.indexOf(stepNo) < 0)
+            ops[plan[stepNo].op](plan[stepNo]);
+    replaying = false;
+    stepNo = from;
+    try {
+        if (from > 0) {
+            sim.log("explore: restarted at step " + from);
+            checkAll();
+        }
+        for (; stepNo < plan.length; ++stepNo) {
+            var s = plan[stepNo];
+            var result = ops[s.op](s);
+            if (result === "skip")
+                skippedSteps.push(stepNo);
+            history.push(stepNo + " " + json(s) + (result === "skip" ? " (skipped)" : ""));
+            if (history.length > 12)
+                history.shift();
+            if (result !== "skip")
+                checkAll();
+            if (stepNo % 100 === 0 || stepNo === plan.length - 1)
+                sim.log("explore: sample step " + stepNo);
+        }
+    } catch (e) {
+        if (!e.violation)
+            throw e;
+        sim.log("explore: VIOLATION at step " + stepNo + " " + json(plan[stepNo]) + ": " + e.message);
+        sim.log("explore: last steps:\n  " + history.join("\n  "));
+        sim.log("explore: model " + json({ user: model.user, owner: model.owner, open: model.open, dir: model.dir,
+                                            msgs: model.msgs.map(msgKey) }));
+        sim.log("explore: plan " + json(plan.slice(0, stepNo + 1)));
+        sim.exit(3);
+        return;
+    }
+    sim.log("explore: " + plan.length + " steps, " + model.restarts + " restarts, no violation");
+}
+
+return { generate: generate, parseWeights: parseWeights, run: run, SETTINGS: SETTINGS, FAMILIES: FAMILIES };
+})();
+
+// A plan given by a scenario file, by a file, or generated from the seed.
+(function () {
+    var settings = {};
+    Object.keys(explore.SETTINGS).forEach(function (k) { settings[k] = explore.SETTINGS[k]; });
+    if (typeof EXPLORE_SETTINGS !== "undefined")
+        Object.keys(EXPLORE_SETTINGS).forEach(function (k) { settings[k] = EXPLORE_SETTINGS[k]; });
+    // Settings the plug-in reads at its start: a run without them starts
+    // again with them (a scenario file run on its own).
+    var missing = Object.keys(settings).filter(function (k) { return sim.env(k) !== settings[k]; });
+    if (missing.length > 0) {
+        world.killAndRestart(settings);
+        throw new Error("explore: the restart with the settings failed");
+    }
+    var plan;
+    if (typeof EXPLORE_PLAN !== "undefined")
+        plan = EXPLORE_PLAN;
+    else if (sim.env("EXPLORE_PLAN_FILE"))
+        plan = JSON.parse(sim.readFile(sim.env("EXPLORE_PLAN_FILE")));
+    else {
+        var seed = Number(sim.env("EXPLORE_SEED") || 1);
+        var steps = Number(sim.env("EXPLORE_STEPS") || 200);
+        plan = explore.generate(seed, steps, explore.parseWeights(sim.env("EXPLORE_WEIGHTS")));
+        if (!sim.env("EXPLORE_FROM"))
+            sim.log("explore: seed " + seed + ", " + steps + " steps, weights " + (sim.env("EXPLORE_WEIGHTS") || "default"));
+    }
+    explore.run({ plan: plan, settings: settings });
+})();
