@@ -52,6 +52,31 @@ struct CachedStatement {
     sqlite3_stmt* stmt;
 };
 
+// A PASSIVE checkpoint of `name` (every database when null). Busy, while
+// another connection checkpoints, is no fault.
+void checkpoint(sqlite3* connection, const char* name)
+{
+    const int rc = sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY)
+        qCWarning(lcQorDb).noquote() << "qor_db: checkpoint failed:" << sqlite3_errmsg(connection);
+}
+
+// The checkpointers' state is guarded by one lock, so that a test's hold
+// (holdCheckpointer) reaches every one of them.
+std::mutex& checkpointerMutex()
+{
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::condition_variable& checkpointerWake()
+{
+    static std::condition_variable* wake = new std::condition_variable;
+    return *wake;
+}
+
+bool checkpointersHeld = false; // guarded by checkpointerMutex()
+
 // Checkpoints on a thread of the service with a connection of its own, so a
 // commit on the caller's thread pays only for its own sync: a checkpoint of
 // a large database copies hundreds of pages and syncs the database file,
@@ -64,19 +89,19 @@ public:
     ~Checkpointer()
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::mutex> lock(checkpointerMutex());
             m_stop = true;
         }
-        m_wake.notify_one();
+        checkpointerWake().notify_all();
         m_thread.join();
     }
     void request()
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::mutex> lock(checkpointerMutex());
             m_pending = true;
         }
-        m_wake.notify_one();
+        checkpointerWake().notify_all();
     }
 
 private:
@@ -85,8 +110,8 @@ private:
         sqlite3* connection = nullptr;
         for (;;) {
             {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return m_pending || m_stop; });
+                std::unique_lock<std::mutex> lock(checkpointerMutex());
+                checkpointerWake().wait(lock, [this] { return (m_pending && !checkpointersHeld) || m_stop; });
                 if (m_stop)
                     break;
                 m_pending = false;
@@ -103,19 +128,15 @@ private:
                 // The database file is synced before the log is reused.
                 sqlite3_exec(connection, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
             }
-            const int rc = sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            if (rc != SQLITE_OK && rc != SQLITE_BUSY)
-                qCWarning(lcQorDb).noquote() << "qor_db: checkpoint failed:" << sqlite3_errmsg(connection);
+            checkpoint(connection, nullptr);
         }
         sqlite3_close_v2(connection);
     }
 
     const std::string m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_pending = false;
-    bool m_stop = false;
-    std::thread m_thread; // last: starts once the members above exist
+    bool m_pending = false; // guarded by checkpointerMutex()
+    bool m_stop = false;    // guarded by checkpointerMutex()
+    std::thread m_thread;   // last: starts once the members above exist
 };
 
 } // namespace
@@ -330,7 +351,12 @@ int read(qor_db_t* handle, const char* sql)
 // The log takes its space from the file system the database needs for the
 // checkpoint that copies the log into it. When the log is as large as the
 // space still free, it is checkpointed whatever its size, so that it is
-// written again from its start instead of taking the rest.
+// written again from its start instead of taking the rest. That checkpoint
+// is the committing connection's own, before its next commit: left to the
+// checkpointer's thread, it could come after further commits had taken the
+// space it needs to grow the database file by the pages that are only in
+// the log, and then it fails and so does every commit, however much space
+// the rest of the system gives back (the log holds it).
 bool logOutgrowsFreeSpace(const QorDb* db, int pages)
 {
     constexpr int kLeastPages = 16; // below this, not worth a look
@@ -400,6 +426,15 @@ bool isTypeName(const std::string& type)
 }
 
 } // namespace
+
+void qorDbHoldCheckpointer(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(checkpointerMutex());
+        checkpointersHeld = held;
+    }
+    checkpointerWake().notify_all();
+}
 
 QorDbStats qorDbStats(qor_db_t* handle)
 {
@@ -483,16 +518,16 @@ int qor_open_db(qor_db_t* handle)
     if (pages && std::atoi(pages) > 0)
         db->checkpointPages = std::atoi(pages);
     // Checkpoints leave the committing thread (see Checkpointer) unless the
-    // log outgrows the checkpointer.
+    // log outgrows the checkpointer or the free space.
     db->checkpointer.reset(new Checkpointer(db->path));
     sqlite3_wal_autocheckpoint(connection, 0);
     sqlite3_wal_hook(
         connection,
         [](void* data, sqlite3* connection, const char* name, int pages) {
             QorDb* db = static_cast<QorDb*>(data);
-            if (pages >= kInlineCheckpointFactor * db->checkpointPages)
-                sqlite3_wal_checkpoint_v2(connection, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            else if (pages >= db->checkpointPages || logOutgrowsFreeSpace(db, pages))
+            if (pages >= kInlineCheckpointFactor * db->checkpointPages || logOutgrowsFreeSpace(db, pages))
+                checkpoint(connection, name);
+            else if (pages >= db->checkpointPages)
                 db->checkpointer->request();
             return SQLITE_OK;
         },

@@ -72,5 +72,10 @@ StatementStats statementStats(qor_db_t* handle)
     return qorDbStats(handle);
 }
 
+void holdCheckpointer(bool held)
+{
+    qorDbHoldCheckpointer(held);
+}
+
 } // namespace Qor
 } // namespace VoyantaSim

@@ -32,6 +32,7 @@
 #include "VoyantaTestRoot.h"
 #include "app_net.h"
 #include "sim/app_net_sim.h"
+#include "sim/qor_sim.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ void TestStorage::cleanup()
 {
     CVoyantaMsgManage::destroyInstance();
     m_manage = nullptr;
+    VoyantaSim::Qor::holdCheckpointer(false);
     if (m_mounted) {
         ::umount2(QFile::encodeName(dbDir()).constData(), MNT_DETACH);
         m_mounted = false;
@@ -479,6 +481,11 @@ void TestStorage::fullFileSystem()
     if (!inNamespace())
         QSKIP("needs a file system of its own: run as root (private mount namespace)");
     QVERIFY(mountSmall(1024));
+    // The service's background checkpointer gets no turn: a checkpoint the
+    // space needs must not wait for it, or further commits take the space it
+    // needs to grow the database file (here the whole database is still in
+    // the log), and from then on neither the checkpoint nor a commit can go on.
+    VoyantaSim::Qor::holdCheckpointer(true);
     m_manage = CVoyantaMsgManage::instance();
     QVERIFY(!m_manage->isStorageFailing());
     // Fill what is left.
@@ -495,9 +502,16 @@ void TestStorage::fullFileSystem()
     QCOMPARE(failing.count(), 1);
     QVERIFY(m_manage->pendingWriteCount() > 0);
 
+    const QString refused = QStringLiteral("retryStorage-->>still refused");
+    const int refusedBefore = m_log->count(refused);
     QVERIFY(filler.remove());
     QElapsedTimer drain;
     drain.start();
+    // Drained, or refused again with the space back; the checkpointer's late
+    // turn then must not be what stores them.
+    QTRY_VERIFY_WITH_TIMEOUT(m_manage->pendingWriteCount() == 0 || m_log->count(refused) > refusedBefore,
+                             int(VoyantaTestHost::scaledMs(5000)));
+    VoyantaSim::Qor::holdCheckpointer(false);
     QTRY_COMPARE_WITH_TIMEOUT(m_manage->pendingWriteCount(), 0, int(VoyantaTestHost::scaledMs(5000)));
     qInfo("50 kept writes stored %lld ms after the space came back", drain.elapsed());
     QCOMPARE(stored(QStringLiteral("full-")), numbered(QStringLiteral("full-"), 50));

@@ -49,6 +49,9 @@ struct StatementStats {
     int cached = 0;   // statements held now
 };
 StatementStats statementStats(qor_db_t* handle);
+// While held, the service's background checkpointers take no request: what
+// was asked for runs once they are let go (every handle, default let go).
+void holdCheckpointer(bool held);
 
 } // namespace Qor
 } // namespace VoyantaSim
