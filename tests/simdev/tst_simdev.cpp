@@ -2,6 +2,7 @@
 // screens that are not ours (--qml), edited while it runs; a recorded
 // session (--record) replayed (--replay), as it was and against a changed
 // world.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -538,6 +539,58 @@ private slots:
         const SimRun r = run({QStringLiteral("--headless"), QStringLiteral("--replay"), file});
         QVERIFY2(r.code == 2, qPrintable(report(r)));
         QVERIFY2(r.err.contains(errHas), qPrintable(report(r)));
+    }
+
+    // The world a replay runs against: the record's own, refused when it is
+    // gone and named when it changed, unless --world gives one in its place.
+    void recordedWorld_data()
+    {
+        QTest::addColumn<bool>("worldThere");
+        QTest::addColumn<bool>("digestMatches");
+        QTest::addColumn<bool>("worldOption");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("errHas");  // "%1" is the recorded world
+        QTest::addColumn<QString>("errLacks");
+        QTest::newRow("gone") << false << false << false << 2
+                              << "voyanta-sim: the recorded world %1 is missing; name one with --world" << "";
+        QTest::newRow("changed") << true << false << false << 0
+                                 << "voyanta-sim: the world %1 changed since the recording" << "";
+        QTest::newRow("as recorded") << true << true << false << 0 << "" << "changed since the recording";
+        QTest::newRow("gone, --world in its place") << false << false << true << 0 << "" << "is missing";
+    }
+
+    void recordedWorld()
+    {
+        QFETCH(bool, worldThere);
+        QFETCH(bool, digestMatches);
+        QFETCH(bool, worldOption);
+        QFETCH(int, code);
+        QFETCH(QString, errHas);
+        QFETCH(QString, errLacks);
+        QFile source(QStringLiteral(VOYANTA_DEFAULT_WORLD));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray worldText = source.readAll();
+        const QString world = path(QStringLiteral("recorded-world%1.json").arg(++m_runs));
+        if (worldThere)
+            QVERIFY(writeFile(world, QString::fromUtf8(worldText)));
+        const QString digest = digestMatches
+                                   ? QString::fromLatin1(QCryptographicHash::hash(worldText, QCryptographicHash::Sha256).toHex())
+                                   : QStringLiteral("0");
+        const QJsonObject header{{QStringLiteral("kind"), QStringLiteral("session")},
+                                 {QStringLiteral("version"), 1},
+                                 {QStringLiteral("world"), world},
+                                 {QStringLiteral("worldSha256"), digest}};
+        const QString record = path(QStringLiteral("world-record%1.jsonl").arg(m_runs));
+        QVERIFY(writeFile(record, QString::fromUtf8(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '\n'));
+        QStringList args{QStringLiteral("--headless"), QStringLiteral("--replay"), record};
+        if (worldOption)
+            args << QStringLiteral("--world") << QStringLiteral(VOYANTA_DEFAULT_WORLD);
+        const SimRun r = run(args);
+        QVERIFY2(r.code == code, qPrintable(report(r)));
+        if (!errHas.isEmpty())
+            QVERIFY2(r.err.contains(errHas.arg(world)), qPrintable(report(r)));
+        if (!errLacks.isEmpty())
+            QVERIFY2(!r.err.contains(errLacks), qPrintable(report(r)));
     }
 };
 
