@@ -573,13 +573,12 @@ private slots:
         const QString world = path(QStringLiteral("recorded-world%1.json").arg(++m_runs));
         if (worldThere)
             QVERIFY(writeFile(world, QString::fromUtf8(worldText)));
-        const QString digest = digestMatches
-                                   ? QString::fromLatin1(QCryptographicHash::hash(worldText, QCryptographicHash::Sha256).toHex())
-                                   : QStringLiteral("0");
+        const QByteArray digest =
+            digestMatches ? QCryptographicHash::hash(worldText, QCryptographicHash::Sha256).toHex() : QByteArray("0");
         const QJsonObject header{{QStringLiteral("kind"), QStringLiteral("session")},
                                  {QStringLiteral("version"), 1},
                                  {QStringLiteral("world"), world},
-                                 {QStringLiteral("worldSha256"), digest}};
+                                 {QStringLiteral("worldSha256"), QString::fromLatin1(digest)}};
         const QString record = path(QStringLiteral("world-record%1.jsonl").arg(m_runs));
         QVERIFY(writeFile(record, QString::fromUtf8(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '\n'));
         QStringList args{QStringLiteral("--headless"), QStringLiteral("--replay"), record};
