@@ -8,22 +8,19 @@
 #pragma once
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 #include "CAppControl.h"
 #include "CMultileton.h"
 #include "VoyantaAnswerQueue.h"
+#include "VoyantaExport.h"
 #include "app_common.h"
 #include "app_net.h"
 
-// What the host and the platform reach in this library: the entry points, the
-// callbacks the platform finds by name and this class. Everything else is
-// hidden (the build's default visibility), so that no other library of the
-// HMI process can interpose the internals.
-#define VOYANTA_CTRL_EXPORT __attribute__((visibility("default")))
 
 // The host's entry points, under plain names.
 extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objName,
@@ -506,21 +503,8 @@ private:
     void startLoginWait(LoginWait kind, bool announce = true);
     void endLoginWait(LoginWait kind);
     void onLoginTimeout(LoginWait kind);
-    int m_loginWaits = 0;
-    QTimer* m_userLoginTimer = nullptr;
-    QTimer* m_carLoginTimer = nullptr;
-    // The names the last manual and automatic requests carried.
-    QString m_manualLoginName;
-    QString m_autoLoginName;
-    // The user whose login answer set the token ("": the car's or none).
-    QString m_tokenUser;
     // The configuration file was made anew since the lock was last stored.
     bool lockStoreLost() const;
-    int m_lockConfRecreations = 0;
-    QDateTime m_readConfigDateTime;
-    int m_iRemainingTime = 0;
-    int m_iRemainingHour = 0;
-    int m_iRemainingMinute = 0;
     // ---- end of private: login ----
 
     // ---- private: binding (CVoyantaCtrlBinding.cpp) ----
@@ -554,11 +538,6 @@ private:
     AnswerOwner takeAnswer(app_net_login_callback_message_id id, VoyantaAnswerQueue::Request* request);
     void onAnswersOverdue();
     void restartAnswerTimer();
-    quint64 m_session = 1;
-    VoyantaAnswerQueue m_answers;
-    QTimer* m_answerTimer = nullptr;
-    // The session a user logout was asked in (0: none asked).
-    quint64 m_logoutSession = 0;
     // ---- end of private: binding ----
 
     // ---- private: chat (CVoyantaCtrlChat.cpp) ----
@@ -584,17 +563,6 @@ private:
     void fillInitialSearchIndex();
     // Stores the outcome of the oldest SMS still waiting for its result.
     void smsSendResult(bool sent);
-    // Letter bar: per initial ("#" 0, "A" 1 ... "Z" 26) the model row at
-    // which the list is positioned, plus 2; 0 when there is no row.
-    int m_initialSearchIndex[27] = {};
-    // SMS sent and not yet answered, oldest first: the answers come in
-    // request order, and each result is recorded with its own text.
-    struct PendingSms {
-        QString userId;
-        QString phone;
-        QString text;
-    };
-    QList<PendingSms> m_pendingSms;
     // ---- end of private: contacts/SMS ----
 
     // ---- private: network and usage (CVoyantaCtrlNet.cpp) ----
@@ -631,113 +599,26 @@ private:
     void voyantaRegisterSourceCallBack(int source);
     // ---- end of private: voice ----
 
-    // ---- helper objects, in construction order ----
-    CVoyantaLoginLib* m_loginLib = nullptr;
-    CVoyantaSettingLib* m_settingLib = nullptr;
-    CVoyantaLib* m_voyantaLib = nullptr;
-    app_net_t* m_appNet = nullptr;
-    app_common_t* m_appCommon = nullptr;
-    CVoyantaSendtoMobileLib* m_sendtoMobileLib = nullptr;
-    CVoyantaSpeech* m_speech = nullptr;
-    CVoyantaMsgManage* m_msgManage = nullptr;
-    CVoyantaNetManage* m_netManage = nullptr;
-
-    // ---- state: login, lock and account list ----
-    int m_loginFailCount = 0;
-    int m_lockSeconds = 0;
-    int m_nameindex = 0;
-    // End of the lock this run started (invalid: none); kept when the file
-    // cannot keep it.
-    QDateTime m_locktime;
-    QString m_lockTimeText;
-    bool m_loginResult = false;
-    bool m_isLoginLock = false;
-    bool m_isAlreadyLogin = false;
-    QString m_lockPromptText;
-    QList<QObject*> m_nameList;
-    float m_lockHourTime = 0.0f;
-    QString m_sUsername;
-    QList<QObject*> m_autoLoginNameList;
-
-    // ---- state: Bluetooth and binding ----
-    bool m_isBtConnected = false;
-    QString m_nameOfBTDevice;
-    QString m_macAddrOfBTDevice;
-
-    // ---- state: prompt ----
-    QString m_promptInfo;
-    bool m_isAutoDisappear = false;
-    // Faults found before the screens listened, and whether they listen.
-    bool m_screensListen = false;
-    bool m_startDatabaseDamaged = false;
-    bool m_startStorageFailing = false;
-    // The screens were told that the storage refuses writes.
-    bool m_storageFailingShown = false;
-
-    // ---- state: vehicle identity, binding, cleaning ----
-    QString m_VinOfCar;
-    bool m_isBindMac = false;
-    bool m_bindPopupDisplay = false;
-    // One flag backs both the cleaning popup and the contact-sync popup.
-    bool m_popupDisplay = false;
-    QString m_selectedMac;
-    QList<QObject*> m_macList;
-    int m_currentIndex = 0;
-    bool m_isCleanCurName = false;
-    int m_bindMacCount = 0;
-
-    // ---- state: network, background login, notices ----
-    bool m_networkState = false;
-    // The telematics status navigation got last; -1 before the first.
-    int m_naviStatus = -1;
-    bool m_backstageLogin = false;
-    bool m_isMsgReaded = true;
-    QList<QObject*> m_newMsgList;
-    QString m_vinPassword;
-    QString m_tokenCode;
-    bool m_isLogining = false;
-    int m_loginType = 0;
-    bool m_isLastUser = false;
-    bool m_isMylistpopShow = false;
-
-    // ---- state: contacts and SMS ----
-    CListModel* m_phoneBookListModel = nullptr;
-    CListModel* m_phoneListFromDBModel = nullptr;
-    CListModel* m_allMsgListModel = nullptr;
-    QString m_currentPhoneNum;
-    QString m_currentPhoneName;
-    int m_smsSendStatus = 0;
-    bool m_contactsChecked = false;
-    QString m_lastSmsUserId;
-    QString m_lastSmsText;
-    QString m_selectContactsMsgName;
-    QString m_selectContactsMsgPhone;
-    bool m_isDiaSend = true;
-
-    // ---- state: voice ----
-    // Atomic: the audio-source manager's thread reads it for its answers.
-    QAtomicPointer<struct app_source> m_audioSource;
-    // Monotonic: setting the car's clock during a recording (GPS or network
-    // time at ignition) must not change the clip's length.
-    QElapsedTimer m_speechClock;
-    int m_speechSeconds = 0;
-
-    // ---- state: data usage ----
-    int m_mobileDataMode = 0;
-    // The usage answer after mobile data was switched off is waited for this
-    // long; without it the route goes all the same.
-    QTimer* m_flowAnswerTimer = nullptr;
-    int m_disconnectNet = 0;
+    // ---- state, one owner per area (CVoyantaCtrl_p.h, CVoyantaCtrl<Area>_p.h) ----
+    struct Shell;
+    struct Login;
+    struct Binding;
+    struct Contacts;
+    struct Net;
+    struct Voice;
+    struct Notices;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<Login> m_login;
+    std::unique_ptr<Binding> m_binding;
+    std::unique_ptr<Contacts> m_contacts;
+    std::unique_ptr<Net> m_net;
+    std::unique_ptr<Voice> m_voice;
+    std::unique_ptr<Notices> m_notices;
 };
 
 // ---- free functions: network and usage (CVoyantaCtrlNet.cpp) ----
 // Brings the TBox USB network link up.
 void setTBoxup();
-// Why the next usage answer is expected: 0 none yet, 1 after a data-usage
-// warning push, 2 after mobile data was switched off. Never reset.
-extern int flow;
-// 1 from switching mobile data off until switching it on again.
-extern int disconnectflag;
 // ---- end of free functions: network and usage ----
 
 // MD5 of the UTF-8 bytes of `text`, hex digits 8..23 (the car account's password).

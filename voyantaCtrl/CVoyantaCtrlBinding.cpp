@@ -8,6 +8,9 @@
 // comes). Addresses compare by their hex digits: the HMI writes them with
 // dashes, the service with colons or none, in either case.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlBinding_p.h"
+#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -83,8 +86,8 @@ int boundRows(const QList<QObject*>& list)
 
 void CVoyantaCtrl::get_hmi_mac_list()
 {
-    qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: get_hmi_mac_list ()-->m_VinOfCar:" << m_VinOfCar;
-    if (m_settingLib->getCurrentBindBtMacList(m_appNet, m_VinOfCar.toLatin1().constData()) == 0)
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: get_hmi_mac_list ()-->m_VinOfCar:" << m_login->m_VinOfCar;
+    if (m_shell->m_settingLib->getCurrentBindBtMacList(m_shell->m_appNet, m_login->m_VinOfCar.toLatin1().constData()) == 0)
         expectAnswer(APP_NET_LOGIN_USER_BIND_MAC);
 }
 
@@ -110,13 +113,13 @@ void CVoyantaCtrl::onBindMacListResult(app_net_http_response_code response_code,
 
 void CVoyantaCtrl::setMacList(const QString& list, int max)
 {
-    const bool connected = m_isBtConnected;
-    releaseListItems(m_macList);
+    const bool connected = m_binding->m_isBtConnected;
+    releaseListItems(m_binding->m_macList);
 
     if (connected) {
-        QString current = m_macAddrOfBTDevice;
+        QString current = m_binding->m_macAddrOfBTDevice;
         current.remove(QLatin1Char('-'));
-        m_macList.append(new CSettingMac(current, false));
+        m_binding->m_macList.append(new CSettingMac(current, false));
         qCDebug(lcLogin).noquote() << "current connected BT MAc" << current;
     }
     const QStringList fields = list.split(QLatin1Char(','));
@@ -124,45 +127,45 @@ void CVoyantaCtrl::setMacList(const QString& list, int max)
         const QString& field = fields.at(i);
         if (field.isEmpty())
             break;
-        const int row = findMac(m_macList, field);
+        const int row = findMac(m_binding->m_macList, field);
         if (row < 0) {
-            m_macList.append(new CSettingMac(field, true));
+            m_binding->m_macList.append(new CSettingMac(field, true));
         } else {
             // The connected phone, or the same phone written twice.
-            macItem(m_macList, row)->setisBind(true);
+            macItem(m_binding->m_macList, row)->setisBind(true);
             if (row == 0 && connected)
                 qCDebug(lcLogin).noquote() << "current change ture! ";
         }
     }
-    setBindMacCount(boundRows(m_macList));
+    setBindMacCount(boundRows(m_binding->m_macList));
 }
 
 void CVoyantaCtrl::setBindMacCount(int count)
 {
-    m_bindMacCount = count;
+    m_binding->m_bindMacCount = count;
     emit isBindMacCountChanged();
 }
 
 QList<QObject*> CVoyantaCtrl::getMacList()
 {
-    return m_macList;
+    return m_binding->m_macList;
 }
 
 void CVoyantaCtrl::btConnectChange(bool bIsConnect, QString macAddr)
 {
     qCDebug(lcLogin).noquote() << "[CVoyantaCtrl::btConnectChange]-->[begin]";
-    if (!m_isAlreadyLogin)
+    if (!m_login->m_isAlreadyLogin)
         return;
     if (bIsConnect) {
-        if (findMac(m_macList, macAddr) < 0)
-            m_macList.insert(0, new CSettingMac(macAddr, false));
+        if (findMac(m_binding->m_macList, macAddr) < 0)
+            m_binding->m_macList.insert(0, new CSettingMac(macAddr, false));
     } else {
-        qCDebug(lcLogin).noquote() << "-----------maclist count-----------" << m_macList.size();
+        qCDebug(lcLogin).noquote() << "-----------maclist count-----------" << m_binding->m_macList.size();
         // The phone that went away leaves the list unless it is bound.
-        const int row = findMac(m_macList, macAddr);
-        const CSettingMac* item = macItem(m_macList, row);
+        const int row = findMac(m_binding->m_macList, macAddr);
+        const CSettingMac* item = macItem(m_binding->m_macList, row);
         if (item && !item->getisBind())
-            delete m_macList.takeAt(row);
+            delete m_binding->m_macList.takeAt(row);
     }
     emit sig_isMaclistChanged();
 }
@@ -171,21 +174,21 @@ void CVoyantaCtrl::btConnected(QString mac)
 {
     QString stripped = mac;
     stripped.remove(QLatin1Char('-'));
-    if (!m_isAlreadyLogin)
+    if (!m_login->m_isAlreadyLogin)
         return;
-    if (findMac(m_macList, stripped) < 0)
-        m_macList.insert(0, new CSettingMac(stripped, false));
+    if (findMac(m_binding->m_macList, stripped) < 0)
+        m_binding->m_macList.insert(0, new CSettingMac(stripped, false));
     emit sig_isMaclistChanged();
 }
 
 void CVoyantaCtrl::markMacBound(const QString& mac, bool bound)
 {
-    const int row = findMac(m_macList, mac);
-    if (CSettingMac* item = macItem(m_macList, row))
+    const int row = findMac(m_binding->m_macList, mac);
+    if (CSettingMac* item = macItem(m_binding->m_macList, row))
         item->setisBind(bound);
     else if (bound && !macDigits(mac).isEmpty())
-        m_macList.append(new CSettingMac(mac, true));
-    setBindMacCount(boundRows(m_macList));
+        m_binding->m_macList.append(new CSettingMac(mac, true));
+    setBindMacCount(boundRows(m_binding->m_macList));
 }
 
 // ---- binding and unbinding -------------------------------------------------------------------
@@ -193,22 +196,22 @@ void CVoyantaCtrl::markMacBound(const QString& mac, bool bound)
 void CVoyantaCtrl::set_hmi_selected_mac(QString mac)
 {
     qCDebug(lcLogin).noquote() << "HMI SELECTED MAC = " << mac;
-    m_selectedMac = mac;
+    m_binding->m_selectedMac = mac;
 }
 
 QString CVoyantaCtrl::get_hmi_selected_mac()
 {
-    return m_selectedMac;
+    return m_binding->m_selectedMac;
 }
 
 void CVoyantaCtrl::check_hmi_user_psd(QString psd)
 {
-    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>bind:" << m_isBindMac
-                               << "mac:" << m_selectedMac;
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>bind:" << m_binding->m_isBindMac
+                               << "mac:" << m_binding->m_selectedMac;
     // The phone and the direction are the ones chosen now, whatever the
     // HMI chooses before the answer comes.
-    if (m_settingLib->sendPasswordCheck(m_appNet, psd) == 0) {
-        expectAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, m_selectedMac, m_isBindMac);
+    if (m_shell->m_settingLib->sendPasswordCheck(m_shell->m_appNet, psd) == 0) {
+        expectAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, m_binding->m_selectedMac, m_binding->m_isBindMac);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>request refused, fail";
         bindFlowFailed();
@@ -248,7 +251,7 @@ void CVoyantaCtrl::onPasswordVerifyResult(app_net_http_response_code response_co
 void CVoyantaCtrl::bind_hmi_user_btmac(const QString& mac)
 {
     // The count changes with the success answer, not here.
-    if (m_settingLib->sendBindBtMac(m_appNet, mac, m_VinOfCar.toLatin1().constData()) == 0) {
+    if (m_shell->m_settingLib->sendBindBtMac(m_shell->m_appNet, mac, m_login->m_VinOfCar.toLatin1().constData()) == 0) {
         expectAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, mac, true);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::bind_hmi_user_btmac-->>request refused, fail";
@@ -258,7 +261,7 @@ void CVoyantaCtrl::bind_hmi_user_btmac(const QString& mac)
 
 void CVoyantaCtrl::debind_hmi_user_btmac(const QString& mac)
 {
-    if (m_settingLib->sendDebindBtMac(m_appNet, mac, m_VinOfCar.toLatin1().constData()) == 0) {
+    if (m_shell->m_settingLib->sendDebindBtMac(m_shell->m_appNet, mac, m_login->m_VinOfCar.toLatin1().constData()) == 0) {
         expectAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, mac, false);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::debind_hmi_user_btmac-->>request refused, fail";
@@ -295,7 +298,7 @@ void CVoyantaCtrl::onBindAnswer(app_net_login_callback_message_id id, bool bind,
     if (owner == AnswerOwner::Nobody && done) {
         // A change no request waits for any more (its wait ran out) may
         // still have changed the account: the list is fetched again.
-        if (m_isAlreadyLogin)
+        if (m_login->m_isAlreadyLogin)
             get_hmi_mac_list();
         return;
     }
@@ -323,10 +326,10 @@ void CVoyantaCtrl::onBindAnswer(app_net_login_callback_message_id id, bool bind,
 
 void CVoyantaCtrl::startSession()
 {
-    ++m_session;
-    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::startSession-->>session" << m_session;
+    ++m_binding->m_session;
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::startSession-->>session" << m_binding->m_session;
     // The popups of the session that ended have no answer to wait for.
-    if (m_bindPopupDisplay)
+    if (m_binding->m_bindPopupDisplay)
         setBindPopupDisplay(false);
     if (getMylistpopShow())
         setMylistpopShow(false);
@@ -338,26 +341,26 @@ void CVoyantaCtrl::expectAnswer(app_net_login_callback_message_id id, const QStr
 {
     VoyantaAnswerQueue::Request request;
     request.id = int(id);
-    request.session = m_session;
+    request.session = m_binding->m_session;
     request.mac = mac;
     request.bind = bind;
     request.due = monotonicMs() + VoyantaSettings::loginTimeoutMs();
-    m_answers.expect(request);
+    m_binding->m_answers.expect(request);
     restartAnswerTimer();
 }
 
 CVoyantaCtrl::AnswerOwner CVoyantaCtrl::takeAnswer(app_net_login_callback_message_id id,
                                                    VoyantaAnswerQueue::Request* request)
 {
-    if (!m_answers.take(int(id), request)) {
+    if (!m_binding->m_answers.take(int(id), request)) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::takeAnswer-->>no request waits for" << callBackName(id)
                                    << ", ignored";
         return AnswerOwner::Nobody;
     }
     restartAnswerTimer();
-    if (request->session != m_session) {
+    if (request->session != m_binding->m_session) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::takeAnswer-->>" << callBackName(id) << "answers session"
-                                   << request->session << ", not the current" << m_session << ", ignored";
+                                   << request->session << ", not the current" << m_binding->m_session << ", ignored";
         return AnswerOwner::Earlier;
     }
     return AnswerOwner::Current;
@@ -365,27 +368,27 @@ CVoyantaCtrl::AnswerOwner CVoyantaCtrl::takeAnswer(app_net_login_callback_messag
 
 void CVoyantaCtrl::restartAnswerTimer()
 {
-    if (!m_answerTimer) {
-        m_answerTimer = new QTimer(this);
-        m_answerTimer->setSingleShot(true);
-        connect(m_answerTimer, &QTimer::timeout, this, &CVoyantaCtrl::onAnswersOverdue);
+    if (!m_binding->m_answerTimer) {
+        m_binding->m_answerTimer = new QTimer(this);
+        m_binding->m_answerTimer->setSingleShot(true);
+        connect(m_binding->m_answerTimer, &QTimer::timeout, this, &CVoyantaCtrl::onAnswersOverdue);
     }
-    const qint64 next = m_answers.nextDue();
+    const qint64 next = m_binding->m_answers.nextDue();
     if (next == std::numeric_limits<qint64>::max()) {
-        m_answerTimer->stop();
+        m_binding->m_answerTimer->stop();
         return;
     }
-    m_answerTimer->start(int(qBound<qint64>(0, next - monotonicMs(), INT_MAX)));
+    m_binding->m_answerTimer->start(int(qBound<qint64>(0, next - monotonicMs(), INT_MAX)));
 }
 
 void CVoyantaCtrl::onAnswersOverdue()
 {
-    const QList<VoyantaAnswerQueue::Request> overdue = m_answers.takeOverdue(monotonicMs());
+    const QList<VoyantaAnswerQueue::Request> overdue = m_binding->m_answers.takeOverdue(monotonicMs());
     for (const VoyantaAnswerQueue::Request& request : overdue) {
         const auto id = app_net_login_callback_message_id(request.id);
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onAnswersOverdue-->>" << callBackName(id) << "unanswered after"
                                    << VoyantaSettings::loginTimeoutMs() << "ms, fail";
-        if (request.session != m_session)
+        if (request.session != m_binding->m_session)
             continue;
         // A password check, bind or unbind of this session: the flow ends
         // as on an unreachable service, and the failure is signalled.

@@ -2,6 +2,11 @@
 // name list, the failure lock, the automatic login with a bound phone, the
 // car's own background login, logout and cleaning of the local user data.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlBinding_p.h"
+#include "CVoyantaCtrlContacts_p.h"
+#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlPush_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,26 +234,26 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
     if (readRemainingLockTime(&remaining) && remaining >= 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>login locked,"
                                    << remaining << "s left, request not sent";
-        m_isLoginLock = true;
+        m_login->m_isLoginLock = true;
         emit isLockChanged();
         setLogfailRemainingTimeText();
         return;
     }
-    if (m_isLoginLock) {
+    if (m_login->m_isLoginLock) {
         // The lock has run out: failures count (and lock) again.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>lock expired";
-        m_isLoginLock = false;
+        m_login->m_isLoginLock = false;
         emit isLockChanged();
     }
 
-    m_sUsername = str_user_name;
-    m_manualLoginName = str_user_name;
-    qCDebug(lcLogin).noquote() << "m_VinOfCar" << m_VinOfCar;
+    m_login->m_sUsername = str_user_name;
+    m_login->m_manualLoginName = str_user_name;
+    qCDebug(lcLogin).noquote() << "m_VinOfCar" << m_login->m_VinOfCar;
     startLoginWait(WaitUser);
     const QByteArray name = str_user_name.toLocal8Bit();
     const QByteArray password = str_user_pwd.toLocal8Bit();
-    const QByteArray vin = m_VinOfCar.toLocal8Bit();
-    if (m_loginLib->send_name_pswd_vin(m_appNet, name.constData(), password.constData(),
+    const QByteArray vin = m_login->m_VinOfCar.toLocal8Bit();
+    if (m_shell->m_loginLib->send_name_pswd_vin(m_shell->m_appNet, name.constData(), password.constData(),
                                        vin.constData())
         != 0) {
         // Refused by the client: no answer will come.
@@ -272,21 +277,21 @@ void CVoyantaCtrl::onManualLoginResult(app_net_http_response_code response_code,
     }
     // The answer is for the name its request carried, even when another
     // login was asked for since (or this one was given up).
-    m_sUsername = m_manualLoginName;
+    m_login->m_sUsername = m_login->m_manualLoginName;
     setTokenCode(text);
-    m_tokenUser = m_sUsername;
+    m_login->m_tokenUser = m_login->m_sUsername;
     loginCallBackSuccess();
     get_hmi_mac_list();
-    m_loginType = 1;
-    if (m_backstageLogin)
-        m_settingLib->userLogoutforBack(m_appNet);
+    m_login->m_loginType = 1;
+    if (m_login->m_backstageLogin)
+        m_shell->m_settingLib->userLogoutforBack(m_shell->m_appNet);
 }
 
 void CVoyantaCtrl::loginCallBackSuccess()
 {
-    m_loginFailCount = 0;
-    m_locktime = QDateTime();
-    m_isAlreadyLogin = true;
+    m_login->m_loginFailCount = 0;
+    m_login->m_locktime = QDateTime();
+    m_login->m_isAlreadyLogin = true;
     emit isAlreadyLoginChanged();
     reportTelematicsStatus();
 
@@ -297,13 +302,13 @@ void CVoyantaCtrl::loginCallBackSuccess()
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
         conf.writeString(kLoginFailInfo, "locktime", kNoLockTime);
         conf.writeInt(kLoginFailInfo, "failcount", 0);
-        m_lockConfRecreations = CVoyantaConf::recreations();
+        m_login->m_lockConfRecreations = CVoyantaConf::recreations();
     }
 
     // The same user as last time is the one whose data the tables hold.
     // Whole names, byte for byte; an empty previous user counts as another.
     const QByteArray previous = tablesOwner();
-    const QByteArray user = m_sUsername.toUtf8();
+    const QByteArray user = m_login->m_sUsername.toUtf8();
     if (!previous.isEmpty() && previous == user) {
         setIsLastUser(true);
     } else {
@@ -323,16 +328,16 @@ void CVoyantaCtrl::forgetPreviousUser()
     // the run ends first.
     if (!writeCleaningMarker(QByteArray()))
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>cleaning marker not written, fail";
-    if (m_msgManage->cleanAllUserData() != 0)
+    if (m_shell->m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail";
     // An automatic login brings no token of its own: the previous user's
     // token does not stay for the next one.
-    if (!m_tokenUser.isEmpty() && m_tokenUser != m_sUsername) {
+    if (!m_login->m_tokenUser.isEmpty() && m_login->m_tokenUser != m_login->m_sUsername) {
         setTokenCode(QStringLiteral("I don't know"));
-        m_tokenUser.clear();
+        m_login->m_tokenUser.clear();
     }
     // The previous user's phones go; the new user's list follows.
-    if (!m_macList.isEmpty()) {
+    if (!m_binding->m_macList.isEmpty()) {
         Logout();
         emit sig_isMaclistChanged();
     }
@@ -341,16 +346,16 @@ void CVoyantaCtrl::forgetPreviousUser()
 
 void CVoyantaCtrl::forgetUserViews()
 {
-    m_msgManage->forgetUserLists();
+    m_shell->m_msgManage->forgetUserLists();
     vYPphoneBookListModelClear();
     sLPphoneBookListModelClear();
     contactsMsgListModelClear();
-    for (int& entry : m_initialSearchIndex)
+    for (int& entry : m_contacts->m_initialSearchIndex)
         entry = 0;
     // An SMS result still due belongs to the user who sent it.
-    m_pendingSms.clear();
-    m_lastSmsUserId.clear();
-    m_lastSmsText.clear();
+    m_contacts->m_pendingSms.clear();
+    m_contacts->m_lastSmsUserId.clear();
+    m_contacts->m_lastSmsText.clear();
     setCurrentPhoneNum(QString(""));
     setCurrentPhoneName(QString(""));
     setvoyantaselectContactsmsgname(QString(""));
@@ -359,13 +364,13 @@ void CVoyantaCtrl::forgetUserViews()
     setCurrentDialogtype(QString(""));
 
     // Notices of the user's chats, SMS and phone; the car's own stay.
-    for (int i = m_newMsgList.size() - 1; i >= 0; --i) {
-        const int type = static_cast<CVoyantaNewMsgItem*>(m_newMsgList.at(i))->getType();
+    for (int i = m_notices->m_newMsgList.size() - 1; i >= 0; --i) {
+        const int type = static_cast<CVoyantaNewMsgItem*>(m_notices->m_newMsgList.at(i))->getType();
         if (type == VOYANTA_MSG_AUTOGROUP || type == VOYANTA_MSG_CONTACTS || type == VOYANTA_MSG_SEND_TO_CAR)
-            m_newMsgList.takeAt(i)->deleteLater();
+            m_notices->m_newMsgList.takeAt(i)->deleteLater();
     }
     // The previous user's unread notice went with its item.
-    if (!m_isMsgReaded)
+    if (!m_notices->m_isMsgReaded)
         setIsMsgReaded(true);
     deletePictureCopies();
 
@@ -385,13 +390,13 @@ void CVoyantaCtrl::forgetUserViews()
 
 void CVoyantaCtrl::startLoginWait(LoginWait kind, bool announce)
 {
-    QTimer*& timer = kind == WaitUser ? m_userLoginTimer : m_carLoginTimer;
+    QTimer*& timer = kind == WaitUser ? m_login->m_userLoginTimer : m_login->m_carLoginTimer;
     if (!timer) {
         timer = new QTimer(this);
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, this, [this, kind]() { onLoginTimeout(kind); });
     }
-    m_loginWaits |= kind;
+    m_login->m_loginWaits |= kind;
     timer->start(VoyantaSettings::loginTimeoutMs());
     if (announce)
         setIsLogining(true);
@@ -399,11 +404,11 @@ void CVoyantaCtrl::startLoginWait(LoginWait kind, bool announce)
 
 void CVoyantaCtrl::endLoginWait(LoginWait kind)
 {
-    QTimer* timer = kind == WaitUser ? m_userLoginTimer : m_carLoginTimer;
+    QTimer* timer = kind == WaitUser ? m_login->m_userLoginTimer : m_login->m_carLoginTimer;
     if (timer)
         timer->stop();
-    m_loginWaits &= ~kind;
-    setIsLogining(m_loginWaits != 0);
+    m_login->m_loginWaits &= ~kind;
+    setIsLogining(m_login->m_loginWaits != 0);
 }
 
 void CVoyantaCtrl::onLoginTimeout(LoginWait kind)
@@ -421,7 +426,7 @@ void CVoyantaCtrl::onLoginTimeout(LoginWait kind)
 
 void CVoyantaCtrl::getAccountListDisplay()
 {
-    releaseListItems(m_nameList);
+    releaseListItems(m_login->m_nameList);
 
     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
     if (!conf.isOpen())
@@ -433,7 +438,7 @@ void CVoyantaCtrl::getAccountListDisplay()
         const QString name = readSlot(conf, group, i);
         if (name.isEmpty())
             break;
-        m_nameList.append(new CLoginName(name));
+        m_login->m_nameList.append(new CLoginName(name));
     }
     conf.close();
     emit nameListChanged();
@@ -441,32 +446,32 @@ void CVoyantaCtrl::getAccountListDisplay()
 
 QList<QObject*> CVoyantaCtrl::getNameList()
 {
-    return m_nameList;
+    return m_login->m_nameList;
 }
 
 int CVoyantaCtrl::setNameindex(int index)
 {
-    m_nameindex = index;
-    qCDebug(lcLogin, "m_nameindex--->%d", m_nameindex);
-    return m_nameindex;
+    m_login->m_nameindex = index;
+    qCDebug(lcLogin, "m_nameindex--->%d", m_login->m_nameindex);
+    return m_login->m_nameindex;
 }
 
 QString CVoyantaCtrl::getUserName()
 {
-    if (m_nameindex < 0 || m_nameindex >= m_nameList.size())
+    if (m_login->m_nameindex < 0 || m_login->m_nameindex >= m_login->m_nameList.size())
         return QString(QLatin1String(""));
-    const CLoginName* item = qobject_cast<const CLoginName*>(m_nameList.at(m_nameindex));
+    const CLoginName* item = qobject_cast<const CLoginName*>(m_login->m_nameList.at(m_login->m_nameindex));
     return item ? item->getName() : QString(QLatin1String(""));
 }
 
 void CVoyantaCtrl::save_user_name()
 {
-    if (VoyantaAccountList::fits(m_sUsername)) {
+    if (VoyantaAccountList::fits(m_login->m_sUsername)) {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
         if (conf.isOpen()) {
             conf.loadGroups();
             const QStringList before = readSlots(conf, kAccountList);
-            writeSlots(conf, before, VoyantaAccountList::movedToFront(before, m_sUsername));
+            writeSlots(conf, before, VoyantaAccountList::movedToFront(before, m_login->m_sUsername));
         }
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::save_user_name-->>name too long to keep, not stored";
@@ -490,7 +495,7 @@ bool CVoyantaCtrl::lockStoreLost() const
 {
     // The file was made anew from its template since the lock was last
     // stored: what it says now is not the lock.
-    return CVoyantaConf::recreations() != m_lockConfRecreations;
+    return CVoyantaConf::recreations() != m_login->m_lockConfRecreations;
 }
 
 void CVoyantaCtrl::loginManualFailCount3times()
@@ -503,27 +508,27 @@ void CVoyantaCtrl::loginManualFailCount3times()
         if (lockStoreLost()) {
             qCDebug(lcLogin).noquote() << "[read LoginFailInfo]  file made anew, count kept in memory";
         } else if (conf.readInt(conf.group(1), "failcount", &count)) {
-            m_loginFailCount = count;
-            qCDebug(lcLogin, "[read LoginFailInfo]  readfailcount  success :%d", m_loginFailCount);
+            m_login->m_loginFailCount = count;
+            qCDebug(lcLogin, "[read LoginFailInfo]  readfailcount  success :%d", m_login->m_loginFailCount);
         }
     }
 
-    if (!m_isLoginLock) {
-        m_loginFailCount = VoyantaLockSchedule::nextFailCount(m_loginFailCount);
+    if (!m_login->m_isLoginLock) {
+        m_login->m_loginFailCount = VoyantaLockSchedule::nextFailCount(m_login->m_loginFailCount);
         const QDateTime now = QDateTime::currentDateTime();
-        if (m_loginFailCount <= 2) {
-            saveLoginFailInfo(m_loginFailCount, now);
-        } else if (m_loginFailCount <= 8) {
-            m_lockSeconds = VoyantaLockSchedule::lockSeconds(m_loginFailCount);
-            m_locktime = now.addSecs(m_lockSeconds);
-            saveLoginFailInfo(m_loginFailCount, m_locktime);
-            m_isLoginLock = true;
+        if (m_login->m_loginFailCount <= 2) {
+            saveLoginFailInfo(m_login->m_loginFailCount, now);
+        } else if (m_login->m_loginFailCount <= 8) {
+            m_login->m_lockSeconds = VoyantaLockSchedule::lockSeconds(m_login->m_loginFailCount);
+            m_login->m_locktime = now.addSecs(m_login->m_lockSeconds);
+            saveLoginFailInfo(m_login->m_loginFailCount, m_login->m_locktime);
+            m_login->m_isLoginLock = true;
             emit isLockChanged();
         } else {
-            m_isLoginLock = true;
+            m_login->m_isLoginLock = true;
             emit isLockChanged();
-            m_locktime = now.addSecs(VoyantaLockSchedule::lockSeconds(m_loginFailCount));
-            saveLoginFailInfo(m_loginFailCount, m_locktime);
+            m_login->m_locktime = now.addSecs(VoyantaLockSchedule::lockSeconds(m_login->m_loginFailCount));
+            saveLoginFailInfo(m_login->m_loginFailCount, m_login->m_locktime);
         }
     }
     setlogfailtimesText();
@@ -531,17 +536,17 @@ void CVoyantaCtrl::loginManualFailCount3times()
 
 void CVoyantaCtrl::setlogfailtimesText()
 {
-    const int count = m_loginFailCount;
-    m_lockHourTime = VoyantaLockSchedule::lockHours(count, m_lockHourTime);
+    const int count = m_login->m_loginFailCount;
+    m_login->m_lockHourTime = VoyantaLockSchedule::lockHours(count, m_login->m_lockHourTime);
 
     const QString text = tr("Password is incorrect.") + tr("Please try again after")
-        + QString::number(double(m_lockHourTime), 'g') + tr("hours.");
+        + QString::number(double(m_login->m_lockHourTime), 'g') + tr("hours.");
     if (count == 1 || count == 2) {
         emit sigToShowLoginAgain();
     } else if (count > 2) {
-        m_isLoginLock = true;
+        m_login->m_isLoginLock = true;
         emit isLockChanged();
-        m_lockPromptText = text;
+        m_login->m_lockPromptText = text;
         showPromptInfo(text, false);
     }
 }
@@ -552,32 +557,32 @@ bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
     conf.loadGroups();
     QDateTime end;
-    if (!conf.isOpen() || (lockStoreLost() && m_locktime.isValid())) {
+    if (!conf.isOpen() || (lockStoreLost() && m_login->m_locktime.isValid())) {
         // The file cannot say: the lock this run started is the one in force,
         // and a file made anew gets it back.
-        end = m_locktime;
+        end = m_login->m_locktime;
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>lock end from memory"
                                    << end.toString(QLatin1String(kLockTimeFormat));
         if (conf.isOpen()) {
             writeLockEnd(conf, end);
-            writeFailCount(conf, m_loginFailCount);
-            m_lockConfRecreations = CVoyantaConf::recreations();
+            writeFailCount(conf, m_login->m_loginFailCount);
+            m_login->m_lockConfRecreations = CVoyantaConf::recreations();
         }
-        m_lockTimeText = end.toString(QLatin1String(kLockTimeFormat));
+        m_login->m_lockTimeText = end.toString(QLatin1String(kLockTimeFormat));
     } else {
         char buffer[kLockTimeBufferSize];
         conf.readString(conf.group(1), "locktime", buffer, sizeof buffer);
-        m_lockTimeText = QString::fromLatin1(buffer);
-        end = QDateTime::fromString(m_lockTimeText, QLatin1String(kLockTimeFormat));
+        m_login->m_lockTimeText = QString::fromLatin1(buffer);
+        end = QDateTime::fromString(m_login->m_lockTimeText, QLatin1String(kLockTimeFormat));
         if (!end.isValid()) {
             // An unreadable lock end must not lock sign-in for ever.
             qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>locktime"
-                                       << m_lockTimeText << "unusable, counts as unlocked";
+                                       << m_login->m_lockTimeText << "unusable, counts as unlocked";
         }
     }
     if (!end.isValid()) {
-        m_iRemainingTime = -1;
-        *remaining = m_iRemainingTime;
+        m_login->m_iRemainingTime = -1;
+        *remaining = m_login->m_iRemainingTime;
         return false;
     }
 
@@ -589,12 +594,12 @@ bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
                                    << end.toString(QLatin1String(kLockTimeFormat)) << "bounded to"
                                    << bounded.toString(QLatin1String(kLockTimeFormat));
         writeLockEnd(conf, bounded);
-        if (m_locktime.isValid() && m_locktime > bounded)
-            m_locktime = bounded;
+        if (m_login->m_locktime.isValid() && m_login->m_locktime > bounded)
+            m_login->m_locktime = bounded;
     }
-    m_readConfigDateTime = bounded;
-    m_iRemainingTime = static_cast<int>(qMax<qint64>(-86400LL * 365, now.secsTo(bounded)));
-    *remaining = m_iRemainingTime;
+    m_login->m_readConfigDateTime = bounded;
+    m_login->m_iRemainingTime = static_cast<int>(qMax<qint64>(-86400LL * 365, now.secsTo(bounded)));
+    *remaining = m_login->m_iRemainingTime;
     return true;
 }
 
@@ -604,9 +609,9 @@ void CVoyantaCtrl::judgeRemainingTime()
     readRemainingLockTime(&remaining);
     if (remaining < 0) {
         qCDebug(lcLogin).noquote() << "currentDateTime.secsTo(m_readConfigDateTime) < 0";
-        m_isLoginLock = false;
+        m_login->m_isLoginLock = false;
     } else {
-        m_isLoginLock = true;
+        m_login->m_isLoginLock = true;
     }
     emit isLockChanged();
 }
@@ -617,16 +622,16 @@ void CVoyantaCtrl::setLogfailRemainingTimeText()
     readRemainingLockTime(&remaining);
     int seconds = 0;
     if (remaining > 86399) {
-        m_iRemainingHour = 24;
-        m_iRemainingMinute = 0;
+        m_login->m_iRemainingHour = 24;
+        m_login->m_iRemainingMinute = 0;
         seconds = 0;
     } else {
-        m_iRemainingHour = remaining / 3600;
-        m_iRemainingMinute = (remaining / 60) % 60;
+        m_login->m_iRemainingHour = remaining / 3600;
+        m_login->m_iRemainingMinute = (remaining / 60) % 60;
         seconds = remaining % 60;
     }
     const QString text = tr("Password is incorrect.") + tr("Please try again after")
-        + QString::number(m_iRemainingHour) + tr("hour") + QString::number(m_iRemainingMinute)
+        + QString::number(m_login->m_iRemainingHour) + tr("hour") + QString::number(m_login->m_iRemainingMinute)
         + tr("minutes") + QString::number(seconds) + tr("seconds");
     showPromptInfo(text, false);
 }
@@ -638,15 +643,15 @@ void CVoyantaCtrl::saveLoginFailInfo(int loginfailcount, QDateTime locktime)
         writeLockEnd(conf, locktime);
     writeFailCount(conf, loginfailcount);
     if (conf.isOpen())
-        m_lockConfRecreations = CVoyantaConf::recreations();
+        m_login->m_lockConfRecreations = CVoyantaConf::recreations();
 }
 
 void CVoyantaCtrl::setloginToUnlock()
 {
     qCDebug(lcLogin).noquote() << "setloginToUnlock--->>>";
-    m_isLoginLock = false;
+    m_login->m_isLoginLock = false;
     // The HMI's word ends the lock kept in memory; a stored lock end still counts.
-    m_locktime = QDateTime();
+    m_login->m_locktime = QDateTime();
     emit isLockChanged();
 }
 
@@ -686,7 +691,7 @@ bool CVoyantaCtrl::isSetAutoLoginInSetting()
 void CVoyantaCtrl::requestIsMacAddrAllowed(QString macAddr, QString vin)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestIsMacAddrAllowed-->>" << macAddr << vin;
-    if (m_loginLib->requestIsMacAddrAllowed(m_appNet, macAddr, vin) == 0)
+    if (m_shell->m_loginLib->requestIsMacAddrAllowed(m_shell->m_appNet, macAddr, vin) == 0)
         expectAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE);
 }
 
@@ -712,7 +717,7 @@ void CVoyantaCtrl::onMacBindJudgeResult(app_net_http_response_code response_code
 void CVoyantaCtrl::requestUsrNameList(QString macAddr, QString vin)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestUsrNameList-->>" << macAddr << vin;
-    if (m_loginLib->requestUsrNameList(m_appNet, macAddr, vin) == 0)
+    if (m_shell->m_loginLib->requestUsrNameList(m_shell->m_appNet, macAddr, vin) == 0)
         expectAnswer(APP_NET_LOGIN_MAC_BIND_USER);
 }
 
@@ -731,19 +736,19 @@ void CVoyantaCtrl::onMacBindUserResult(app_net_http_response_code response_code,
     }
     if (owner == AnswerOwner::Nobody)
         return;
-    releaseListItems(m_autoLoginNameList);
+    releaseListItems(m_login->m_autoLoginNameList);
     const QStringList fields = text.split(QLatin1Char(','));
     for (int i = 0; i < kMaxAutoLoginNames && i < fields.size(); ++i) {
         const QString& field = fields.at(i);
         qCDebug(lcLogin).noquote() << "maclist " << i << "name" << field;
         if (field.isEmpty())
             break;
-        m_autoLoginNameList.append(new CLoginName(field));
+        m_login->m_autoLoginNameList.append(new CLoginName(field));
     }
-    if (m_autoLoginNameList.size() == 1) {
-        const QString name = static_cast<CLoginName*>(m_autoLoginNameList.first())->getName();
-        requestAutoLogin(name, m_macAddrOfBTDevice, m_VinOfCar);
-    } else if (m_autoLoginNameList.size() > 1) {
+    if (m_login->m_autoLoginNameList.size() == 1) {
+        const QString name = static_cast<CLoginName*>(m_login->m_autoLoginNameList.first())->getName();
+        requestAutoLogin(name, m_binding->m_macAddrOfBTDevice, m_login->m_VinOfCar);
+    } else if (m_login->m_autoLoginNameList.size() > 1) {
         emit sigToShowingUerList();
     }
 }
@@ -751,8 +756,8 @@ void CVoyantaCtrl::onMacBindUserResult(app_net_http_response_code response_code,
 QList<QObject*> CVoyantaCtrl::getUsrNameListOfAutoLogin()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::getUsrNameListOfAutoLogin-->>"
-                               << m_autoLoginNameList.size();
-    return m_autoLoginNameList;
+                               << m_login->m_autoLoginNameList.size();
+    return m_login->m_autoLoginNameList;
 }
 
 void CVoyantaCtrl::requestAutoLogin(QString macAddr, QString vin, QString loginName)
@@ -764,10 +769,10 @@ void CVoyantaCtrl::requestAutoLogin(QString macAddr, QString vin, QString loginN
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestAutoLogin-->>" << name << mac << carVin;
     if (refuseUnstorableName(name))
         return;
-    m_sUsername = name;
-    m_autoLoginName = name;
+    m_login->m_sUsername = name;
+    m_login->m_autoLoginName = name;
     startLoginWait(WaitUser);
-    if (m_loginLib->requestAutoLogin(m_appNet, name, mac, carVin) != 0) {
+    if (m_shell->m_loginLib->requestAutoLogin(m_shell->m_appNet, name, mac, carVin) != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestAutoLogin-->>request refused, fail";
         endLoginWait(WaitUser);
         showPromptInfo(tr("Automatic login failed."), true);
@@ -788,12 +793,12 @@ void CVoyantaCtrl::onAutoLoginResult(app_net_http_response_code response_code, v
         showPromptInfo(tr("Automatic login failed."), true);
         return;
     }
-    m_sUsername = m_autoLoginName;
+    m_login->m_sUsername = m_login->m_autoLoginName;
     loginCallBackSuccess();
     get_hmi_mac_list();
-    m_loginType = 2;
-    if (m_backstageLogin)
-        m_settingLib->userLogoutforBack(m_appNet);
+    m_login->m_loginType = 2;
+    if (m_login->m_backstageLogin)
+        m_shell->m_settingLib->userLogoutforBack(m_shell->m_appNet);
 }
 
 // ---- background login of the car's own account -------------------------------------------------
@@ -802,8 +807,8 @@ void CVoyantaCtrl::LoginWithVin()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: LoginWithVin --------------------start-------------";
     startLoginWait(WaitCar);
-    m_VinOfCar = getVincodeFromCfg();
-    if (m_VinOfCar.isEmpty()) {
+    m_login->m_VinOfCar = getVincodeFromCfg();
+    if (m_login->m_VinOfCar.isEmpty()) {
         qCDebug(lcLogin).noquote() << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!vin code is empty!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
         endLoginWait(WaitCar);
         return;
@@ -815,10 +820,10 @@ void CVoyantaCtrl::LoginWithVin()
         endLoginWait(WaitCar);
         return;
     }
-    m_vinPassword = createMd5Code(prefix + m_VinOfCar);
+    m_login->m_vinPassword = createMd5Code(prefix + m_login->m_VinOfCar);
     // Every background login starts by creating the car's account.
-    if (m_sendtoMobileLib->AppCreatUserWithVin(m_appNet, m_VinOfCar.toUtf8().constData(),
-                                               m_vinPassword.toUtf8().constData())
+    if (m_shell->m_sendtoMobileLib->AppCreatUserWithVin(m_shell->m_appNet, m_login->m_VinOfCar.toUtf8().constData(),
+                                               m_login->m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::LoginWithVin-->>create request refused, fail";
         endLoginWait(WaitCar);
@@ -837,15 +842,15 @@ void CVoyantaCtrl::onCreateUserResult(app_net_http_response_code response_code, 
         return;
     }
     setCreateUserSuccess();
-    if (m_isAlreadyLogin) {
+    if (m_login->m_isAlreadyLogin) {
         // A user logged in meanwhile: the car's own login is not wanted now.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onCreateUserResult-->>a user is logged in, car login not sent";
         endLoginWait(WaitCar);
         return;
     }
     startLoginWait(WaitCar, false);
-    if (m_sendtoMobileLib->AppLoginWithVin(m_appNet, m_VinOfCar.toUtf8().constData(),
-                                           m_vinPassword.toUtf8().constData())
+    if (m_shell->m_sendtoMobileLib->AppLoginWithVin(m_shell->m_appNet, m_login->m_VinOfCar.toUtf8().constData(),
+                                           m_login->m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onCreateUserResult-->>login request refused, fail";
         endLoginWait(WaitCar);
@@ -868,17 +873,17 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
     endLoginWait(WaitCar);
     if (text.left(7) != QLatin1String("success"))
         return;
-    if (m_isAlreadyLogin) {
+    if (m_login->m_isAlreadyLogin) {
         // Late: the user's session stands. The car's session the service
         // opened with this answer is closed again.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onBackstageLoginResult-->>a user is logged in,"
                                       " answer ignored, car session logged out";
-        m_settingLib->userLogoutforBack(m_appNet);
+        m_shell->m_settingLib->userLogoutforBack(m_shell->m_appNet);
         return;
     }
     setTokenCode(text);
-    m_tokenUser.clear();
-    m_backstageLogin = true;
+    m_login->m_tokenUser.clear();
+    m_login->m_backstageLogin = true;
     SendTelematicsStatus();
 }
 
@@ -887,15 +892,15 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
 void CVoyantaCtrl::set_hmi_user_logout()
 {
     int rc = 1;
-    if (m_loginType == 1) {
+    if (m_login->m_loginType == 1) {
         qCDebug(lcLogin).noquote() << "manual  logout----------------------------->>";
-        rc = m_settingLib->userLogout(m_appNet);
-    } else if (m_loginType == 2) {
+        rc = m_shell->m_settingLib->userLogout(m_shell->m_appNet);
+    } else if (m_login->m_loginType == 2) {
         qCDebug(lcLogin).noquote() << "auto   logout------------------------->>";
-        rc = m_settingLib->userLogoutforAuto(m_appNet);
+        rc = m_shell->m_settingLib->userLogoutforAuto(m_shell->m_appNet);
     }
     if (rc == 0)
-        m_logoutSession = m_session;
+        m_binding->m_logoutSession = m_binding->m_session;
 }
 
 void CVoyantaCtrl::onLogoutResult(app_net_http_response_code response_code, void* appData)
@@ -917,12 +922,12 @@ void CVoyantaCtrl::logoutResultDispose(QString type)
     if (type == QLatin1String("1") || type == QLatin1String("2")) {
         // Only the logout of the session that asked for it ends a session: a
         // late one must not log out the user who logged in since.
-        if (m_logoutSession != m_session) {
+        if (m_binding->m_logoutSession != m_binding->m_session) {
             qCDebug(lcLogin).noquote() << "CVoyantaCtrl::logoutResultDispose-->>no logout asked in session"
-                                       << m_session << ", ignored";
+                                       << m_binding->m_session << ", ignored";
             return;
         }
-        m_logoutSession = 0;
+        m_binding->m_logoutSession = 0;
         startSession();
         setLogoutStatu(false);
         Logout();
@@ -930,19 +935,19 @@ void CVoyantaCtrl::logoutResultDispose(QString type)
         emit sig_isLogoutSuccess();
         LoginWithVin();
     } else if (type == QLatin1String("0")) {
-        m_backstageLogin = false;
+        m_login->m_backstageLogin = false;
     }
 }
 
 void CVoyantaCtrl::Logout()
 {
-    releaseListItems(m_macList);
+    releaseListItems(m_binding->m_macList);
     setBindMacCount(0);
 }
 
 void CVoyantaCtrl::setLogoutStatu(bool status)
 {
-    m_isAlreadyLogin = status;
+    m_login->m_isAlreadyLogin = status;
     emit isAlreadyLoginChanged();
     reportTelematicsStatus();
 }
@@ -955,14 +960,14 @@ void CVoyantaCtrl::hmi_clean_user_data()
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>cleaning marker not written, fail";
     // What arrives from now on belongs to the user still logged in (read
     // before that user's name leaves the account list).
-    const QByteArray owner = m_isAlreadyLogin ? tablesOwner() : QByteArray();
+    const QByteArray owner = m_login->m_isAlreadyLogin ? tablesOwner() : QByteArray();
     delete_curUser_name();
     setTablesOwner(owner);
     setIsCleanCurName(true);
     setIsCleanPopupDisplay(false);
     // Messages, directory, contacts and SMS in one transaction; one the
     // database refuses now is kept and finished later (then the marker goes).
-    if (m_msgManage->cleanAllUserData() != 0)
+    if (m_shell->m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>database cleaning kept for later, fail";
     emit sigAutoGroupMsgListChanged();
     emit sigUpdateDBChanged();
@@ -973,7 +978,7 @@ void CVoyantaCtrl::hmi_clean_user_data()
 
 void CVoyantaCtrl::finishInterruptedCleaning()
 {
-    connect(m_msgManage, &CVoyantaMsgManage::sigCleaningDone, this,
+    connect(m_shell->m_msgManage, &CVoyantaMsgManage::sigCleaningDone, this,
             [] { QFile::remove(cleaningMarkerPath()); });
     QFile marker(cleaningMarkerPath());
     if (!marker.open(QIODevice::ReadOnly))
@@ -984,7 +989,7 @@ void CVoyantaCtrl::finishInterruptedCleaning()
     // A user switch's marker names no account.
     if (!name.isEmpty() && currentAccountName() == name)
         delete_curUser_name();
-    if (m_msgManage->cleanAllUserData() != 0)
+    if (m_shell->m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>kept for later, fail";
     forgetUserViews();
 }

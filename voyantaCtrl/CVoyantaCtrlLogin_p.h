@@ -1,0 +1,62 @@
+// Login area state: manual, automatic and the car's login, the failure lock,
+// the account list, logout and cleaning.
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "CVoyantaCtrl.h"
+
+class QObject;
+class QTimer;
+
+struct CVoyantaCtrl::Login {
+    // ---- login waits ----
+    // A user login (manual or automatic) and the car's login each wait for
+    // their answer for the login time-out at most; isLogining is true while
+    // either waits.
+    int m_loginWaits = 0;
+    QTimer* m_userLoginTimer = nullptr;
+    QTimer* m_carLoginTimer = nullptr;
+    // The names the last manual and automatic requests carried.
+    QString m_manualLoginName;
+    QString m_autoLoginName;
+    // The user whose login answer set the token ("": the car's or none).
+    QString m_tokenUser;
+
+    // ---- failure lock ----
+    // Times the configuration file was made anew (lockStoreLost()).
+    int m_lockConfRecreations = 0;
+    QDateTime m_readConfigDateTime;
+    int m_iRemainingTime = 0;
+    int m_iRemainingHour = 0;
+    int m_iRemainingMinute = 0;
+    int m_loginFailCount = 0;
+    int m_lockSeconds = 0;
+    // End of the lock this run started (invalid: none); kept when the file
+    // cannot keep it.
+    QDateTime m_locktime;
+    QString m_lockTimeText = QLatin1String("");
+    bool m_isLoginLock = false;
+    QString m_lockPromptText = QLatin1String("");
+    float m_lockHourTime = 0.0f;
+
+    // ---- account list and login state ----
+    int m_nameindex = 0;
+    bool m_loginResult = false;
+    bool m_isAlreadyLogin = false;
+    QList<QObject*> m_nameList;
+    QString m_sUsername = QLatin1String("");
+    QList<QObject*> m_autoLoginNameList;
+    bool m_isLogining = false;
+    int m_loginType = 0;
+    bool m_isLastUser = false;
+    bool m_isCleanCurName = false;
+
+    // ---- the car's own account ----
+    QString m_VinOfCar = QLatin1String("");
+    bool m_backstageLogin = false;
+    QString m_vinPassword;
+    QString m_tokenCode = QStringLiteral("I don't know");
+};
