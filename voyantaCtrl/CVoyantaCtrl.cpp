@@ -7,6 +7,7 @@
 #include "CVoyantaCtrlLogin_p.h"
 #include "CVoyantaCtrlNet_p.h"
 #include "CVoyantaCtrlPush_p.h"
+#include "CVoyantaCtrlSessions_p.h"
 #include "CVoyantaCtrlVoice_p.h"
 #include "CVoyantaCtrl_p.h"
 
@@ -89,8 +90,9 @@ CVoyantaCtrl::CVoyantaCtrl()
     : CAppControl()
     , CMultileton<CVoyantaCtrl>()
     , m_shell(std::make_unique<Shell>())
-    , m_login(std::make_unique<Login>())
-    , m_binding(std::make_unique<Binding>())
+    , m_login(std::make_unique<Login>(this))
+    , m_binding(std::make_unique<Binding>(this))
+    , m_sessions(std::make_unique<Sessions>(this))
     , m_contacts(std::make_unique<Contacts>())
     , m_net(std::make_unique<Net>())
     , m_voice(std::make_unique<Voice>())
@@ -141,7 +143,7 @@ CVoyantaCtrl::CVoyantaCtrl()
     loadMobileDataSwitch();
     vyPhoneInitial();
     // Needs the models above: a cleaning cut short empties them as well.
-    finishInterruptedCleaning();
+    m_login->finishInterruptedCleaning();
     app_diag_attach();
 }
 
@@ -302,40 +304,40 @@ void CVoyantaCtrl::processAppNetMsg(app_net_login_callback_message_id message_id
 
     switch (message_id) {
     case APP_NET_LOGIN_MAC_BIND_JUDGE:
-        onMacBindJudgeResult(response_code, appData);
+        m_login->onMacBindJudgeResult(response_code, appData);
         break;
     case APP_NET_LOGIN_MAC_BIND_USER:
-        onMacBindUserResult(response_code, appData);
+        m_login->onMacBindUserResult(response_code, appData);
         break;
     case APP_NET_LOGIN_AUTO_STATUS_RESULT:
-        onAutoLoginResult(response_code, appData);
+        m_login->onAutoLoginResult(response_code, appData);
         break;
     case APP_NET_LOGIN_MANUAL_STATUS_RESULT:
-        onManualLoginResult(response_code, appData);
+        m_login->onManualLoginResult(response_code, appData);
         break;
     case APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT:
-        onBackstageLoginResult(response_code, appData);
+        m_login->onBackstageLoginResult(response_code, appData);
         break;
     case APP_NET_LOGIN_LOGON_RESULT_RETURN:
-        onLogoutResult(response_code, appData);
+        m_login->onLogoutResult(response_code, appData);
         break;
     case APP_NET_LOGIN_USER_BIND_MAC:
-        onBindMacListResult(response_code, appData);
+        m_binding->onBindMacListResult(response_code, appData);
         break;
     case APP_NET_LOGIN_PASSWORD_VERIFY_RESULT:
-        onPasswordVerifyResult(response_code, appData);
+        m_binding->onPasswordVerifyResult(response_code, appData);
         break;
     case APP_NET_LOGIN_BIND_RSULT_RETURN:
-        onBindResult(response_code, appData);
+        m_binding->onBindResult(response_code, appData);
         break;
     case APP_NET_LOGIN_UNBIND_RSULT_RETURN:
-        onUnbindResult(response_code, appData);
+        m_binding->onUnbindResult(response_code, appData);
         break;
     case APP_NET_FLOW_QUERY_RESULT:
         onFlowQueryResult(response_code, appData);
         break;
     case APP_NET_CREATE_NEW_USER_RESULT:
-        onCreateUserResult(response_code, appData);
+        m_login->onCreateUserResult(response_code, appData);
         break;
     case APP_NET_MAIL_LIST_QUERY_RESULT:
         onMailListResult(response_code, appData);

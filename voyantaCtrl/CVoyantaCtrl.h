@@ -16,7 +16,6 @@
 
 #include "CAppControl.h"
 #include "CMultileton.h"
-#include "VoyantaAnswerQueue.h"
 #include "VoyantaExport.h"
 #include "app_common.h"
 #include "app_net.h"
@@ -469,77 +468,6 @@ private:
     void showStartupPrompts();
     // ---- end of private: shell ----
 
-    // ---- private: login (CVoyantaCtrlLogin.cpp) ----
-    void onMacBindJudgeResult(app_net_http_response_code response_code, void* appData);
-    void onMacBindUserResult(app_net_http_response_code response_code, void* appData);
-    void onAutoLoginResult(app_net_http_response_code response_code, void* appData);
-    void onManualLoginResult(app_net_http_response_code response_code, void* appData);
-    void onBackstageLoginResult(app_net_http_response_code response_code, void* appData);
-    void onLogoutResult(app_net_http_response_code response_code, void* appData);
-    void onCreateUserResult(app_net_http_response_code response_code, void* appData);
-    // Steps of every successful user login (manual or automatic).
-    void loginCallBackSuccess();
-    void setCreateUserSuccess();
-    void logoutResultDispose(QString type);
-    // Empties the phone list after a user logout.
-    void Logout();
-    void setLogoutStatu(bool status);
-    // Completes a cleaning that a kill or a power loss cut short (start-up step).
-    void finishInterruptedCleaning();
-    // Seconds until the lock end in force (the stored one, bounded to 24 h
-    // from now; the one kept in memory when the file cannot say); false when
-    // there is none.
-    bool readRemainingLockTime(int* remaining);
-    // Refuses (with a prompt) a name the account list could not keep whole.
-    bool refuseUnstorableName(const QString& name);
-    // Empties every table, list, model and picture copy of the previous user.
-    void forgetPreviousUser();
-    // The lists, models and picture copies of the user's data (not the tables).
-    void forgetUserViews();
-    // A user login (manual or automatic) and the car's login each wait for
-    // their answer for the login time-out at most; isLogining is true while
-    // either waits.
-    enum LoginWait { WaitUser = 1, WaitCar = 2 };
-    void startLoginWait(LoginWait kind, bool announce = true);
-    void endLoginWait(LoginWait kind);
-    void onLoginTimeout(LoginWait kind);
-    // The configuration file was made anew since the lock was last stored.
-    bool lockStoreLost() const;
-    // ---- end of private: login ----
-
-    // ---- private: binding (CVoyantaCtrlBinding.cpp) ----
-    void onBindMacListResult(app_net_http_response_code response_code, void* appData);
-    void onPasswordVerifyResult(app_net_http_response_code response_code, void* appData);
-    void onBindResult(app_net_http_response_code response_code, void* appData);
-    void onUnbindResult(app_net_http_response_code response_code, void* appData);
-    // Both answers: `bind` tells which.
-    void onBindAnswer(app_net_login_callback_message_id id, bool bind, app_net_http_response_code response_code,
-                      void* appData);
-    void setMacList(const QString& list, int max);
-    // Bind or unbind requests for the phone a confirmed password check named.
-    void bind_hmi_user_btmac(const QString& mac);
-    void debind_hmi_user_btmac(const QString& mac);
-    // Ends a bind flow without a result: popup hidden, failure signalled.
-    void bindFlowFailed();
-    // The phone's row bound or not (a bound phone not listed yet is added),
-    // the count following the rows.
-    void markMacBound(const QString& mac, bool bound);
-    // Stores the count and emits isBindMacCountChanged (property bindMacCount).
-    void setBindMacCount(int count);
-
-    // ---- private: answers and sessions (CVoyantaCtrlBinding.cpp) ----
-    // A session runs from a user's login to the next login or logout; the
-    // answers of requests sent in an earlier one are logged and ignored.
-    void startSession();
-    // Notes a request whose answer changes the user's state (sent: result 0).
-    void expectAnswer(app_net_login_callback_message_id id, const QString& mac = QString(), bool bind = false);
-    enum class AnswerOwner { Current, Earlier, Nobody };
-    // Which request the answer of `id` belongs to; logs the ones ignored.
-    AnswerOwner takeAnswer(app_net_login_callback_message_id id, VoyantaAnswerQueue::Request* request);
-    void onAnswersOverdue();
-    void restartAnswerTimer();
-    // ---- end of private: binding ----
-
     // ---- private: chat (CVoyantaCtrlChat.cpp) ----
     void onSendResult(app_net_login_callback_message_id message_id,
                       app_net_http_response_code response_code, void* appData);
@@ -603,6 +531,7 @@ private:
     struct Shell;
     struct Login;
     struct Binding;
+    struct Sessions;
     struct Contacts;
     struct Net;
     struct Voice;
@@ -610,6 +539,7 @@ private:
     std::unique_ptr<Shell> m_shell;
     std::unique_ptr<Login> m_login;
     std::unique_ptr<Binding> m_binding;
+    std::unique_ptr<Sessions> m_sessions;
     std::unique_ptr<Contacts> m_contacts;
     std::unique_ptr<Net> m_net;
     std::unique_ptr<Voice> m_voice;

@@ -1,17 +1,17 @@
-// Binding area state: the connected phone, the bound phones and the answers
-// of the account client by session.
+// Binding area: the connected phone and the phones bound to the account.
 #pragma once
 
 #include <QList>
 #include <QString>
 
 #include "CVoyantaCtrl.h"
-#include "VoyantaAnswerQueue.h"
 
 class QObject;
-class QTimer;
 
 struct CVoyantaCtrl::Binding {
+    explicit Binding(CVoyantaCtrl* q) : q(q) {}
+    CVoyantaCtrl* const q;
+
     // ---- Bluetooth ----
     bool m_isBtConnected = false;
     QString m_nameOfBTDevice = QLatin1String("");
@@ -25,12 +25,23 @@ struct CVoyantaCtrl::Binding {
     int m_currentIndex = 0;
     int m_bindMacCount = 0;
 
-    // ---- answers and sessions ----
-    // A session runs from a user's login to the next login or logout; the
-    // answers of requests sent in an earlier one are logged and ignored.
-    quint64 m_session = 1;
-    VoyantaAnswerQueue m_answers;
-    QTimer* m_answerTimer = nullptr;
-    // The session a user logout was asked in (0: none asked).
-    quint64 m_logoutSession = 0;
+    // ---- helpers (CVoyantaCtrlBinding.cpp) ----
+    void onBindMacListResult(app_net_http_response_code response_code, void* appData);
+    void onPasswordVerifyResult(app_net_http_response_code response_code, void* appData);
+    void onBindResult(app_net_http_response_code response_code, void* appData);
+    void onUnbindResult(app_net_http_response_code response_code, void* appData);
+    // Both answers: `bind` tells which.
+    void onBindAnswer(app_net_login_callback_message_id id, bool bind, app_net_http_response_code response_code,
+                      void* appData);
+    void setMacList(const QString& list, int max);
+    // Bind or unbind requests for the phone a confirmed password check named.
+    void bind_hmi_user_btmac(const QString& mac);
+    void debind_hmi_user_btmac(const QString& mac);
+    // Ends a bind flow without a result: popup hidden, failure signalled.
+    void bindFlowFailed();
+    // The phone's row bound or not (a bound phone not listed yet is added),
+    // the count following the rows.
+    void markMacBound(const QString& mac, bool bound);
+    // Stores the count and emits isBindMacCountChanged (property bindMacCount).
+    void setBindMacCount(int count);
 };

@@ -3,6 +3,7 @@
 // sending an SMS with the record of its outcome.
 #include "CVoyantaCtrl.h"
 #include "CVoyantaCtrlContacts_p.h"
+#include "CVoyantaCtrlSessions_p.h"
 #include "CVoyantaCtrl_p.h"
 
 #include <QSet>
@@ -47,7 +48,7 @@ void CVoyantaCtrl::selectPhoneBookList()
     const int rc = app_net_mail_list_query(m_shell->m_appNet);
     qCDebug(lcMsg).noquote() << "CVoyantaCtrl::selectPhoneBookList-->>app_net_mail_list_query" << rc;
     if (rc == 0)
-        expectAnswer(APP_NET_MAIL_LIST_QUERY_RESULT);
+        m_sessions->expectAnswer(APP_NET_MAIL_LIST_QUERY_RESULT);
 }
 
 QObject* CVoyantaCtrl::getPhoneListFromDB()
@@ -112,7 +113,7 @@ void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, vo
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_MAIL_LIST_QUERY_RESULT--------------------";
     // The previous user's contacts are not this user's.
     VoyantaAnswerQueue::Request request;
-    if (takeAnswer(APP_NET_MAIL_LIST_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+    if (m_sessions->takeAnswer(APP_NET_MAIL_LIST_QUERY_RESULT, &request) == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         emit sigSynchroFaildChanged();

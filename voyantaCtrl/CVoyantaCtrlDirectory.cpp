@@ -1,6 +1,7 @@
 // Controller side of the friends-and-groups directory: the two queries and
 // their results.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlSessions_p.h"
 #include "CVoyantaCtrl_p.h"
 
 #include <cstring>
@@ -17,14 +18,14 @@ void CVoyantaCtrl::appOrganization_Request()
 {
     setMylistpopShow(true);
     if (m_shell->m_msgManage->Appnet_Organization_Request(m_shell->m_appNet) == 0)
-        expectAnswer(APP_NET_ORGANIZATION_QUERY_RESULT);
+        m_sessions->expectAnswer(APP_NET_ORGANIZATION_QUERY_RESULT);
 }
 
 void CVoyantaCtrl::appFriend_Member_Request()
 {
     setMylistpopShow(true);
     if (m_shell->m_msgManage->Appnet_Friend_Member_Request(m_shell->m_appNet) == 0)
-        expectAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT);
+        m_sessions->expectAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT);
 }
 
 QList<QObject*> CVoyantaCtrl::getMyList()
@@ -56,7 +57,7 @@ void CVoyantaCtrl::onOrganizationResult(app_net_http_response_code response_code
     // The previous user's directory is not this user's (its popup went
     // with that session).
     VoyantaAnswerQueue::Request request;
-    if (takeAnswer(APP_NET_ORGANIZATION_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+    if (m_sessions->takeAnswer(APP_NET_ORGANIZATION_QUERY_RESULT, &request) == Sessions::AnswerOwner::Earlier)
         return;
     setMylistpopShow(false);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
@@ -79,7 +80,7 @@ void CVoyantaCtrl::onFriendMemberResult(app_net_http_response_code response_code
 {
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_FRIEND_MEMBER_QUERY_RESULT--------------------";
     VoyantaAnswerQueue::Request request;
-    if (takeAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+    if (m_sessions->takeAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT, &request) == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         // The last good directory is shown again (and announced once).

@@ -6,6 +6,7 @@
 #include "CVoyantaCtrlContacts_p.h"
 #include "CVoyantaCtrlLogin_p.h"
 #include "CVoyantaCtrlPush_p.h"
+#include "CVoyantaCtrlSessions_p.h"
 #include "CVoyantaCtrl_p.h"
 
 #include <QDir>
@@ -210,7 +211,7 @@ QString redactedResult(const QString& text)
 
 // ---- manual login -------------------------------------------------------------------
 
-bool CVoyantaCtrl::refuseUnstorableName(const QString& name)
+bool CVoyantaCtrl::Login::refuseUnstorableName(const QString& name)
 {
     if (VoyantaAccountList::fits(name))
         return false;
@@ -218,7 +219,7 @@ bool CVoyantaCtrl::refuseUnstorableName(const QString& name)
     // again: it is refused before anything is sent.
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::refuseUnstorableName-->>account name of" << name.toUtf8().size()
                                << "bytes, longer than" << VoyantaAccountList::kMaxNameBytes << ", not sent";
-    showPromptInfo(tr("The account name is too long."), true);
+    q->showPromptInfo(tr("The account name is too long."), true);
     return true;
 }
 
@@ -226,12 +227,12 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
 {
     // The name that is sent is the one compared and remembered.
     str_user_name = sentName(str_user_name);
-    if (refuseUnstorableName(str_user_name))
+    if (m_login->refuseUnstorableName(str_user_name))
         return;
     // The lock is enforced here, not only shown: while the lock end lies
     // ahead no request goes out, so a guess during the lock proves nothing.
     int remaining = 0;
-    if (readRemainingLockTime(&remaining) && remaining >= 0) {
+    if (m_login->readRemainingLockTime(&remaining) && remaining >= 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>login locked,"
                                    << remaining << "s left, request not sent";
         m_login->m_isLoginLock = true;
@@ -249,7 +250,7 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
     m_login->m_sUsername = str_user_name;
     m_login->m_manualLoginName = str_user_name;
     qCDebug(lcLogin).noquote() << "m_VinOfCar" << m_login->m_VinOfCar;
-    startLoginWait(WaitUser);
+    m_login->startLoginWait(Login::WaitUser);
     const QByteArray name = str_user_name.toLocal8Bit();
     const QByteArray password = str_user_pwd.toLocal8Bit();
     const QByteArray vin = m_login->m_VinOfCar.toLocal8Bit();
@@ -258,68 +259,68 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
         != 0) {
         // Refused by the client: no answer will come.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>request refused, fail";
-        endLoginWait(WaitUser);
+        m_login->endLoginWait(Login::WaitUser);
     }
 }
 
-void CVoyantaCtrl::onManualLoginResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onManualLoginResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MANUAL_STATUS_RESULT" << redactedResult(text);
     endLoginWait(WaitUser);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_MANUAL_STATUS_RESULT, response_code);
+        q->callBackFailed(APP_NET_LOGIN_MANUAL_STATUS_RESULT, response_code);
         return;
     }
     if (text.left(7) != QLatin1String("success")) {
-        loginManualFailCount3times();
+        q->loginManualFailCount3times();
         return;
     }
     // The answer is for the name its request carried, even when another
     // login was asked for since (or this one was given up).
-    m_login->m_sUsername = m_login->m_manualLoginName;
-    setTokenCode(text);
-    m_login->m_tokenUser = m_login->m_sUsername;
+    m_sUsername = m_manualLoginName;
+    q->setTokenCode(text);
+    m_tokenUser = m_sUsername;
     loginCallBackSuccess();
-    get_hmi_mac_list();
-    m_login->m_loginType = 1;
-    if (m_login->m_backstageLogin)
-        m_shell->m_settingLib->userLogoutforBack(m_shell->m_appNet);
+    q->get_hmi_mac_list();
+    m_loginType = 1;
+    if (m_backstageLogin)
+        q->m_shell->m_settingLib->userLogoutforBack(q->m_shell->m_appNet);
 }
 
-void CVoyantaCtrl::loginCallBackSuccess()
+void CVoyantaCtrl::Login::loginCallBackSuccess()
 {
-    m_login->m_loginFailCount = 0;
-    m_login->m_locktime = QDateTime();
-    m_login->m_isAlreadyLogin = true;
-    emit isAlreadyLoginChanged();
-    reportTelematicsStatus();
+    m_loginFailCount = 0;
+    m_locktime = QDateTime();
+    m_isAlreadyLogin = true;
+    emit q->isAlreadyLoginChanged();
+    q->reportTelematicsStatus();
 
     // Whatever the previous session still waits for is not this one's.
-    startSession();
+    q->m_sessions->startSession();
 
     {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
         conf.writeString(kLoginFailInfo, "locktime", kNoLockTime);
         conf.writeInt(kLoginFailInfo, "failcount", 0);
-        m_login->m_lockConfRecreations = CVoyantaConf::recreations();
+        m_lockConfRecreations = CVoyantaConf::recreations();
     }
 
     // The same user as last time is the one whose data the tables hold.
     // Whole names, byte for byte; an empty previous user counts as another.
     const QByteArray previous = tablesOwner();
-    const QByteArray user = m_login->m_sUsername.toUtf8();
+    const QByteArray user = m_sUsername.toUtf8();
     if (!previous.isEmpty() && previous == user) {
-        setIsLastUser(true);
+        q->setIsLastUser(true);
     } else {
-        setIsLastUser(false);
+        q->setIsLastUser(false);
         forgetPreviousUser();
     }
     setTablesOwner(user);
-    save_user_name();
+    q->save_user_name();
 }
 
-void CVoyantaCtrl::forgetPreviousUser()
+void CVoyantaCtrl::Login::forgetPreviousUser()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>";
     // Refused by the database now: kept and done from the retry timer, and
@@ -328,90 +329,90 @@ void CVoyantaCtrl::forgetPreviousUser()
     // the run ends first.
     if (!writeCleaningMarker(QByteArray()))
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>cleaning marker not written, fail";
-    if (m_shell->m_msgManage->cleanAllUserData() != 0)
+    if (q->m_shell->m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail";
     // An automatic login brings no token of its own: the previous user's
     // token does not stay for the next one.
-    if (!m_login->m_tokenUser.isEmpty() && m_login->m_tokenUser != m_login->m_sUsername) {
-        setTokenCode(QStringLiteral("I don't know"));
-        m_login->m_tokenUser.clear();
+    if (!m_tokenUser.isEmpty() && m_tokenUser != m_sUsername) {
+        q->setTokenCode(QStringLiteral("I don't know"));
+        m_tokenUser.clear();
     }
     // The previous user's phones go; the new user's list follows.
-    if (!m_binding->m_macList.isEmpty()) {
+    if (!q->m_binding->m_macList.isEmpty()) {
         Logout();
-        emit sig_isMaclistChanged();
+        emit q->sig_isMaclistChanged();
     }
     forgetUserViews();
 }
 
-void CVoyantaCtrl::forgetUserViews()
+void CVoyantaCtrl::Login::forgetUserViews()
 {
-    m_shell->m_msgManage->forgetUserLists();
-    vYPphoneBookListModelClear();
-    sLPphoneBookListModelClear();
-    contactsMsgListModelClear();
-    for (int& entry : m_contacts->m_initialSearchIndex)
+    q->m_shell->m_msgManage->forgetUserLists();
+    q->vYPphoneBookListModelClear();
+    q->sLPphoneBookListModelClear();
+    q->contactsMsgListModelClear();
+    for (int& entry : q->m_contacts->m_initialSearchIndex)
         entry = 0;
     // An SMS result still due belongs to the user who sent it.
-    m_contacts->m_pendingSms.clear();
-    m_contacts->m_lastSmsUserId.clear();
-    m_contacts->m_lastSmsText.clear();
-    setCurrentPhoneNum(QString(""));
-    setCurrentPhoneName(QString(""));
-    setvoyantaselectContactsmsgname(QString(""));
-    setvoyantaselectContactsmsgphone(QString(""));
-    setCurrentDialogName(QString(""));
-    setCurrentDialogtype(QString(""));
+    q->m_contacts->m_pendingSms.clear();
+    q->m_contacts->m_lastSmsUserId.clear();
+    q->m_contacts->m_lastSmsText.clear();
+    q->setCurrentPhoneNum(QString(""));
+    q->setCurrentPhoneName(QString(""));
+    q->setvoyantaselectContactsmsgname(QString(""));
+    q->setvoyantaselectContactsmsgphone(QString(""));
+    q->setCurrentDialogName(QString(""));
+    q->setCurrentDialogtype(QString(""));
 
     // Notices of the user's chats, SMS and phone; the car's own stay.
-    for (int i = m_notices->m_newMsgList.size() - 1; i >= 0; --i) {
-        const int type = static_cast<CVoyantaNewMsgItem*>(m_notices->m_newMsgList.at(i))->getType();
+    for (int i = q->m_notices->m_newMsgList.size() - 1; i >= 0; --i) {
+        const int type = static_cast<CVoyantaNewMsgItem*>(q->m_notices->m_newMsgList.at(i))->getType();
         if (type == VOYANTA_MSG_AUTOGROUP || type == VOYANTA_MSG_CONTACTS || type == VOYANTA_MSG_SEND_TO_CAR)
-            m_notices->m_newMsgList.takeAt(i)->deleteLater();
+            q->m_notices->m_newMsgList.takeAt(i)->deleteLater();
     }
     // The previous user's unread notice went with its item.
-    if (!m_notices->m_isMsgReaded)
-        setIsMsgReaded(true);
+    if (!q->m_notices->m_isMsgReaded)
+        q->setIsMsgReaded(true);
     deletePictureCopies();
 
-    emit sigAutoGroupMsgListChanged();
-    emit sigAutoGrpMsgListForIdChanged();
-    emit sigMyListChanged();
-    emit sigUpdateDBChanged();
-    emit voyantaPBListModelChanged();
-    emit getPhoneListFromDBChanged();
-    emit getvoyantaAllMsgListModelChanged();
-    emit sigSelectMsgAllListChanged();
-    emit sigSelectDiaListChanged();
-    emit sigNewMsgListChanged();
+    emit q->sigAutoGroupMsgListChanged();
+    emit q->sigAutoGrpMsgListForIdChanged();
+    emit q->sigMyListChanged();
+    emit q->sigUpdateDBChanged();
+    emit q->voyantaPBListModelChanged();
+    emit q->getPhoneListFromDBChanged();
+    emit q->getvoyantaAllMsgListModelChanged();
+    emit q->sigSelectMsgAllListChanged();
+    emit q->sigSelectDiaListChanged();
+    emit q->sigNewMsgListChanged();
 }
 
 // ---- waiting for login answers ---------------------------------------------------------
 
-void CVoyantaCtrl::startLoginWait(LoginWait kind, bool announce)
+void CVoyantaCtrl::Login::startLoginWait(LoginWait kind, bool announce)
 {
-    QTimer*& timer = kind == WaitUser ? m_login->m_userLoginTimer : m_login->m_carLoginTimer;
+    QTimer*& timer = kind == WaitUser ? m_userLoginTimer : m_carLoginTimer;
     if (!timer) {
-        timer = new QTimer(this);
+        timer = new QTimer(q);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, kind]() { onLoginTimeout(kind); });
+        QObject::connect(timer, &QTimer::timeout, q, [this, kind]() { onLoginTimeout(kind); });
     }
-    m_login->m_loginWaits |= kind;
+    m_loginWaits |= kind;
     timer->start(VoyantaSettings::loginTimeoutMs());
     if (announce)
-        setIsLogining(true);
+        q->setIsLogining(true);
 }
 
-void CVoyantaCtrl::endLoginWait(LoginWait kind)
+void CVoyantaCtrl::Login::endLoginWait(LoginWait kind)
 {
-    QTimer* timer = kind == WaitUser ? m_login->m_userLoginTimer : m_login->m_carLoginTimer;
+    QTimer* timer = kind == WaitUser ? m_userLoginTimer : m_carLoginTimer;
     if (timer)
         timer->stop();
-    m_login->m_loginWaits &= ~kind;
-    setIsLogining(m_login->m_loginWaits != 0);
+    m_loginWaits &= ~kind;
+    q->setIsLogining(m_loginWaits != 0);
 }
 
-void CVoyantaCtrl::onLoginTimeout(LoginWait kind)
+void CVoyantaCtrl::Login::onLoginTimeout(LoginWait kind)
 {
     // Accepted but never answered. An answer that still comes is handled
     // as a result of its own.
@@ -419,7 +420,7 @@ void CVoyantaCtrl::onLoginTimeout(LoginWait kind)
                                << "login unanswered after" << VoyantaSettings::loginTimeoutMs() << "ms, fail";
     endLoginWait(kind);
     if (kind == WaitUser)
-        loginCallBackUnconventionality();
+        q->loginCallBackUnconventionality();
 }
 
 // ---- account name list ----------------------------------------------------------------
@@ -491,11 +492,11 @@ void CVoyantaCtrl::delete_curUser_name()
 
 // ---- failure lock -------------------------------------------------------------------------
 
-bool CVoyantaCtrl::lockStoreLost() const
+bool CVoyantaCtrl::Login::lockStoreLost() const
 {
     // The file was made anew from its template since the lock was last
     // stored: what it says now is not the lock.
-    return CVoyantaConf::recreations() != m_login->m_lockConfRecreations;
+    return CVoyantaConf::recreations() != m_lockConfRecreations;
 }
 
 void CVoyantaCtrl::loginManualFailCount3times()
@@ -505,7 +506,7 @@ void CVoyantaCtrl::loginManualFailCount3times()
         conf.loadGroups();
         // LoginFailInfo is the second section of the file.
         int count = 0;
-        if (lockStoreLost()) {
+        if (m_login->lockStoreLost()) {
             qCDebug(lcLogin).noquote() << "[read LoginFailInfo]  file made anew, count kept in memory";
         } else if (conf.readInt(conf.group(1), "failcount", &count)) {
             m_login->m_loginFailCount = count;
@@ -551,38 +552,38 @@ void CVoyantaCtrl::setlogfailtimesText()
     }
 }
 
-bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
+bool CVoyantaCtrl::Login::readRemainingLockTime(int* remaining)
 {
     const QDateTime now = QDateTime::currentDateTime();
     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
     conf.loadGroups();
     QDateTime end;
-    if (!conf.isOpen() || (lockStoreLost() && m_login->m_locktime.isValid())) {
+    if (!conf.isOpen() || (lockStoreLost() && m_locktime.isValid())) {
         // The file cannot say: the lock this run started is the one in force,
         // and a file made anew gets it back.
-        end = m_login->m_locktime;
+        end = m_locktime;
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>lock end from memory"
                                    << end.toString(QLatin1String(kLockTimeFormat));
         if (conf.isOpen()) {
             writeLockEnd(conf, end);
-            writeFailCount(conf, m_login->m_loginFailCount);
-            m_login->m_lockConfRecreations = CVoyantaConf::recreations();
+            writeFailCount(conf, m_loginFailCount);
+            m_lockConfRecreations = CVoyantaConf::recreations();
         }
-        m_login->m_lockTimeText = end.toString(QLatin1String(kLockTimeFormat));
+        m_lockTimeText = end.toString(QLatin1String(kLockTimeFormat));
     } else {
         char buffer[kLockTimeBufferSize];
         conf.readString(conf.group(1), "locktime", buffer, sizeof buffer);
-        m_login->m_lockTimeText = QString::fromLatin1(buffer);
-        end = QDateTime::fromString(m_login->m_lockTimeText, QLatin1String(kLockTimeFormat));
+        m_lockTimeText = QString::fromLatin1(buffer);
+        end = QDateTime::fromString(m_lockTimeText, QLatin1String(kLockTimeFormat));
         if (!end.isValid()) {
             // An unreadable lock end must not lock sign-in for ever.
             qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>locktime"
-                                       << m_login->m_lockTimeText << "unusable, counts as unlocked";
+                                       << m_lockTimeText << "unusable, counts as unlocked";
         }
     }
     if (!end.isValid()) {
-        m_login->m_iRemainingTime = -1;
-        *remaining = m_login->m_iRemainingTime;
+        m_iRemainingTime = -1;
+        *remaining = m_iRemainingTime;
         return false;
     }
 
@@ -594,19 +595,19 @@ bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
                                    << end.toString(QLatin1String(kLockTimeFormat)) << "bounded to"
                                    << bounded.toString(QLatin1String(kLockTimeFormat));
         writeLockEnd(conf, bounded);
-        if (m_login->m_locktime.isValid() && m_login->m_locktime > bounded)
-            m_login->m_locktime = bounded;
+        if (m_locktime.isValid() && m_locktime > bounded)
+            m_locktime = bounded;
     }
-    m_login->m_readConfigDateTime = bounded;
-    m_login->m_iRemainingTime = static_cast<int>(qMax<qint64>(-86400LL * 365, now.secsTo(bounded)));
-    *remaining = m_login->m_iRemainingTime;
+    m_readConfigDateTime = bounded;
+    m_iRemainingTime = static_cast<int>(qMax<qint64>(-86400LL * 365, now.secsTo(bounded)));
+    *remaining = m_iRemainingTime;
     return true;
 }
 
 void CVoyantaCtrl::judgeRemainingTime()
 {
     int remaining = 0;
-    readRemainingLockTime(&remaining);
+    m_login->readRemainingLockTime(&remaining);
     if (remaining < 0) {
         qCDebug(lcLogin).noquote() << "currentDateTime.secsTo(m_readConfigDateTime) < 0";
         m_login->m_isLoginLock = false;
@@ -619,7 +620,7 @@ void CVoyantaCtrl::judgeRemainingTime()
 void CVoyantaCtrl::setLogfailRemainingTimeText()
 {
     int remaining = 0;
-    readRemainingLockTime(&remaining);
+    m_login->readRemainingLockTime(&remaining);
     int seconds = 0;
     if (remaining > 86399) {
         m_login->m_iRemainingHour = 24;
@@ -692,64 +693,64 @@ void CVoyantaCtrl::requestIsMacAddrAllowed(QString macAddr, QString vin)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestIsMacAddrAllowed-->>" << macAddr << vin;
     if (m_shell->m_loginLib->requestIsMacAddrAllowed(m_shell->m_appNet, macAddr, vin) == 0)
-        expectAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE);
+        m_sessions->expectAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE);
 }
 
-void CVoyantaCtrl::onMacBindJudgeResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onMacBindJudgeResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MAC_BIND_JUDGE" << int(response_code) << text;
     // Asked before a user logged in (or out): not for this session.
     VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE, &request);
-    if (owner == AnswerOwner::Earlier)
+    const Sessions::AnswerOwner owner = q->m_sessions->takeAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE, &request);
+    if (owner == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_MAC_BIND_JUDGE, response_code);
+        q->callBackFailed(APP_NET_LOGIN_MAC_BIND_JUDGE, response_code);
         return;
     }
-    if (owner == AnswerOwner::Nobody)
+    if (owner == Sessions::AnswerOwner::Nobody)
         return;
     if (text == QLatin1String("true"))
-        emit sigAskIsAutoLogin();
+        emit q->sigAskIsAutoLogin();
 }
 
 void CVoyantaCtrl::requestUsrNameList(QString macAddr, QString vin)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestUsrNameList-->>" << macAddr << vin;
     if (m_shell->m_loginLib->requestUsrNameList(m_shell->m_appNet, macAddr, vin) == 0)
-        expectAnswer(APP_NET_LOGIN_MAC_BIND_USER);
+        m_sessions->expectAnswer(APP_NET_LOGIN_MAC_BIND_USER);
 }
 
-void CVoyantaCtrl::onMacBindUserResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onMacBindUserResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MAC_BIND_USER" << int(response_code) << text;
     // Asked before a user logged in (or out): not for this session.
     VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_MAC_BIND_USER, &request);
-    if (owner == AnswerOwner::Earlier)
+    const Sessions::AnswerOwner owner = q->m_sessions->takeAnswer(APP_NET_LOGIN_MAC_BIND_USER, &request);
+    if (owner == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_MAC_BIND_USER, response_code);
+        q->callBackFailed(APP_NET_LOGIN_MAC_BIND_USER, response_code);
         return;
     }
-    if (owner == AnswerOwner::Nobody)
+    if (owner == Sessions::AnswerOwner::Nobody)
         return;
-    releaseListItems(m_login->m_autoLoginNameList);
+    releaseListItems(m_autoLoginNameList);
     const QStringList fields = text.split(QLatin1Char(','));
     for (int i = 0; i < kMaxAutoLoginNames && i < fields.size(); ++i) {
         const QString& field = fields.at(i);
         qCDebug(lcLogin).noquote() << "maclist " << i << "name" << field;
         if (field.isEmpty())
             break;
-        m_login->m_autoLoginNameList.append(new CLoginName(field));
+        m_autoLoginNameList.append(new CLoginName(field));
     }
-    if (m_login->m_autoLoginNameList.size() == 1) {
-        const QString name = static_cast<CLoginName*>(m_login->m_autoLoginNameList.first())->getName();
-        requestAutoLogin(name, m_binding->m_macAddrOfBTDevice, m_login->m_VinOfCar);
-    } else if (m_login->m_autoLoginNameList.size() > 1) {
-        emit sigToShowingUerList();
+    if (m_autoLoginNameList.size() == 1) {
+        const QString name = static_cast<CLoginName*>(m_autoLoginNameList.first())->getName();
+        q->requestAutoLogin(name, q->m_binding->m_macAddrOfBTDevice, m_VinOfCar);
+    } else if (m_autoLoginNameList.size() > 1) {
+        emit q->sigToShowingUerList();
     }
 }
 
@@ -767,38 +768,38 @@ void CVoyantaCtrl::requestAutoLogin(QString macAddr, QString vin, QString loginN
     const QString mac = vin;
     const QString carVin = loginName;
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestAutoLogin-->>" << name << mac << carVin;
-    if (refuseUnstorableName(name))
+    if (m_login->refuseUnstorableName(name))
         return;
     m_login->m_sUsername = name;
     m_login->m_autoLoginName = name;
-    startLoginWait(WaitUser);
+    m_login->startLoginWait(Login::WaitUser);
     if (m_shell->m_loginLib->requestAutoLogin(m_shell->m_appNet, name, mac, carVin) != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestAutoLogin-->>request refused, fail";
-        endLoginWait(WaitUser);
+        m_login->endLoginWait(Login::WaitUser);
         showPromptInfo(tr("Automatic login failed."), true);
     }
 }
 
-void CVoyantaCtrl::onAutoLoginResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onAutoLoginResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MANUAL_FUN_LIST" << redactedResult(text);
     endLoginWait(WaitUser);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_AUTO_STATUS_RESULT, response_code);
+        q->callBackFailed(APP_NET_LOGIN_AUTO_STATUS_RESULT, response_code);
         return;
     }
     // Any other text is a refusal; automatic logins do not count failures.
     if (text != QLatin1String("success")) {
-        showPromptInfo(tr("Automatic login failed."), true);
+        q->showPromptInfo(tr("Automatic login failed."), true);
         return;
     }
-    m_login->m_sUsername = m_login->m_autoLoginName;
+    m_sUsername = m_autoLoginName;
     loginCallBackSuccess();
-    get_hmi_mac_list();
-    m_login->m_loginType = 2;
-    if (m_login->m_backstageLogin)
-        m_shell->m_settingLib->userLogoutforBack(m_shell->m_appNet);
+    q->get_hmi_mac_list();
+    m_loginType = 2;
+    if (m_backstageLogin)
+        q->m_shell->m_settingLib->userLogoutforBack(q->m_shell->m_appNet);
 }
 
 // ---- background login of the car's own account -------------------------------------------------
@@ -806,18 +807,18 @@ void CVoyantaCtrl::onAutoLoginResult(app_net_http_response_code response_code, v
 void CVoyantaCtrl::LoginWithVin()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: LoginWithVin --------------------start-------------";
-    startLoginWait(WaitCar);
+    m_login->startLoginWait(Login::WaitCar);
     m_login->m_VinOfCar = getVincodeFromCfg();
     if (m_login->m_VinOfCar.isEmpty()) {
         qCDebug(lcLogin).noquote() << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!vin code is empty!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
-        endLoginWait(WaitCar);
+        m_login->endLoginWait(Login::WaitCar);
         return;
     }
     const QString prefix = VoyantaSettings::carPasswordPrefix();
     if (prefix.isEmpty()) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::LoginWithVin-->>VOYANTA_CAR_PASSWORD_PREFIX is not set,"
                                       " background login not started";
-        endLoginWait(WaitCar);
+        m_login->endLoginWait(Login::WaitCar);
         return;
     }
     m_login->m_vinPassword = createMd5Code(prefix + m_login->m_VinOfCar);
@@ -826,11 +827,11 @@ void CVoyantaCtrl::LoginWithVin()
                                                m_login->m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::LoginWithVin-->>create request refused, fail";
-        endLoginWait(WaitCar);
+        m_login->endLoginWait(Login::WaitCar);
     }
 }
 
-void CVoyantaCtrl::onCreateUserResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onCreateUserResult(app_net_http_response_code response_code, void* appData)
 {
     Q_UNUSED(response_code);
     const QString text = callBackResultText(appData);
@@ -842,29 +843,29 @@ void CVoyantaCtrl::onCreateUserResult(app_net_http_response_code response_code, 
         return;
     }
     setCreateUserSuccess();
-    if (m_login->m_isAlreadyLogin) {
+    if (m_isAlreadyLogin) {
         // A user logged in meanwhile: the car's own login is not wanted now.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onCreateUserResult-->>a user is logged in, car login not sent";
         endLoginWait(WaitCar);
         return;
     }
     startLoginWait(WaitCar, false);
-    if (m_shell->m_sendtoMobileLib->AppLoginWithVin(m_shell->m_appNet, m_login->m_VinOfCar.toUtf8().constData(),
-                                           m_login->m_vinPassword.toUtf8().constData())
+    if (q->m_shell->m_sendtoMobileLib->AppLoginWithVin(q->m_shell->m_appNet, m_VinOfCar.toUtf8().constData(),
+                                           m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onCreateUserResult-->>login request refused, fail";
         endLoginWait(WaitCar);
     }
 }
 
-void CVoyantaCtrl::setCreateUserSuccess()
+void CVoyantaCtrl::Login::setCreateUserSuccess()
 {
     CVoyantaConf conf(CVoyantaConf::VincodeCfg);
     conf.loadGroups();
     conf.writeInt("Vin", "vinStatus", 1, "set VINCODECFGFILE state faile");
 }
 
-void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onBackstageLoginResult(app_net_http_response_code response_code, void* appData)
 {
     Q_UNUSED(response_code);
     const QString text = callBackResultText(appData);
@@ -873,18 +874,18 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
     endLoginWait(WaitCar);
     if (text.left(7) != QLatin1String("success"))
         return;
-    if (m_login->m_isAlreadyLogin) {
+    if (m_isAlreadyLogin) {
         // Late: the user's session stands. The car's session the service
         // opened with this answer is closed again.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onBackstageLoginResult-->>a user is logged in,"
                                       " answer ignored, car session logged out";
-        m_shell->m_settingLib->userLogoutforBack(m_shell->m_appNet);
+        q->m_shell->m_settingLib->userLogoutforBack(q->m_shell->m_appNet);
         return;
     }
-    setTokenCode(text);
-    m_login->m_tokenUser.clear();
-    m_login->m_backstageLogin = true;
-    SendTelematicsStatus();
+    q->setTokenCode(text);
+    m_tokenUser.clear();
+    m_backstageLogin = true;
+    q->SendTelematicsStatus();
 }
 
 // ---- logout and cleaning -----------------------------------------------------------------------
@@ -900,15 +901,15 @@ void CVoyantaCtrl::set_hmi_user_logout()
         rc = m_shell->m_settingLib->userLogoutforAuto(m_shell->m_appNet);
     }
     if (rc == 0)
-        m_binding->m_logoutSession = m_binding->m_session;
+        m_sessions->m_logoutSession = m_sessions->m_session;
 }
 
-void CVoyantaCtrl::onLogoutResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onLogoutResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_LOGON_RESULT_RETURN" << text;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_LOGON_RESULT_RETURN, response_code);
+        q->callBackFailed(APP_NET_LOGIN_LOGON_RESULT_RETURN, response_code);
         return;
     }
     if (text.left(14) != QLatin1String("logout success"))
@@ -917,39 +918,39 @@ void CVoyantaCtrl::onLogoutResult(app_net_http_response_code response_code, void
     logoutResultDispose(text.section(QLatin1Char(':'), 1, 1));
 }
 
-void CVoyantaCtrl::logoutResultDispose(QString type)
+void CVoyantaCtrl::Login::logoutResultDispose(QString type)
 {
     if (type == QLatin1String("1") || type == QLatin1String("2")) {
         // Only the logout of the session that asked for it ends a session: a
         // late one must not log out the user who logged in since.
-        if (m_binding->m_logoutSession != m_binding->m_session) {
+        if (q->m_sessions->m_logoutSession != q->m_sessions->m_session) {
             qCDebug(lcLogin).noquote() << "CVoyantaCtrl::logoutResultDispose-->>no logout asked in session"
-                                       << m_binding->m_session << ", ignored";
+                                       << q->m_sessions->m_session << ", ignored";
             return;
         }
-        m_binding->m_logoutSession = 0;
-        startSession();
+        q->m_sessions->m_logoutSession = 0;
+        q->m_sessions->startSession();
         setLogoutStatu(false);
         Logout();
-        emit sig_isMaclistChanged();
-        emit sig_isLogoutSuccess();
-        LoginWithVin();
+        emit q->sig_isMaclistChanged();
+        emit q->sig_isLogoutSuccess();
+        q->LoginWithVin();
     } else if (type == QLatin1String("0")) {
-        m_login->m_backstageLogin = false;
+        m_backstageLogin = false;
     }
 }
 
-void CVoyantaCtrl::Logout()
+void CVoyantaCtrl::Login::Logout()
 {
-    releaseListItems(m_binding->m_macList);
-    setBindMacCount(0);
+    releaseListItems(q->m_binding->m_macList);
+    q->m_binding->setBindMacCount(0);
 }
 
-void CVoyantaCtrl::setLogoutStatu(bool status)
+void CVoyantaCtrl::Login::setLogoutStatu(bool status)
 {
-    m_login->m_isAlreadyLogin = status;
-    emit isAlreadyLoginChanged();
-    reportTelematicsStatus();
+    m_isAlreadyLogin = status;
+    emit q->isAlreadyLoginChanged();
+    q->reportTelematicsStatus();
 }
 
 
@@ -972,13 +973,13 @@ void CVoyantaCtrl::hmi_clean_user_data()
     emit sigAutoGroupMsgListChanged();
     emit sigUpdateDBChanged();
     // What the lists held and the picture copies go with the tables.
-    forgetUserViews();
+    m_login->forgetUserViews();
     emit sig_cleanDataFinishChanged();
 }
 
-void CVoyantaCtrl::finishInterruptedCleaning()
+void CVoyantaCtrl::Login::finishInterruptedCleaning()
 {
-    connect(m_shell->m_msgManage, &CVoyantaMsgManage::sigCleaningDone, this,
+    QObject::connect(q->m_shell->m_msgManage, &CVoyantaMsgManage::sigCleaningDone, q,
             [] { QFile::remove(cleaningMarkerPath()); });
     QFile marker(cleaningMarkerPath());
     if (!marker.open(QIODevice::ReadOnly))
@@ -988,8 +989,8 @@ void CVoyantaCtrl::finishInterruptedCleaning()
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>a cleaning was cut short, finished now";
     // A user switch's marker names no account.
     if (!name.isEmpty() && currentAccountName() == name)
-        delete_curUser_name();
-    if (m_shell->m_msgManage->cleanAllUserData() != 0)
+        q->delete_curUser_name();
+    if (q->m_shell->m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>kept for later, fail";
     forgetUserViews();
 }

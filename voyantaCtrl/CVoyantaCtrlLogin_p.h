@@ -12,6 +12,9 @@ class QObject;
 class QTimer;
 
 struct CVoyantaCtrl::Login {
+    explicit Login(CVoyantaCtrl* q) : q(q) {}
+    CVoyantaCtrl* const q;
+
     // ---- login waits ----
     // A user login (manual or automatic) and the car's login each wait for
     // their answer for the login time-out at most; isLogining is true while
@@ -59,4 +62,41 @@ struct CVoyantaCtrl::Login {
     bool m_backstageLogin = false;
     QString m_vinPassword;
     QString m_tokenCode = QStringLiteral("I don't know");
+
+    // ---- helpers (CVoyantaCtrlLogin.cpp) ----
+    void onMacBindJudgeResult(app_net_http_response_code response_code, void* appData);
+    void onMacBindUserResult(app_net_http_response_code response_code, void* appData);
+    void onAutoLoginResult(app_net_http_response_code response_code, void* appData);
+    void onManualLoginResult(app_net_http_response_code response_code, void* appData);
+    void onBackstageLoginResult(app_net_http_response_code response_code, void* appData);
+    void onLogoutResult(app_net_http_response_code response_code, void* appData);
+    void onCreateUserResult(app_net_http_response_code response_code, void* appData);
+    // Steps of every successful user login (manual or automatic).
+    void loginCallBackSuccess();
+    void setCreateUserSuccess();
+    void logoutResultDispose(QString type);
+    // Empties the phone list after a user logout.
+    void Logout();
+    void setLogoutStatu(bool status);
+    // Completes a cleaning that a kill or a power loss cut short (start-up step).
+    void finishInterruptedCleaning();
+    // Seconds until the lock end in force (the stored one, bounded to 24 h
+    // from now; the one kept in memory when the file cannot say); false when
+    // there is none.
+    bool readRemainingLockTime(int* remaining);
+    // Refuses (with a prompt) a name the account list could not keep whole.
+    bool refuseUnstorableName(const QString& name);
+    // Empties every table, list, model and picture copy of the previous user.
+    void forgetPreviousUser();
+    // The lists, models and picture copies of the user's data (not the tables).
+    void forgetUserViews();
+    // A user login (manual or automatic) and the car's login each wait for
+    // their answer for the login time-out at most; isLogining is true while
+    // either waits.
+    enum LoginWait { WaitUser = 1, WaitCar = 2 };
+    void startLoginWait(LoginWait kind, bool announce = true);
+    void endLoginWait(LoginWait kind);
+    void onLoginTimeout(LoginWait kind);
+    // The configuration file was made anew since the lock was last stored.
+    bool lockStoreLost() const;
 };
