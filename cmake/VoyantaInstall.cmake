@@ -10,7 +10,7 @@ install(TARGETS voyanta_platform_headers EXPORT VoyantaCtrlTargets)
 
 # The controller's header, where the plug-in's installed interface points
 # (include/voyanta). The other headers of the plug-in are its internals.
-install(FILES ${CMAKE_SOURCE_DIR}/voyantaCtrl/CVoyantaCtrl.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voyanta)
+install(FILES ${CMAKE_SOURCE_DIR}/voyantaCtrl/CVoyantaCtrl.h ${CMAKE_SOURCE_DIR}/voyantaCtrl/VoyantaExport.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voyanta)
 
 install(EXPORT VoyantaCtrlTargets
   NAMESPACE VoyantaCtrl::

@@ -2,6 +2,14 @@
 // the account-client process, the dispatch of platform callbacks, the
 // property accessors and the prompt.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlBinding_p.h"
+#include "CVoyantaCtrlContacts_p.h"
+#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlNet_p.h"
+#include "CVoyantaCtrlPush_p.h"
+#include "CVoyantaCtrlSessions_p.h"
+#include "CVoyantaCtrlVoice_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <QMetaType>
 
@@ -81,15 +89,14 @@ extern "C" VOYANTA_CTRL_EXPORT void DestroyAppControl()
 CVoyantaCtrl::CVoyantaCtrl()
     : CAppControl()
     , CMultileton<CVoyantaCtrl>()
-    , m_lockTimeText(QLatin1String(""))
-    , m_lockPromptText(QLatin1String(""))
-    , m_sUsername(QLatin1String(""))
-    , m_nameOfBTDevice(QLatin1String(""))
-    , m_macAddrOfBTDevice(QLatin1String(""))
-    , m_promptInfo(QLatin1String(""))
-    , m_VinOfCar(QLatin1String(""))
-    , m_selectedMac(QLatin1String(""))
-    , m_tokenCode(QStringLiteral("I don't know"))
+    , m_shell(std::make_unique<Shell>())
+    , m_login(std::make_unique<Login>(this))
+    , m_binding(std::make_unique<Binding>(this))
+    , m_sessions(std::make_unique<Sessions>(this))
+    , m_contacts(std::make_unique<Contacts>())
+    , m_net(std::make_unique<Net>())
+    , m_voice(std::make_unique<Voice>())
+    , m_notices(std::make_unique<Notices>())
 {
     // Queued delivery needs the argument types; callbacks can arrive as soon
     // as the link below has registered the trampolines.
@@ -97,82 +104,82 @@ CVoyantaCtrl::CVoyantaCtrl()
     qRegisterMetaType<app_net_http_response_code>("app_net_http_response_code");
     qRegisterMetaType<app_net_mqtt_callback_message_id>("app_net_mqtt_callback_message_id");
 
-    m_loginLib = CVoyantaLoginLib::instance();
-    m_settingLib = CVoyantaSettingLib::instance();
-    m_voyantaLib = CVoyantaLib::instance();
-    m_appNet = m_voyantaLib->appNet();
-    m_appCommon = m_voyantaLib->appCommon();
-    m_sendtoMobileLib = CVoyantaSendtoMobileLib::instance();
-    m_speech = CVoyantaSpeech::instance();
-    m_msgManage = CVoyantaMsgManage::instance();
-    m_netManage = CVoyantaNetManage::instance();
+    m_shell->m_loginLib = CVoyantaLoginLib::instance();
+    m_shell->m_settingLib = CVoyantaSettingLib::instance();
+    m_shell->m_voyantaLib = CVoyantaLib::instance();
+    m_shell->m_appNet = m_shell->m_voyantaLib->appNet();
+    m_shell->m_appCommon = m_shell->m_voyantaLib->appCommon();
+    m_shell->m_sendtoMobileLib = CVoyantaSendtoMobileLib::instance();
+    m_shell->m_speech = CVoyantaSpeech::instance();
+    m_shell->m_msgManage = CVoyantaMsgManage::instance();
+    m_shell->m_netManage = CVoyantaNetManage::instance();
 
     // The link emits these three on the HMI thread (a platform thread waits
     // there until the slot has returned), so they are direct: a blocking
     // queued connection would never run a callback made on the HMI thread.
-    connect(m_voyantaLib,
+    connect(m_shell->m_voyantaLib,
             SIGNAL(callBackMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)),
             this,
             SLOT(processAppNetMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)),
             Qt::DirectConnection);
-    connect(m_voyantaLib, SIGNAL(callBackMsgforNavi(int, void*, int)),
+    connect(m_shell->m_voyantaLib, SIGNAL(callBackMsgforNavi(int, void*, int)),
             this, SLOT(processNaviMsg(int, void*, int)), Qt::DirectConnection);
-    connect(m_voyantaLib, SIGNAL(callBackMsgForMqtt(app_net_mqtt_callback_message_id, void*)),
+    connect(m_shell->m_voyantaLib, SIGNAL(callBackMsgForMqtt(app_net_mqtt_callback_message_id, void*)),
             this, SLOT(processMqttMsg(app_net_mqtt_callback_message_id, void*)),
             Qt::DirectConnection);
     // Helper notifications relayed as the controller's own signals.
-    connect(m_msgManage, SIGNAL(sigMyListChanged()), this, SIGNAL(sigMyListChanged()));
-    connect(m_msgManage, SIGNAL(sigAutoGrpMsgListForIdChanged()), this, SIGNAL(sigAutoGrpMsgListForIdChanged()));
-    connect(m_voyantaLib, SIGNAL(sig_imageListChangedEvent()), this, SIGNAL(sigimageListChanged()));
-    connect(m_voyantaLib, SIGNAL(sig_folderListChangedEvent()), this, SIGNAL(sig_folderListChanged()));
-    connect(m_voyantaLib, SIGNAL(isUsbConnectedChanged()), this, SIGNAL(isUsbConnectedChanged()));
-    connect(m_voyantaLib, SIGNAL(sig_currentPathChanged()), this, SIGNAL(sigUsbPathChanged()));
-    connect(m_netManage, SIGNAL(sigNetworkTypeChanged()), this, SIGNAL(sigNetworkTypeChanged()));
-    connect(m_netManage, SIGNAL(sigWifiConnectChanged()), this, SIGNAL(sigWifiConnectChanged()));
-    connect(m_netManage, SIGNAL(sigTBoxConnectChanged()), this, SIGNAL(sigTBoxConnectChanged()));
+    connect(m_shell->m_msgManage, SIGNAL(sigMyListChanged()), this, SIGNAL(sigMyListChanged()));
+    connect(m_shell->m_msgManage, SIGNAL(sigAutoGrpMsgListForIdChanged()), this, SIGNAL(sigAutoGrpMsgListForIdChanged()));
+    connect(m_shell->m_voyantaLib, SIGNAL(sig_imageListChangedEvent()), this, SIGNAL(sigimageListChanged()));
+    connect(m_shell->m_voyantaLib, SIGNAL(sig_folderListChangedEvent()), this, SIGNAL(sig_folderListChanged()));
+    connect(m_shell->m_voyantaLib, SIGNAL(isUsbConnectedChanged()), this, SIGNAL(isUsbConnectedChanged()));
+    connect(m_shell->m_voyantaLib, SIGNAL(sig_currentPathChanged()), this, SIGNAL(sigUsbPathChanged()));
+    connect(m_shell->m_netManage, SIGNAL(sigNetworkTypeChanged()), this, SIGNAL(sigNetworkTypeChanged()));
+    connect(m_shell->m_netManage, SIGNAL(sigWifiConnectChanged()), this, SIGNAL(sigWifiConnectChanged()));
+    connect(m_shell->m_netManage, SIGNAL(sigTBoxConnectChanged()), this, SIGNAL(sigTBoxConnectChanged()));
     connectStoragePrompts();
 
     getCurrentNetworkType();
     loadMobileDataSwitch();
     vyPhoneInitial();
     // Needs the models above: a cleaning cut short empties them as well.
-    finishInterruptedCleaning();
+    m_login->finishInterruptedCleaning();
     app_diag_attach();
 }
 
 CVoyantaCtrl::~CVoyantaCtrl()
 {
-    qDeleteAll(m_nameList);
-    m_nameList.clear();
-    qDeleteAll(m_autoLoginNameList);
-    m_autoLoginNameList.clear();
-    qDeleteAll(m_macList);
-    m_macList.clear();
+    qDeleteAll(m_login->m_nameList);
+    m_login->m_nameList.clear();
+    qDeleteAll(m_login->m_autoLoginNameList);
+    m_login->m_autoLoginNameList.clear();
+    qDeleteAll(m_binding->m_macList);
+    m_binding->m_macList.clear();
 
     CVoyantaSettingLib::destroyInstance();
     CVoyantaLoginLib::destroyInstance();
     CVoyantaLib::destroyInstance();
     CVoyantaSendtoMobileLib::destroyInstance();
-    m_settingLib = nullptr;
-    m_loginLib = nullptr;
-    m_voyantaLib = nullptr;
-    m_sendtoMobileLib = nullptr;
-    m_appNet = nullptr;
-    m_appCommon = nullptr;
+    m_shell->m_settingLib = nullptr;
+    m_shell->m_loginLib = nullptr;
+    m_shell->m_voyantaLib = nullptr;
+    m_shell->m_sendtoMobileLib = nullptr;
+    m_shell->m_appNet = nullptr;
+    m_shell->m_appCommon = nullptr;
 
-    qDeleteAll(m_newMsgList);
-    m_newMsgList.clear();
+    qDeleteAll(m_notices->m_newMsgList);
+    m_notices->m_newMsgList.clear();
 
     // Each model has one owner, its QObject parent: the phone book's is the
     // controller's child (deleted with it), the other two are the manager's.
-    for (CListModel** model : {&m_phoneBookListModel, &m_phoneListFromDBModel, &m_allMsgListModel}) {
+    for (CListModel** model : {&m_contacts->m_phoneBookListModel, &m_contacts->m_phoneListFromDBModel, &m_contacts->m_allMsgListModel}) {
         if (*model && (*model)->rowCount() > 0)
             (*model)->removeAll();
         *model = nullptr;
     }
 
     CVoyantaSpeech::destroyInstance();
-    m_speech = nullptr;
+    m_shell->m_speech = nullptr;
 
     // Later callers of instance() must not reach the deleted object.
     if (m_instance1 == this)
@@ -184,54 +191,54 @@ void CVoyantaCtrl::vyPhoneInitial()
     // Every model has a parent, so that QML never takes one over. The
     // server contacts are the controller's; the contacts and conversations
     // read from the database are the manager's models, which it refills.
-    m_phoneBookListModel = new CListModel(2, this);
-    m_phoneListFromDBModel = m_msgManage->contactsModel();
-    m_allMsgListModel = m_msgManage->contactsMsgModel();
+    m_contacts->m_phoneBookListModel = new CListModel(2, this);
+    m_contacts->m_phoneListFromDBModel = m_shell->m_msgManage->contactsModel();
+    m_contacts->m_allMsgListModel = m_shell->m_msgManage->contactsMsgModel();
 }
 
 void CVoyantaCtrl::connectStoragePrompts()
 {
     // Storage faults reach the HMI as prompts; the messages are kept meanwhile.
-    connect(m_msgManage, &CVoyantaMsgManage::sigStorageFailing, this, [this](bool failing) {
+    connect(m_shell->m_msgManage, &CVoyantaMsgManage::sigStorageFailing, this, [this](bool failing) {
         // What waited (messages, deletes) is in the table now: the list is read again.
         if (!failing)
             emit sigAutoGroupMsgListChanged();
-        if (!m_screensListen) { // a fault that came and went unseen is not shown
-            m_startStorageFailing = failing;
+        if (!m_shell->m_screensListen) { // a fault that came and went unseen is not shown
+            m_shell->m_startStorageFailing = failing;
         } else if (failing) {
             showPromptInfo(tr("Message storage abnormal, messages kept"), false);
-            m_storageFailingShown = true;
-        } else if (m_storageFailingShown) { // only the end of a fault the screens were told of
+            m_shell->m_storageFailingShown = true;
+        } else if (m_shell->m_storageFailingShown) { // only the end of a fault the screens were told of
             showPromptInfo(tr("Message storage restored"), true);
-            m_storageFailingShown = false;
+            m_shell->m_storageFailingShown = false;
         }
     });
-    connect(m_msgManage, &CVoyantaMsgManage::sigDatabaseKeptAside, this, [this] {
-        if (!m_screensListen)
-            m_startDatabaseDamaged = true;
+    connect(m_shell->m_msgManage, &CVoyantaMsgManage::sigDatabaseKeptAside, this, [this] {
+        if (!m_shell->m_screensListen)
+            m_shell->m_startDatabaseDamaged = true;
         else
             showPromptInfo(tr("Message database damaged, a new one was made"), false);
     });
     // What the message manager found while it was made, before any of this
     // was connected.
-    m_startDatabaseDamaged = !m_msgManage->databaseKeptAside().isEmpty();
-    m_startStorageFailing = m_msgManage->isStorageFailing();
+    m_shell->m_startDatabaseDamaged = !m_shell->m_msgManage->databaseKeptAside().isEmpty();
+    m_shell->m_startStorageFailing = m_shell->m_msgManage->isStorageFailing();
 }
 
 void CVoyantaCtrl::showStartupPrompts()
 {
-    if (m_screensListen)
+    if (m_shell->m_screensListen)
         return;
-    m_screensListen = true;
+    m_shell->m_screensListen = true;
     // One line at a time: the damaged database, else the refused writes.
-    if (m_startDatabaseDamaged) {
+    if (m_shell->m_startDatabaseDamaged) {
         showPromptInfo(tr("Message database damaged, a new one was made"), false);
-    } else if (m_startStorageFailing) {
+    } else if (m_shell->m_startStorageFailing) {
         showPromptInfo(tr("Message storage abnormal, messages kept"), false);
-        m_storageFailingShown = true;
+        m_shell->m_storageFailingShown = true;
     }
-    m_startDatabaseDamaged = false;
-    m_startStorageFailing = false;
+    m_shell->m_startDatabaseDamaged = false;
+    m_shell->m_startStorageFailing = false;
 }
 
 // ---- host framework ----------------------------------------------------------------
@@ -275,12 +282,12 @@ void CVoyantaCtrl::startVoyantaApp()
 
 void CVoyantaCtrl::registerCallBackForNavi()
 {
-    if (m_voyantaLib)
-        m_voyantaLib->registerCallBackForNavi();
+    if (m_shell->m_voyantaLib)
+        m_shell->m_voyantaLib->registerCallBackForNavi();
     // Navigation registers again after it restarted, and statuses go out only
     // when they change: tell it the one it missed.
-    if (m_naviStatus != -1) {
-        m_naviStatus = -1;
+    if (m_net->m_naviStatus != -1) {
+        m_net->m_naviStatus = -1;
         reportTelematicsStatus();
     }
 }
@@ -297,40 +304,40 @@ void CVoyantaCtrl::processAppNetMsg(app_net_login_callback_message_id message_id
 
     switch (message_id) {
     case APP_NET_LOGIN_MAC_BIND_JUDGE:
-        onMacBindJudgeResult(response_code, appData);
+        m_login->onMacBindJudgeResult(response_code, appData);
         break;
     case APP_NET_LOGIN_MAC_BIND_USER:
-        onMacBindUserResult(response_code, appData);
+        m_login->onMacBindUserResult(response_code, appData);
         break;
     case APP_NET_LOGIN_AUTO_STATUS_RESULT:
-        onAutoLoginResult(response_code, appData);
+        m_login->onAutoLoginResult(response_code, appData);
         break;
     case APP_NET_LOGIN_MANUAL_STATUS_RESULT:
-        onManualLoginResult(response_code, appData);
+        m_login->onManualLoginResult(response_code, appData);
         break;
     case APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT:
-        onBackstageLoginResult(response_code, appData);
+        m_login->onBackstageLoginResult(response_code, appData);
         break;
     case APP_NET_LOGIN_LOGON_RESULT_RETURN:
-        onLogoutResult(response_code, appData);
+        m_login->onLogoutResult(response_code, appData);
         break;
     case APP_NET_LOGIN_USER_BIND_MAC:
-        onBindMacListResult(response_code, appData);
+        m_binding->onBindMacListResult(response_code, appData);
         break;
     case APP_NET_LOGIN_PASSWORD_VERIFY_RESULT:
-        onPasswordVerifyResult(response_code, appData);
+        m_binding->onPasswordVerifyResult(response_code, appData);
         break;
     case APP_NET_LOGIN_BIND_RSULT_RETURN:
-        onBindResult(response_code, appData);
+        m_binding->onBindResult(response_code, appData);
         break;
     case APP_NET_LOGIN_UNBIND_RSULT_RETURN:
-        onUnbindResult(response_code, appData);
+        m_binding->onUnbindResult(response_code, appData);
         break;
     case APP_NET_FLOW_QUERY_RESULT:
         onFlowQueryResult(response_code, appData);
         break;
     case APP_NET_CREATE_NEW_USER_RESULT:
-        onCreateUserResult(response_code, appData);
+        m_login->onCreateUserResult(response_code, appData);
         break;
     case APP_NET_MAIL_LIST_QUERY_RESULT:
         onMailListResult(response_code, appData);
@@ -450,59 +457,59 @@ void CVoyantaCtrl::processNaviMsg(int iMsgType, void* pBuf, int iBufSize)
 void CVoyantaCtrl::showPromptInfo(QString promptInfo, bool isAutoDisappear)
 {
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::showPromptInfo-->>promptInfo" << promptInfo;
-    m_promptInfo = promptInfo;
-    m_isAutoDisappear = isAutoDisappear;
+    m_shell->m_promptInfo = promptInfo;
+    m_shell->m_isAutoDisappear = isAutoDisappear;
     emit sigShowPromptInfo();
 }
 
 QString CVoyantaCtrl::getPromptInfo()
 {
-    return m_promptInfo;
+    return m_shell->m_promptInfo;
 }
 
 bool CVoyantaCtrl::getIsAutoDisappear()
 {
-    return m_isAutoDisappear;
+    return m_shell->m_isAutoDisappear;
 }
 
 // ---- properties: login ---------------------------------------------------------------------
 
 bool CVoyantaCtrl::getLoginResult()
 {
-    m_loginResult = m_loginLib ? m_loginLib->loginResult() : false;
-    return m_loginResult;
+    m_login->m_loginResult = m_shell->m_loginLib ? m_shell->m_loginLib->loginResult() : false;
+    return m_login->m_loginResult;
 }
 
 bool CVoyantaCtrl::getisLoginLock()
 {
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::getisLoginLock()";
-    return m_isLoginLock;
+    return m_login->m_isLoginLock;
 }
 
 bool CVoyantaCtrl::get_isAlreadyLogin()
 {
-    return m_isAlreadyLogin;
+    return m_login->m_isAlreadyLogin;
 }
 
 void CVoyantaCtrl::setIsLogining(bool flag)
 {
-    m_isLogining = flag;
+    m_login->m_isLogining = flag;
     emit isLoginingChanged();
 }
 
 bool CVoyantaCtrl::getIsLogining()
 {
-    return m_isLogining;
+    return m_login->m_isLogining;
 }
 
 bool CVoyantaCtrl::getIsLastUser()
 {
-    return m_isLastUser;
+    return m_login->m_isLastUser;
 }
 
 void CVoyantaCtrl::setIsLastUser(bool flag)
 {
-    m_isLastUser = flag;
+    m_login->m_isLastUser = flag;
     emit sigIsLastUserChanged();
 }
 
@@ -510,112 +517,112 @@ void CVoyantaCtrl::setIsLastUser(bool flag)
 
 bool CVoyantaCtrl::getIsBtConnected()
 {
-    return m_isBtConnected;
+    return m_binding->m_isBtConnected;
 }
 
 void CVoyantaCtrl::setIsBtConnected(bool isConnected)
 {
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::setIsBtConnected-->>" << isConnected;
-    if (m_isBtConnected == isConnected)
+    if (m_binding->m_isBtConnected == isConnected)
         return;
-    m_isBtConnected = isConnected;
+    m_binding->m_isBtConnected = isConnected;
     emit sigBTConStateChanged();
 }
 
 QString CVoyantaCtrl::getNameOfBTDevice()
 {
-    return m_nameOfBTDevice;
+    return m_binding->m_nameOfBTDevice;
 }
 
 void CVoyantaCtrl::setNameOfBTDevice(QString name)
 {
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::setNameOfBTDevice-->>" << name;
-    m_nameOfBTDevice = name;
+    m_binding->m_nameOfBTDevice = name;
     emit sigBTConStateChanged();
 }
 
 QString CVoyantaCtrl::getMacAddrOfBTDevice()
 {
-    return m_macAddrOfBTDevice;
+    return m_binding->m_macAddrOfBTDevice;
 }
 
 void CVoyantaCtrl::setMacAddrOfBTDevice(QString macAddr)
 {
     qCDebug(lcCtrl).noquote() << "CVoyantaCtrl::setMacAddrOfBTDevice-->>" << macAddr;
-    m_macAddrOfBTDevice = macAddr;
+    m_binding->m_macAddrOfBTDevice = macAddr;
     emit sigBTConStateChanged();
 }
 
 bool CVoyantaCtrl::getIsBindMac()
 {
-    return m_isBindMac;
+    return m_binding->m_isBindMac;
 }
 
 void CVoyantaCtrl::setIsBindMac(bool bind)
 {
-    m_isBindMac = bind;
+    m_binding->m_isBindMac = bind;
     emit isBindMacChanged();
 }
 
 int CVoyantaCtrl::getCurrentIndex()
 {
-    return m_currentIndex;
+    return m_binding->m_currentIndex;
 }
 
 void CVoyantaCtrl::setCurrentIndex(int index)
 {
     // Stored only: isCurrentIndexChanged is declared for QML, never emitted.
-    m_currentIndex = index;
+    m_binding->m_currentIndex = index;
 }
 
 bool CVoyantaCtrl::getBindPopupDisplay()
 {
-    return m_bindPopupDisplay;
+    return m_binding->m_bindPopupDisplay;
 }
 
 void CVoyantaCtrl::setBindPopupDisplay(bool isDisplay)
 {
-    m_bindPopupDisplay = isDisplay;
+    m_binding->m_bindPopupDisplay = isDisplay;
     emit isBindPopupDisplayChanged();
 }
 
 int CVoyantaCtrl::getBindMacCount()
 {
-    return m_bindMacCount;
+    return m_binding->m_bindMacCount;
 }
 
 // ---- properties: cleaning and the shared popup flag -----------------------------------
 
 bool CVoyantaCtrl::getIsCleanCurName()
 {
-    return m_isCleanCurName;
+    return m_login->m_isCleanCurName;
 }
 
 void CVoyantaCtrl::setIsCleanCurName(bool isCurName)
 {
-    m_isCleanCurName = isCurName;
+    m_login->m_isCleanCurName = isCurName;
     emit isCleanCurNameChanged();
 }
 
 bool CVoyantaCtrl::getIsCleanPopupDisplay()
 {
-    return m_popupDisplay;
+    return m_shell->m_popupDisplay;
 }
 
 void CVoyantaCtrl::setIsCleanPopupDisplay(bool isDisplay)
 {
-    m_popupDisplay = isDisplay;
+    m_shell->m_popupDisplay = isDisplay;
     emit isCleanPopupDisplayChanged();
 }
 
 bool CVoyantaCtrl::getIsSynchroPopupDisplay()
 {
-    return m_popupDisplay;
+    return m_shell->m_popupDisplay;
 }
 
 void CVoyantaCtrl::setIsSynchroPopupDisplay(bool isDisplay)
 {
-    m_popupDisplay = isDisplay;
+    m_shell->m_popupDisplay = isDisplay;
     emit isSynchroPopupDisplayChanged();
 }
 
@@ -623,34 +630,34 @@ void CVoyantaCtrl::setIsSynchroPopupDisplay(bool isDisplay)
 
 QString CVoyantaCtrl::getCurrentDialogName()
 {
-    return m_msgManage->getCurrentUsername();
+    return m_shell->m_msgManage->getCurrentUsername();
 }
 
 void CVoyantaCtrl::setCurrentDialogName(QString name)
 {
-    m_msgManage->setCurrentUsername(name);
+    m_shell->m_msgManage->setCurrentUsername(name);
     emit sigCurrentDialogNameChanged();
 }
 
 QString CVoyantaCtrl::getCurrentDialogtype()
 {
-    return m_msgManage->getCurrentUsertype();
+    return m_shell->m_msgManage->getCurrentUsertype();
 }
 
 void CVoyantaCtrl::setCurrentDialogtype(QString type)
 {
-    m_msgManage->setCurrentUsertype(type);
+    m_shell->m_msgManage->setCurrentUsertype(type);
     emit sigCurrentDialogTypeChanged();
 }
 
 bool CVoyantaCtrl::getMylistpopShow()
 {
-    return m_isMylistpopShow;
+    return m_shell->m_isMylistpopShow;
 }
 
 void CVoyantaCtrl::setMylistpopShow(bool flag)
 {
-    m_isMylistpopShow = flag;
+    m_shell->m_isMylistpopShow = flag;
     emit isMylistpopShowChanged();
 }
 
@@ -658,72 +665,72 @@ void CVoyantaCtrl::setMylistpopShow(bool flag)
 
 QObject* CVoyantaCtrl::voyantaPhoneBookListModel()
 {
-    return m_phoneBookListModel;
+    return m_contacts->m_phoneBookListModel;
 }
 
 QString CVoyantaCtrl::getCurrentPhoneNum()
 {
-    return m_currentPhoneNum;
+    return m_contacts->m_currentPhoneNum;
 }
 
 void CVoyantaCtrl::setCurrentPhoneNum(QString phone)
 {
-    m_currentPhoneNum = phone;
+    m_contacts->m_currentPhoneNum = phone;
     emit sigCurrentPhoneNumChanged();
 }
 
 QString CVoyantaCtrl::getCurrentPhoneName()
 {
-    return m_currentPhoneName;
+    return m_contacts->m_currentPhoneName;
 }
 
 void CVoyantaCtrl::setCurrentPhoneName(QString name)
 {
-    m_currentPhoneName = name;
+    m_contacts->m_currentPhoneName = name;
     emit sigCurrentPhoneNameChanged();
 }
 
 bool CVoyantaCtrl::getContactsChecked()
 {
-    return m_contactsChecked;
+    return m_contacts->m_contactsChecked;
 }
 
 void CVoyantaCtrl::setContactsChecked(bool check)
 {
-    m_contactsChecked = check;
+    m_contacts->m_contactsChecked = check;
     emit sigContactsCheckedChanged();
 }
 
 QString CVoyantaCtrl::getvoyantaselectContactsmsgname()
 {
-    return m_selectContactsMsgName;
+    return m_contacts->m_selectContactsMsgName;
 }
 
 void CVoyantaCtrl::setvoyantaselectContactsmsgname(QString name)
 {
-    m_selectContactsMsgName = name;
+    m_contacts->m_selectContactsMsgName = name;
     emit voyantaselectContactsmsgnameChanged();
 }
 
 QString CVoyantaCtrl::getvoyantaselectContactsmsgphone()
 {
-    return m_selectContactsMsgPhone;
+    return m_contacts->m_selectContactsMsgPhone;
 }
 
 void CVoyantaCtrl::setvoyantaselectContactsmsgphone(QString phone)
 {
     // Stored only: its change signal is declared for QML, never emitted.
-    m_selectContactsMsgPhone = phone;
+    m_contacts->m_selectContactsMsgPhone = phone;
 }
 
 bool CVoyantaCtrl::getDiaSend()
 {
-    return m_isDiaSend;
+    return m_contacts->m_isDiaSend;
 }
 
 void CVoyantaCtrl::setDiaSend(bool isDiaSend)
 {
-    m_isDiaSend = isDiaSend;
+    m_contacts->m_isDiaSend = isDiaSend;
     emit sigIsDiaSendChanged();
 }
 
@@ -731,23 +738,23 @@ void CVoyantaCtrl::setDiaSend(bool isDiaSend)
 
 int CVoyantaCtrl::getNetWorkTypeValue()
 {
-    return m_netManage->getNetWorkTypeValue();
+    return m_shell->m_netManage->getNetWorkTypeValue();
 }
 
 int CVoyantaCtrl::getDisconnectNet()
 {
-    return m_disconnectNet;
+    return m_net->m_disconnectNet;
 }
 
 void CVoyantaCtrl::setDisconnectNet(int flag)
 {
-    m_disconnectNet = flag;
+    m_net->m_disconnectNet = flag;
     emit sigDisconnectNetChanged();
 }
 
 bool CVoyantaCtrl::getIsMsgReaded()
 {
-    return m_isMsgReaded;
+    return m_notices->m_isMsgReaded;
 }
 
 void CVoyantaCtrl::setIsMsgReaded(bool state)
@@ -758,8 +765,8 @@ void CVoyantaCtrl::setIsMsgReaded(bool state)
         qCDebug(lcPush).noquote() << "CVoyantaCtrl::setIsMsgReaded-->>no Send to Car item listed, stays read";
         state = true;
     }
-    if (m_isMsgReaded != state) {
-        m_isMsgReaded = state;
+    if (m_notices->m_isMsgReaded != state) {
+        m_notices->m_isMsgReaded = state;
         emit sigIsMsgReadedChanged();
     }
     emit newSendtoCarChanged();
@@ -767,22 +774,22 @@ void CVoyantaCtrl::setIsMsgReaded(bool state)
 
 QString CVoyantaCtrl::getTokenCode()
 {
-    return m_tokenCode;
+    return m_login->m_tokenCode;
 }
 
 void CVoyantaCtrl::setTokenCode(QString str)
 {
     // The token is a secret: stored, never logged.
-    m_tokenCode = str;
+    m_login->m_tokenCode = str;
     emit sigIsTokenChanged();
 }
 
 bool CVoyantaCtrl::getIsUsbConnected()
 {
-    return m_voyantaLib ? m_voyantaLib->getIsUsbConnected() : false;
+    return m_shell->m_voyantaLib ? m_shell->m_voyantaLib->getIsUsbConnected() : false;
 }
 
 QString CVoyantaCtrl::getUsbPath()
 {
-    return m_voyantaLib ? m_voyantaLib->getCurrentPath() : QString();
+    return m_shell->m_voyantaLib ? m_shell->m_voyantaLib->getCurrentPath() : QString();
 }

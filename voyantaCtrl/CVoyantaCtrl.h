@@ -8,22 +8,18 @@
 #pragma once
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 #include "CAppControl.h"
 #include "CMultileton.h"
-#include "VoyantaAnswerQueue.h"
+#include "VoyantaExport.h"
 #include "app_common.h"
 #include "app_net.h"
 
-// What the host and the platform reach in this library: the entry points, the
-// callbacks the platform finds by name and this class. Everything else is
-// hidden (the build's default visibility), so that no other library of the
-// HMI process can interpose the internals.
-#define VOYANTA_CTRL_EXPORT __attribute__((visibility("default")))
 
 // The host's entry points, under plain names.
 extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objName,
@@ -472,95 +468,6 @@ private:
     void showStartupPrompts();
     // ---- end of private: shell ----
 
-    // ---- private: login (CVoyantaCtrlLogin.cpp) ----
-    void onMacBindJudgeResult(app_net_http_response_code response_code, void* appData);
-    void onMacBindUserResult(app_net_http_response_code response_code, void* appData);
-    void onAutoLoginResult(app_net_http_response_code response_code, void* appData);
-    void onManualLoginResult(app_net_http_response_code response_code, void* appData);
-    void onBackstageLoginResult(app_net_http_response_code response_code, void* appData);
-    void onLogoutResult(app_net_http_response_code response_code, void* appData);
-    void onCreateUserResult(app_net_http_response_code response_code, void* appData);
-    // Steps of every successful user login (manual or automatic).
-    void loginCallBackSuccess();
-    void setCreateUserSuccess();
-    void logoutResultDispose(QString type);
-    // Empties the phone list after a user logout.
-    void Logout();
-    void setLogoutStatu(bool status);
-    // Completes a cleaning that a kill or a power loss cut short (start-up step).
-    void finishInterruptedCleaning();
-    // Seconds until the lock end in force (the stored one, bounded to 24 h
-    // from now; the one kept in memory when the file cannot say); false when
-    // there is none.
-    bool readRemainingLockTime(int* remaining);
-    // Refuses (with a prompt) a name the account list could not keep whole.
-    bool refuseUnstorableName(const QString& name);
-    // Empties every table, list, model and picture copy of the previous user.
-    void forgetPreviousUser();
-    // The lists, models and picture copies of the user's data (not the tables).
-    void forgetUserViews();
-    // A user login (manual or automatic) and the car's login each wait for
-    // their answer for the login time-out at most; isLogining is true while
-    // either waits.
-    enum LoginWait { WaitUser = 1, WaitCar = 2 };
-    void startLoginWait(LoginWait kind, bool announce = true);
-    void endLoginWait(LoginWait kind);
-    void onLoginTimeout(LoginWait kind);
-    int m_loginWaits = 0;
-    QTimer* m_userLoginTimer = nullptr;
-    QTimer* m_carLoginTimer = nullptr;
-    // The names the last manual and automatic requests carried.
-    QString m_manualLoginName;
-    QString m_autoLoginName;
-    // The user whose login answer set the token ("": the car's or none).
-    QString m_tokenUser;
-    // The configuration file was made anew since the lock was last stored.
-    bool lockStoreLost() const;
-    int m_lockConfRecreations = 0;
-    QDateTime m_readConfigDateTime;
-    int m_iRemainingTime = 0;
-    int m_iRemainingHour = 0;
-    int m_iRemainingMinute = 0;
-    // ---- end of private: login ----
-
-    // ---- private: binding (CVoyantaCtrlBinding.cpp) ----
-    void onBindMacListResult(app_net_http_response_code response_code, void* appData);
-    void onPasswordVerifyResult(app_net_http_response_code response_code, void* appData);
-    void onBindResult(app_net_http_response_code response_code, void* appData);
-    void onUnbindResult(app_net_http_response_code response_code, void* appData);
-    // Both answers: `bind` tells which.
-    void onBindAnswer(app_net_login_callback_message_id id, bool bind, app_net_http_response_code response_code,
-                      void* appData);
-    void setMacList(const QString& list, int max);
-    // Bind or unbind requests for the phone a confirmed password check named.
-    void bind_hmi_user_btmac(const QString& mac);
-    void debind_hmi_user_btmac(const QString& mac);
-    // Ends a bind flow without a result: popup hidden, failure signalled.
-    void bindFlowFailed();
-    // The phone's row bound or not (a bound phone not listed yet is added),
-    // the count following the rows.
-    void markMacBound(const QString& mac, bool bound);
-    // Stores the count and emits isBindMacCountChanged (property bindMacCount).
-    void setBindMacCount(int count);
-
-    // ---- private: answers and sessions (CVoyantaCtrlBinding.cpp) ----
-    // A session runs from a user's login to the next login or logout; the
-    // answers of requests sent in an earlier one are logged and ignored.
-    void startSession();
-    // Notes a request whose answer changes the user's state (sent: result 0).
-    void expectAnswer(app_net_login_callback_message_id id, const QString& mac = QString(), bool bind = false);
-    enum class AnswerOwner { Current, Earlier, Nobody };
-    // Which request the answer of `id` belongs to; logs the ones ignored.
-    AnswerOwner takeAnswer(app_net_login_callback_message_id id, VoyantaAnswerQueue::Request* request);
-    void onAnswersOverdue();
-    void restartAnswerTimer();
-    quint64 m_session = 1;
-    VoyantaAnswerQueue m_answers;
-    QTimer* m_answerTimer = nullptr;
-    // The session a user logout was asked in (0: none asked).
-    quint64 m_logoutSession = 0;
-    // ---- end of private: binding ----
-
     // ---- private: chat (CVoyantaCtrlChat.cpp) ----
     void onSendResult(app_net_login_callback_message_id message_id,
                       app_net_http_response_code response_code, void* appData);
@@ -584,17 +491,6 @@ private:
     void fillInitialSearchIndex();
     // Stores the outcome of the oldest SMS still waiting for its result.
     void smsSendResult(bool sent);
-    // Letter bar: per initial ("#" 0, "A" 1 ... "Z" 26) the model row at
-    // which the list is positioned, plus 2; 0 when there is no row.
-    int m_initialSearchIndex[27] = {};
-    // SMS sent and not yet answered, oldest first: the answers come in
-    // request order, and each result is recorded with its own text.
-    struct PendingSms {
-        QString userId;
-        QString phone;
-        QString text;
-    };
-    QList<PendingSms> m_pendingSms;
     // ---- end of private: contacts/SMS ----
 
     // ---- private: network and usage (CVoyantaCtrlNet.cpp) ----
@@ -631,113 +527,28 @@ private:
     void voyantaRegisterSourceCallBack(int source);
     // ---- end of private: voice ----
 
-    // ---- helper objects, in construction order ----
-    CVoyantaLoginLib* m_loginLib = nullptr;
-    CVoyantaSettingLib* m_settingLib = nullptr;
-    CVoyantaLib* m_voyantaLib = nullptr;
-    app_net_t* m_appNet = nullptr;
-    app_common_t* m_appCommon = nullptr;
-    CVoyantaSendtoMobileLib* m_sendtoMobileLib = nullptr;
-    CVoyantaSpeech* m_speech = nullptr;
-    CVoyantaMsgManage* m_msgManage = nullptr;
-    CVoyantaNetManage* m_netManage = nullptr;
-
-    // ---- state: login, lock and account list ----
-    int m_loginFailCount = 0;
-    int m_lockSeconds = 0;
-    int m_nameindex = 0;
-    // End of the lock this run started (invalid: none); kept when the file
-    // cannot keep it.
-    QDateTime m_locktime;
-    QString m_lockTimeText;
-    bool m_loginResult = false;
-    bool m_isLoginLock = false;
-    bool m_isAlreadyLogin = false;
-    QString m_lockPromptText;
-    QList<QObject*> m_nameList;
-    float m_lockHourTime = 0.0f;
-    QString m_sUsername;
-    QList<QObject*> m_autoLoginNameList;
-
-    // ---- state: Bluetooth and binding ----
-    bool m_isBtConnected = false;
-    QString m_nameOfBTDevice;
-    QString m_macAddrOfBTDevice;
-
-    // ---- state: prompt ----
-    QString m_promptInfo;
-    bool m_isAutoDisappear = false;
-    // Faults found before the screens listened, and whether they listen.
-    bool m_screensListen = false;
-    bool m_startDatabaseDamaged = false;
-    bool m_startStorageFailing = false;
-    // The screens were told that the storage refuses writes.
-    bool m_storageFailingShown = false;
-
-    // ---- state: vehicle identity, binding, cleaning ----
-    QString m_VinOfCar;
-    bool m_isBindMac = false;
-    bool m_bindPopupDisplay = false;
-    // One flag backs both the cleaning popup and the contact-sync popup.
-    bool m_popupDisplay = false;
-    QString m_selectedMac;
-    QList<QObject*> m_macList;
-    int m_currentIndex = 0;
-    bool m_isCleanCurName = false;
-    int m_bindMacCount = 0;
-
-    // ---- state: network, background login, notices ----
-    bool m_networkState = false;
-    // The telematics status navigation got last; -1 before the first.
-    int m_naviStatus = -1;
-    bool m_backstageLogin = false;
-    bool m_isMsgReaded = true;
-    QList<QObject*> m_newMsgList;
-    QString m_vinPassword;
-    QString m_tokenCode;
-    bool m_isLogining = false;
-    int m_loginType = 0;
-    bool m_isLastUser = false;
-    bool m_isMylistpopShow = false;
-
-    // ---- state: contacts and SMS ----
-    CListModel* m_phoneBookListModel = nullptr;
-    CListModel* m_phoneListFromDBModel = nullptr;
-    CListModel* m_allMsgListModel = nullptr;
-    QString m_currentPhoneNum;
-    QString m_currentPhoneName;
-    int m_smsSendStatus = 0;
-    bool m_contactsChecked = false;
-    QString m_lastSmsUserId;
-    QString m_lastSmsText;
-    QString m_selectContactsMsgName;
-    QString m_selectContactsMsgPhone;
-    bool m_isDiaSend = true;
-
-    // ---- state: voice ----
-    // Atomic: the audio-source manager's thread reads it for its answers.
-    QAtomicPointer<struct app_source> m_audioSource;
-    // Monotonic: setting the car's clock during a recording (GPS or network
-    // time at ignition) must not change the clip's length.
-    QElapsedTimer m_speechClock;
-    int m_speechSeconds = 0;
-
-    // ---- state: data usage ----
-    int m_mobileDataMode = 0;
-    // The usage answer after mobile data was switched off is waited for this
-    // long; without it the route goes all the same.
-    QTimer* m_flowAnswerTimer = nullptr;
-    int m_disconnectNet = 0;
+    // ---- state, one owner per area (CVoyantaCtrl_p.h, CVoyantaCtrl<Area>_p.h) ----
+    struct Shell;
+    struct Login;
+    struct Binding;
+    struct Sessions;
+    struct Contacts;
+    struct Net;
+    struct Voice;
+    struct Notices;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<Login> m_login;
+    std::unique_ptr<Binding> m_binding;
+    std::unique_ptr<Sessions> m_sessions;
+    std::unique_ptr<Contacts> m_contacts;
+    std::unique_ptr<Net> m_net;
+    std::unique_ptr<Voice> m_voice;
+    std::unique_ptr<Notices> m_notices;
 };
 
 // ---- free functions: network and usage (CVoyantaCtrlNet.cpp) ----
 // Brings the TBox USB network link up.
 void setTBoxup();
-// Why the next usage answer is expected: 0 none yet, 1 after a data-usage
-// warning push, 2 after mobile data was switched off. Never reset.
-extern int flow;
-// 1 from switching mobile data off until switching it on again.
-extern int disconnectflag;
 // ---- end of free functions: network and usage ----
 
 // MD5 of the UTF-8 bytes of `text`, hex digits 8..23 (the car account's password).

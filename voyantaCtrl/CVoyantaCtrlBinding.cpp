@@ -1,39 +1,26 @@
 // Controller side of the Bluetooth phone binding: the settings page's phone
 // list (the connected phone merged with the phones bound to the account),
-// the password check and the bind and unbind requests with their answers,
-// and the sessions those answers belong to.
+// the password check and the bind and unbind requests with their answers.
 //
 // The rows and the count follow the service's success answers only, for the
 // phone the request named (not the row the HMI points at when the answer
 // comes). Addresses compare by their hex digits: the HMI writes them with
 // dashes, the service with colons or none, in either case.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlBinding_p.h"
+#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlSessions_p.h"
+#include "CVoyantaCtrl_p.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
-
-#include <climits>
-#include <limits>
 
 #include "CSettingMac.h"
 #include "CVoyantaSettingLib.h"
 #include "VoyantaItems.h"
 #include "VoyantaLog.h"
-#include "VoyantaSettings.h"
 
 namespace {
 
 constexpr int kMaxBoundPhones = 8;
-
-// Milliseconds on the monotonic clock (HMI thread): a clock set by GPS or
-// the network moves no wait.
-qint64 monotonicMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
 
 // The address's hex digits, upper case ("" when it has none).
 QString macDigits(const QString& mac)
@@ -83,32 +70,32 @@ int boundRows(const QList<QObject*>& list)
 
 void CVoyantaCtrl::get_hmi_mac_list()
 {
-    qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: get_hmi_mac_list ()-->m_VinOfCar:" << m_VinOfCar;
-    if (m_settingLib->getCurrentBindBtMacList(m_appNet, m_VinOfCar.toLatin1().constData()) == 0)
-        expectAnswer(APP_NET_LOGIN_USER_BIND_MAC);
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: get_hmi_mac_list ()-->m_VinOfCar:" << m_login->m_VinOfCar;
+    if (m_shell->m_settingLib->getCurrentBindBtMacList(m_shell->m_appNet, m_login->m_VinOfCar.toLatin1().constData()) == 0)
+        m_sessions->expectAnswer(APP_NET_LOGIN_USER_BIND_MAC);
 }
 
-void CVoyantaCtrl::onBindMacListResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Binding::onBindMacListResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_USER_BIND_MAC" << int(APP_NET_LOGIN_USER_BIND_MAC)
                                << int(response_code) << text;
     VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_USER_BIND_MAC, &request);
-    if (owner == AnswerOwner::Earlier)
+    const Sessions::AnswerOwner owner = q->m_sessions->takeAnswer(APP_NET_LOGIN_USER_BIND_MAC, &request);
+    if (owner == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_USER_BIND_MAC, response_code);
+        q->callBackFailed(APP_NET_LOGIN_USER_BIND_MAC, response_code);
         return;
     }
     // A list nobody waits for may be an earlier session's.
-    if (owner == AnswerOwner::Nobody)
+    if (owner == Sessions::AnswerOwner::Nobody)
         return;
     setMacList(text, kMaxBoundPhones);
-    emit sig_isMaclistChanged();
+    emit q->sig_isMaclistChanged();
 }
 
-void CVoyantaCtrl::setMacList(const QString& list, int max)
+void CVoyantaCtrl::Binding::setMacList(const QString& list, int max)
 {
     const bool connected = m_isBtConnected;
     releaseListItems(m_macList);
@@ -137,32 +124,32 @@ void CVoyantaCtrl::setMacList(const QString& list, int max)
     setBindMacCount(boundRows(m_macList));
 }
 
-void CVoyantaCtrl::setBindMacCount(int count)
+void CVoyantaCtrl::Binding::setBindMacCount(int count)
 {
     m_bindMacCount = count;
-    emit isBindMacCountChanged();
+    emit q->isBindMacCountChanged();
 }
 
 QList<QObject*> CVoyantaCtrl::getMacList()
 {
-    return m_macList;
+    return m_binding->m_macList;
 }
 
 void CVoyantaCtrl::btConnectChange(bool bIsConnect, QString macAddr)
 {
     qCDebug(lcLogin).noquote() << "[CVoyantaCtrl::btConnectChange]-->[begin]";
-    if (!m_isAlreadyLogin)
+    if (!m_login->m_isAlreadyLogin)
         return;
     if (bIsConnect) {
-        if (findMac(m_macList, macAddr) < 0)
-            m_macList.insert(0, new CSettingMac(macAddr, false));
+        if (findMac(m_binding->m_macList, macAddr) < 0)
+            m_binding->m_macList.insert(0, new CSettingMac(macAddr, false));
     } else {
-        qCDebug(lcLogin).noquote() << "-----------maclist count-----------" << m_macList.size();
+        qCDebug(lcLogin).noquote() << "-----------maclist count-----------" << m_binding->m_macList.size();
         // The phone that went away leaves the list unless it is bound.
-        const int row = findMac(m_macList, macAddr);
-        const CSettingMac* item = macItem(m_macList, row);
+        const int row = findMac(m_binding->m_macList, macAddr);
+        const CSettingMac* item = macItem(m_binding->m_macList, row);
         if (item && !item->getisBind())
-            delete m_macList.takeAt(row);
+            delete m_binding->m_macList.takeAt(row);
     }
     emit sig_isMaclistChanged();
 }
@@ -171,14 +158,14 @@ void CVoyantaCtrl::btConnected(QString mac)
 {
     QString stripped = mac;
     stripped.remove(QLatin1Char('-'));
-    if (!m_isAlreadyLogin)
+    if (!m_login->m_isAlreadyLogin)
         return;
-    if (findMac(m_macList, stripped) < 0)
-        m_macList.insert(0, new CSettingMac(stripped, false));
+    if (findMac(m_binding->m_macList, stripped) < 0)
+        m_binding->m_macList.insert(0, new CSettingMac(stripped, false));
     emit sig_isMaclistChanged();
 }
 
-void CVoyantaCtrl::markMacBound(const QString& mac, bool bound)
+void CVoyantaCtrl::Binding::markMacBound(const QString& mac, bool bound)
 {
     const int row = findMac(m_macList, mac);
     if (CSettingMac* item = macItem(m_macList, row))
@@ -193,39 +180,39 @@ void CVoyantaCtrl::markMacBound(const QString& mac, bool bound)
 void CVoyantaCtrl::set_hmi_selected_mac(QString mac)
 {
     qCDebug(lcLogin).noquote() << "HMI SELECTED MAC = " << mac;
-    m_selectedMac = mac;
+    m_binding->m_selectedMac = mac;
 }
 
 QString CVoyantaCtrl::get_hmi_selected_mac()
 {
-    return m_selectedMac;
+    return m_binding->m_selectedMac;
 }
 
 void CVoyantaCtrl::check_hmi_user_psd(QString psd)
 {
-    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>bind:" << m_isBindMac
-                               << "mac:" << m_selectedMac;
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>bind:" << m_binding->m_isBindMac
+                               << "mac:" << m_binding->m_selectedMac;
     // The phone and the direction are the ones chosen now, whatever the
     // HMI chooses before the answer comes.
-    if (m_settingLib->sendPasswordCheck(m_appNet, psd) == 0) {
-        expectAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, m_selectedMac, m_isBindMac);
+    if (m_shell->m_settingLib->sendPasswordCheck(m_shell->m_appNet, psd) == 0) {
+        m_sessions->expectAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, m_binding->m_selectedMac, m_binding->m_isBindMac);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>request refused, fail";
-        bindFlowFailed();
+        m_binding->bindFlowFailed();
     }
 }
 
-void CVoyantaCtrl::onPasswordVerifyResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Binding::onPasswordVerifyResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_PASSWORD_VERIFY_RESULT" << int(response_code) << text;
     VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, &request);
-    if (owner == AnswerOwner::Earlier)
+    const Sessions::AnswerOwner owner = q->m_sessions->takeAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, &request);
+    if (owner == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code == APP_NET_HTTP_RESPONSE_SUCCESS) {
         // Without its request there is no phone to bind.
-        if (owner == AnswerOwner::Nobody)
+        if (owner == Sessions::AnswerOwner::Nobody)
             return;
         if (text == QLatin1String("true")) {
             if (request.bind)
@@ -237,163 +224,84 @@ void CVoyantaCtrl::onPasswordVerifyResult(app_net_http_response_code response_co
         }
         return;
     }
-    callBackFailed(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, response_code);
-    if (owner == AnswerOwner::Nobody)
+    q->callBackFailed(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, response_code);
+    if (owner == Sessions::AnswerOwner::Nobody)
         return;
-    setBindPopupDisplay(false);
+    q->setBindPopupDisplay(false);
     if (response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE)
-        emit sig_bindStateChangeFail();
+        emit q->sig_bindStateChangeFail();
 }
 
-void CVoyantaCtrl::bind_hmi_user_btmac(const QString& mac)
+void CVoyantaCtrl::Binding::bind_hmi_user_btmac(const QString& mac)
 {
     // The count changes with the success answer, not here.
-    if (m_settingLib->sendBindBtMac(m_appNet, mac, m_VinOfCar.toLatin1().constData()) == 0) {
-        expectAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, mac, true);
+    if (q->m_shell->m_settingLib->sendBindBtMac(q->m_shell->m_appNet, mac, q->m_login->m_VinOfCar.toLatin1().constData()) == 0) {
+        q->m_sessions->expectAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, mac, true);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::bind_hmi_user_btmac-->>request refused, fail";
         bindFlowFailed();
     }
 }
 
-void CVoyantaCtrl::debind_hmi_user_btmac(const QString& mac)
+void CVoyantaCtrl::Binding::debind_hmi_user_btmac(const QString& mac)
 {
-    if (m_settingLib->sendDebindBtMac(m_appNet, mac, m_VinOfCar.toLatin1().constData()) == 0) {
-        expectAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, mac, false);
+    if (q->m_shell->m_settingLib->sendDebindBtMac(q->m_shell->m_appNet, mac, q->m_login->m_VinOfCar.toLatin1().constData()) == 0) {
+        q->m_sessions->expectAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, mac, false);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::debind_hmi_user_btmac-->>request refused, fail";
         bindFlowFailed();
     }
 }
 
-void CVoyantaCtrl::bindFlowFailed()
+void CVoyantaCtrl::Binding::bindFlowFailed()
 {
-    setBindPopupDisplay(false);
-    emit sig_bindStateChangeFail();
+    q->setBindPopupDisplay(false);
+    emit q->sig_bindStateChangeFail();
 }
 
-void CVoyantaCtrl::onBindResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Binding::onBindResult(app_net_http_response_code response_code, void* appData)
 {
     onBindAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, true, response_code, appData);
 }
 
-void CVoyantaCtrl::onUnbindResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Binding::onUnbindResult(app_net_http_response_code response_code, void* appData)
 {
     onBindAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, false, response_code, appData);
 }
 
-void CVoyantaCtrl::onBindAnswer(app_net_login_callback_message_id id, bool bind,
+void CVoyantaCtrl::Binding::onBindAnswer(app_net_login_callback_message_id id, bool bind,
                                 app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << callBackName(id) << int(response_code) << text;
     const bool done = response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1");
     VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(id, &request);
-    if (owner == AnswerOwner::Earlier)
+    const Sessions::AnswerOwner owner = q->m_sessions->takeAnswer(id, &request);
+    if (owner == Sessions::AnswerOwner::Earlier)
         return;
-    if (owner == AnswerOwner::Nobody && done) {
+    if (owner == Sessions::AnswerOwner::Nobody && done) {
         // A change no request waits for any more (its wait ran out) may
         // still have changed the account: the list is fetched again.
-        if (m_isAlreadyLogin)
-            get_hmi_mac_list();
+        if (q->m_login->m_isAlreadyLogin)
+            q->get_hmi_mac_list();
         return;
     }
     if (done) {
         markMacBound(request.mac, bind);
-        setBindPopupDisplay(false);
+        q->setBindPopupDisplay(false);
         // The HMI hears of a bind's row first, of an unbind's result first.
         if (bind)
-            emit sig_isMaclistChanged();
-        emit sig_bindStateChangeSuccess();
+            emit q->sig_isMaclistChanged();
+        emit q->sig_bindStateChangeSuccess();
         if (!bind)
-            emit sig_isMaclistChanged();
+            emit q->sig_isMaclistChanged();
         return;
     }
     // A refusal (code 2, another text) is reported like an error code.
-    callBackFailed(id, response_code);
-    if (owner == AnswerOwner::Nobody)
+    q->callBackFailed(id, response_code);
+    if (owner == Sessions::AnswerOwner::Nobody)
         return;
-    setBindPopupDisplay(false);
+    q->setBindPopupDisplay(false);
     if (response_code != APP_NET_HTTP_RESPONSE_UNREACHABLE)
-        emit sig_bindStateChangeFail();
-}
-
-// ---- sessions and the answers they wait for ----------------------------------------------
-
-void CVoyantaCtrl::startSession()
-{
-    ++m_session;
-    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::startSession-->>session" << m_session;
-    // The popups of the session that ended have no answer to wait for.
-    if (m_bindPopupDisplay)
-        setBindPopupDisplay(false);
-    if (getMylistpopShow())
-        setMylistpopShow(false);
-    if (getIsSynchroPopupDisplay())
-        setIsSynchroPopupDisplay(false);
-}
-
-void CVoyantaCtrl::expectAnswer(app_net_login_callback_message_id id, const QString& mac, bool bind)
-{
-    VoyantaAnswerQueue::Request request;
-    request.id = int(id);
-    request.session = m_session;
-    request.mac = mac;
-    request.bind = bind;
-    request.due = monotonicMs() + VoyantaSettings::loginTimeoutMs();
-    m_answers.expect(request);
-    restartAnswerTimer();
-}
-
-CVoyantaCtrl::AnswerOwner CVoyantaCtrl::takeAnswer(app_net_login_callback_message_id id,
-                                                   VoyantaAnswerQueue::Request* request)
-{
-    if (!m_answers.take(int(id), request)) {
-        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::takeAnswer-->>no request waits for" << callBackName(id)
-                                   << ", ignored";
-        return AnswerOwner::Nobody;
-    }
-    restartAnswerTimer();
-    if (request->session != m_session) {
-        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::takeAnswer-->>" << callBackName(id) << "answers session"
-                                   << request->session << ", not the current" << m_session << ", ignored";
-        return AnswerOwner::Earlier;
-    }
-    return AnswerOwner::Current;
-}
-
-void CVoyantaCtrl::restartAnswerTimer()
-{
-    if (!m_answerTimer) {
-        m_answerTimer = new QTimer(this);
-        m_answerTimer->setSingleShot(true);
-        connect(m_answerTimer, &QTimer::timeout, this, &CVoyantaCtrl::onAnswersOverdue);
-    }
-    const qint64 next = m_answers.nextDue();
-    if (next == std::numeric_limits<qint64>::max()) {
-        m_answerTimer->stop();
-        return;
-    }
-    m_answerTimer->start(int(qBound<qint64>(0, next - monotonicMs(), INT_MAX)));
-}
-
-void CVoyantaCtrl::onAnswersOverdue()
-{
-    const QList<VoyantaAnswerQueue::Request> overdue = m_answers.takeOverdue(monotonicMs());
-    for (const VoyantaAnswerQueue::Request& request : overdue) {
-        const auto id = app_net_login_callback_message_id(request.id);
-        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onAnswersOverdue-->>" << callBackName(id) << "unanswered after"
-                                   << VoyantaSettings::loginTimeoutMs() << "ms, fail";
-        if (request.session != m_session)
-            continue;
-        // A password check, bind or unbind of this session: the flow ends
-        // as on an unreachable service, and the failure is signalled.
-        if (id == APP_NET_LOGIN_PASSWORD_VERIFY_RESULT || id == APP_NET_LOGIN_BIND_RSULT_RETURN
-            || id == APP_NET_LOGIN_UNBIND_RSULT_RETURN) {
-            loginCallBackUnconventionality();
-            bindFlowFailed();
-        }
-    }
-    restartAnswerTimer();
+        emit q->sig_bindStateChangeFail();
 }

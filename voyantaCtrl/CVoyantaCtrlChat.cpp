@@ -1,6 +1,7 @@
 // Controller side of the chat: conversation lists, the open conversation,
 // incoming-message routing, sending and send results.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrl_p.h"
 
 #include "CVoyantaMsgManage.h"
 #include "VoyantaLog.h"
@@ -13,29 +14,29 @@ const char kChatListDialog[] = "ChatInteraction";
 
 QList<QObject*> CVoyantaCtrl::getAutoGroupList()
 {
-    return m_msgManage->selMsgFromDB();
+    return m_shell->m_msgManage->selMsgFromDB();
 }
 
 QList<QObject*> CVoyantaCtrl::getAutoGroupListForUpdate()
 {
-    return m_msgManage->getAutoGroupListForUpdate();
+    return m_shell->m_msgManage->getAutoGroupListForUpdate();
 }
 
 int CVoyantaCtrl::getAllMsgCount()
 {
-    return m_msgManage->getMsgListOfSelLastCount();
+    return m_shell->m_msgManage->getMsgListOfSelLastCount();
 }
 
 void CVoyantaCtrl::deleteAllMsg()
 {
-    if (m_msgManage->cleanAllMessage() != 0)
+    if (m_shell->m_msgManage->cleanAllMessage() != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaCtrl :: deleteAllMsg----------fail--------->>";
     emit sigAutoGroupMsgListChanged();
 }
 
 void CVoyantaCtrl::deleteMsgforId(int index, QString id)
 {
-    if (m_msgManage->deleteMsgListForId(index, id) == 0)
+    if (m_shell->m_msgManage->deleteMsgListForId(index, id) == 0)
         emit sigAutoGroupMsgListChanged();
     else
         qCDebug(lcMsg).noquote() << "CVoyantaCtrl :: deleteMsgforId----------fail--------->>";
@@ -43,53 +44,53 @@ void CVoyantaCtrl::deleteMsgforId(int index, QString id)
 
 void CVoyantaCtrl::selAutoGroupListforId(QString id)
 {
-    if (m_msgManage->selMsgFromDBforFriend(id) != 0)
+    if (m_shell->m_msgManage->selMsgFromDBforFriend(id) != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaCtrl :: selMsgFromDBforFriend----------fail--------->>";
 }
 
 void CVoyantaCtrl::selAutoGroupListforGroup(QString id)
 {
-    m_msgManage->selMsgFromDBforGroup(id);
+    m_shell->m_msgManage->selMsgFromDBforGroup(id);
 }
 
 QList<QObject*> CVoyantaCtrl::getAutoGroupListforId()
 {
-    return m_msgManage->getMsgFromDBfoId();
+    return m_shell->m_msgManage->getMsgFromDBfoId();
 }
 
 int CVoyantaCtrl::getAutoGroupListCount()
 {
-    return m_msgManage->getMsgFromDBfoId_count();
+    return m_shell->m_msgManage->getMsgFromDBfoId_count();
 }
 
 void CVoyantaCtrl::loadMoreMsgforId()
 {
-    if (m_msgManage->loadMoreMsgforFriend() != 0)
+    if (m_shell->m_msgManage->loadMoreMsgforFriend() != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaCtrl ::loadMoreMsgforFriend-------------fail---->>";
 }
 
 void CVoyantaCtrl::loadMoreMsgforGroup()
 {
-    if (m_msgManage->loadMoreMsgforGroup() != 0)
+    if (m_shell->m_msgManage->loadMoreMsgforGroup() != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaCtrl ::loadMoreMsgforGroup-------------fail---->>";
 }
 
 void CVoyantaCtrl::setAutoGrpMsgIndex(QString dbIndex, int listIndex)
 {
-    m_msgManage->setMsglistOfUseridIndex(dbIndex, listIndex);
+    m_shell->m_msgManage->setMsglistOfUseridIndex(dbIndex, listIndex);
 }
 
 void CVoyantaCtrl::getAutoGrpMsgIndex(QString& dbIndex, int& listIndex)
 {
-    m_msgManage->getMsglistOfUseridIndex(dbIndex, listIndex);
+    m_shell->m_msgManage->getMsglistOfUseridIndex(dbIndex, listIndex);
 }
 
 void CVoyantaCtrl::deleteMsgforOne()
 {
     QString dbIndex;
     int listIndex = 0;
-    m_msgManage->getMsglistOfUseridIndex(dbIndex, listIndex);
-    if (m_msgManage->deleteMsgListForOne(dbIndex, listIndex) == 0) {
+    m_shell->m_msgManage->getMsglistOfUseridIndex(dbIndex, listIndex);
+    if (m_shell->m_msgManage->deleteMsgListForOne(dbIndex, listIndex) == 0) {
         emit sigAutoGrpMsgListForIdChanged();
         emit sigAutoGroupMsgListChanged();
     }
@@ -97,82 +98,82 @@ void CVoyantaCtrl::deleteMsgforOne()
 
 void CVoyantaCtrl::updateMsgTblforReaded(QString id)
 {
-    m_msgManage->updateMsgTblforReaded(id);
+    m_shell->m_msgManage->updateMsgTblforReaded(id);
 }
 
 void CVoyantaCtrl::cleanMsgListOfUserId()
 {
-    m_msgManage->cleanMsgListOfUserId();
+    m_shell->m_msgManage->cleanMsgListOfUserId();
 }
 
 void CVoyantaCtrl::setCurrentUseId(QString id)
 {
-    m_msgManage->setCurrentUseId(id);
+    m_shell->m_msgManage->setCurrentUseId(id);
 }
 
 QString CVoyantaCtrl::getCurrentUseId()
 {
-    return m_msgManage->getCurrentUserId();
+    return m_shell->m_msgManage->getCurrentUserId();
 }
 
 // ---- incoming messages -------------------------------------------------------------
 
 QDateTime CVoyantaCtrl::getCurrentTime()
 {
-    return m_msgManage->getCurrentTime();
+    return m_shell->m_msgManage->getCurrentTime();
 }
 
 void CVoyantaCtrl::setCurrentDialogId(QString id)
 {
-    m_msgManage->setCurrentDialogId(id);
+    m_shell->m_msgManage->setCurrentDialogId(id);
 }
 
 void CVoyantaCtrl::listChangeSigEmit(QString id)
 {
-    const QString dialog = m_msgManage->getCurrentDialogId();
+    const QString dialog = m_shell->m_msgManage->getCurrentDialogId();
     if (dialog == QLatin1String(kChatListDialog))
         emit sigAutoGroupMsgListReceiveUpdate();
     else if (dialog == id)
         emit sigAutoGrpMsgListForIdChanged();
 }
 
-void CVoyantaCtrl::setCurrentYear(int year) { m_msgManage->setCurrentYear(year); }
-void CVoyantaCtrl::setCurrentMonth(int month) { m_msgManage->setCurrentMonth(month); }
-void CVoyantaCtrl::setCurrentDay(int day) { m_msgManage->setCurrentDay(day); }
-void CVoyantaCtrl::setCurrentHour(int hour) { m_msgManage->setCurrentHour(hour); }
-void CVoyantaCtrl::setCurrentMinute(int minute) { m_msgManage->setCurrentMinute(minute); }
-void CVoyantaCtrl::setCurrentSecond(int second) { m_msgManage->setCurrentSecond(second); }
+void CVoyantaCtrl::setCurrentYear(int year) { m_shell->m_msgManage->setCurrentYear(year); }
+void CVoyantaCtrl::setCurrentMonth(int month) { m_shell->m_msgManage->setCurrentMonth(month); }
+void CVoyantaCtrl::setCurrentDay(int day) { m_shell->m_msgManage->setCurrentDay(day); }
+void CVoyantaCtrl::setCurrentHour(int hour) { m_shell->m_msgManage->setCurrentHour(hour); }
+void CVoyantaCtrl::setCurrentMinute(int minute) { m_shell->m_msgManage->setCurrentMinute(minute); }
+void CVoyantaCtrl::setCurrentSecond(int second) { m_shell->m_msgManage->setCurrentSecond(second); }
 
 // ---- sending ----------------------------------------------------------------------------
 
 void CVoyantaCtrl::appSendMsgText_Request(QString msg)
 {
-    m_msgManage->sendMsgforTextRequest(m_appNet, msg);
+    m_shell->m_msgManage->sendMsgforTextRequest(m_shell->m_appNet, msg);
 }
 
 void CVoyantaCtrl::appSendMsgRequest_Forward(QString id, QString type)
 {
-    m_msgManage->sendMsgforRequest_Forward(m_appNet, id, type);
+    m_shell->m_msgManage->sendMsgforRequest_Forward(m_shell->m_appNet, id, type);
 }
 
 void CVoyantaCtrl::setForwardMsg(QString msg)
 {
-    m_msgManage->setForwardMsg(msg);
+    m_shell->m_msgManage->setForwardMsg(msg);
 }
 
 void CVoyantaCtrl::setForwardType(QString type)
 {
-    m_msgManage->setForwardType(type);
+    m_shell->m_msgManage->setForwardType(type);
 }
 
 void CVoyantaCtrl::setForwardPlayTime(QString playtime)
 {
-    m_msgManage->setForwardPlayTime(playtime);
+    m_shell->m_msgManage->setForwardPlayTime(playtime);
 }
 
 void CVoyantaCtrl::appResendMsg_Request(QString dbIndex)
 {
-    if (m_msgManage->resendMsg(m_appNet, dbIndex) == 0)
+    if (m_shell->m_msgManage->resendMsg(m_shell->m_appNet, dbIndex) == 0)
         emit sigAutoGroupMsgListChanged();
 }
 
@@ -190,12 +191,12 @@ void CVoyantaCtrl::onSendResult(app_net_login_callback_message_id message_id,
         // The whole text is the key of the message that failed. One that no
         // longer waits (it failed for want of an answer in time) or that is
         // no message of ours is left alone, without a prompt.
-        if (!m_msgManage->awaitingOutcome(result)) {
+        if (!m_shell->m_msgManage->awaitingOutcome(result)) {
             qCDebug(lcMsg).noquote() << "CVoyantaCtrl::onSendResult-->>no message waits for" << result
                                      << ", ignored";
             return;
         }
-        m_msgManage->updateMsgTblforResult(result, VOYANTA_MSG_SEND_FAILED);
+        m_shell->m_msgManage->updateMsgTblforResult(result, VOYANTA_MSG_SEND_FAILED);
         loginCallBackUnconventionality();
         return;
     }
@@ -203,6 +204,6 @@ void CVoyantaCtrl::onSendResult(app_net_login_callback_message_id message_id,
     const QString key = result.section(QLatin1Char(':'), 1, 1);
     if (message_id == APP_NET_SEND_MUSIC_MESSAGE_RESULT)
         qCDebug(lcMsg).noquote() << "-------------------APP_NET_SEND_MUSIC_MESSAGE_RESULT_success--------------------";
-    m_msgManage->updateMsgTblforResult(key, VOYANTA_MSG_SEND_SUCCESS);
+    m_shell->m_msgManage->updateMsgTblforResult(key, VOYANTA_MSG_SEND_SUCCESS);
     emit sigAutoGroupMsgListChanged();
 }

@@ -1,5 +1,7 @@
 // Controller side of the configuration files and the vehicle identity.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <QCryptographicHash>
 
@@ -71,7 +73,7 @@ void CVoyantaCtrl::getCurrentNetworkType()
         if (!conf.readInt("NetWorkType", "type", &type, kReadFail) && !open)
             qCDebug(lcNet).noquote() << kReadFail;
     }
-    m_netManage->setNetWorkTypeValue(type);
+    m_shell->m_netManage->setNetWorkTypeValue(type);
 }
 
 // ---- vehicle identity ----------------------------------------------------------------
@@ -79,13 +81,13 @@ void CVoyantaCtrl::getCurrentNetworkType()
 void CVoyantaCtrl::setVinOfCar(QString vinOfCar)
 {
     qCDebug(lcConf).noquote() << "CVoyantaCtrl::setVinOfCar-->>" << vinOfCar;
-    m_VinOfCar = vinOfCar;
+    m_login->m_VinOfCar = vinOfCar;
 }
 
 QString CVoyantaCtrl::getVinOfMachine()
 {
     qCDebug(lcConf).noquote() << "CVoyantaCtrl::getVinOfMachine-->>";
-    return m_VinOfCar;
+    return m_login->m_VinOfCar;
 }
 
 void CVoyantaCtrl::setVincodeToCfg(QString vin)
@@ -98,7 +100,7 @@ void CVoyantaCtrl::setVincodeToCfg(QString vin)
 QString CVoyantaCtrl::getVincodeFromCfg()
 {
     char buffer[kUniqueIdBufferSize] = {};
-    app_common_get_unique_identifier(m_appCommon, buffer);
+    app_common_get_unique_identifier(m_shell->m_appCommon, buffer);
     buffer[kUniqueIdBufferSize - 1] = '\0';
     const QString vin = QString::fromUtf8(buffer);
     qCDebug(lcConf).noquote() << "CVoyantaCtrl::getVincodeFromCfg-->>" << vin;

@@ -2,6 +2,9 @@
 // with the account service, the list models QML shows, the letter bar, and
 // sending an SMS with the record of its outcome.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlContacts_p.h"
+#include "CVoyantaCtrlSessions_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <QSet>
 
@@ -42,22 +45,22 @@ void CVoyantaCtrl::selectPhoneBookList()
 {
     // The contacts stay until a complete answer replaces them: a failed or
     // unanswered sync must not take them (and their SMS) away.
-    const int rc = app_net_mail_list_query(m_appNet);
+    const int rc = app_net_mail_list_query(m_shell->m_appNet);
     qCDebug(lcMsg).noquote() << "CVoyantaCtrl::selectPhoneBookList-->>app_net_mail_list_query" << rc;
     if (rc == 0)
-        expectAnswer(APP_NET_MAIL_LIST_QUERY_RESULT);
+        m_sessions->expectAnswer(APP_NET_MAIL_LIST_QUERY_RESULT);
 }
 
 QObject* CVoyantaCtrl::getPhoneListFromDB()
 {
     sLPphoneBookListModelClear();
     selectPhoneBookListFromDB();
-    return m_phoneListFromDBModel;
+    return m_contacts->m_phoneListFromDBModel;
 }
 
 void CVoyantaCtrl::selectPhoneBookListFromDB()
 {
-    m_msgManage->selectContactsFromDB(); // refills m_phoneListFromDBModel
+    m_shell->m_msgManage->selectContactsFromDB(); // refills m_phoneListFromDBModel
     fillInitialSearchIndex();
 }
 
@@ -65,25 +68,25 @@ void CVoyantaCtrl::fillInitialSearchIndex()
 {
     // The model holds "A" to "Z" and then "#": a letter without contacts
     // points at the next section that has some, "#" at its own section.
-    const int hashRow = m_msgManage->contactsSectionRow(0);
+    const int hashRow = m_shell->m_msgManage->contactsSectionRow(0);
     int next = hashRow >= 0 ? hashRow + 2 : 0;
-    m_initialSearchIndex[0] = next;
+    m_contacts->m_initialSearchIndex[0] = next;
     for (int i = 26; i >= 1; --i) {
-        const int row = m_msgManage->contactsSectionRow(i);
+        const int row = m_shell->m_msgManage->contactsSectionRow(i);
         if (row >= 0)
             next = row + 2;
-        m_initialSearchIndex[i] = next;
+        m_contacts->m_initialSearchIndex[i] = next;
     }
 }
 
 void CVoyantaCtrl::vYPphoneBookListModelClear()
 {
-    clearModel(m_phoneBookListModel);
+    clearModel(m_contacts->m_phoneBookListModel);
 }
 
 void CVoyantaCtrl::sLPphoneBookListModelClear()
 {
-    clearModel(m_phoneListFromDBModel);
+    clearModel(m_contacts->m_phoneListFromDBModel);
 }
 
 int CVoyantaCtrl::getVYInitialIndex(QString SearchStr)
@@ -99,7 +102,7 @@ int CVoyantaCtrl::getVYInitialIndex(QString SearchStr)
 
 int CVoyantaCtrl::getVYInitialSearchIndex(QString SearchStr)
 {
-    const int entry = m_initialSearchIndex[getVYInitialIndex(SearchStr)];
+    const int entry = m_contacts->m_initialSearchIndex[getVYInitialIndex(SearchStr)];
     const int row = entry > 0 ? entry - 2 : entry;
     qCDebug(lcMsg).noquote() << "CVoyantaCtrl::getVYInitialSearchIndex-->>" << SearchStr << row;
     return row;
@@ -110,7 +113,7 @@ void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, vo
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_MAIL_LIST_QUERY_RESULT--------------------";
     // The previous user's contacts are not this user's.
     VoyantaAnswerQueue::Request request;
-    if (takeAnswer(APP_NET_MAIL_LIST_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+    if (m_sessions->takeAnswer(APP_NET_MAIL_LIST_QUERY_RESULT, &request) == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         emit sigSynchroFaildChanged();
@@ -130,7 +133,7 @@ void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, vo
         qCDebug(lcMsg).noquote() << "APP_NET_MAIL_LIST_QUERY_RESULT-->>list leads back to a contact, ended after"
                                  << seen.size() << "contacts false";
     // The whole answer replaces the table at once, or nothing changes.
-    if (m_msgManage->replaceContactsList(contacts) != 0) {
+    if (m_shell->m_msgManage->replaceContactsList(contacts) != 0) {
         emit sigSynchroFaildChanged();
         setIsSynchroPopupDisplay(false);
         return;
@@ -144,7 +147,7 @@ void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, vo
             auto* item = new CListItem();
             pushText(item, contact.at(2));
             pushText(item, contact.at(3));
-            m_phoneBookListModel->addItem(item);
+            m_contacts->m_phoneBookListModel->addItem(item);
         }
     }
     emit sigUpdateDBChanged();
@@ -155,7 +158,7 @@ QStringList CVoyantaCtrl::vYphoneBookListModelDataSet(app_net_mail_message* cont
 {
     const QString name = contactText(contact->name);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---name=" << name;
-    const QString pinyin = m_msgManage->hanzitopinyin(name);
+    const QString pinyin = m_shell->m_msgManage->hanzitopinyin(name);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---name_pinyin=" << pinyin;
     const QString phone = contactText(contact->phone);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---phone=" << phone;
@@ -185,41 +188,41 @@ void CVoyantaCtrl::clearCurrentPhoneName()
 
 void CVoyantaCtrl::getVoyantaMsgContactUserid(QString phoneNum)
 {
-    m_msgManage->getVoyantaMsgContactUserid(phoneNum);
+    m_shell->m_msgManage->getVoyantaMsgContactUserid(phoneNum);
 }
 
 // ---- SMS -------------------------------------------------------------------------------
 
 void CVoyantaCtrl::voyantaContactsMsgSend(QString msgContect)
 {
-    m_lastSmsText = msgContect;
-    m_msgManage->getMsgCurrentUserid(m_lastSmsUserId);
+    m_contacts->m_lastSmsText = msgContect;
+    m_shell->m_msgManage->getMsgCurrentUserid(m_contacts->m_lastSmsUserId);
     bool ok = false;
-    const int userId = m_lastSmsUserId.toInt(&ok, 10);
-    const PendingSms sms{m_lastSmsUserId, m_currentPhoneNum, msgContect};
+    const int userId = m_contacts->m_lastSmsUserId.toInt(&ok, 10);
+    const Contacts::PendingSms sms{m_contacts->m_lastSmsUserId, m_contacts->m_currentPhoneNum, msgContect};
     // No result will come for a message that is not sent: it is recorded as
     // failed at once (put first, so that it is the one recorded now).
     auto failNow = [this, &sms]() {
-        m_pendingSms.prepend(sms);
+        m_contacts->m_pendingSms.prepend(sms);
         smsSendResult(false);
     };
 
     // A contact without an account user id cannot be reached.
     if (!ok || userId == 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>no user id for" << m_currentPhoneNum
+        qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>no user id for" << m_contacts->m_currentPhoneNum
                                  << ", not sent false!!!";
         failNow();
         return;
     }
 
-    const int rc = app_net_send_frind_sms(m_appNet, userId, msgContect.toUtf8().constData());
+    const int rc = app_net_send_frind_sms(m_shell->m_appNet, userId, msgContect.toUtf8().constData());
     qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>app_net_send_frind_sms" << rc;
     if (rc != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>request refused false!!!";
         failNow();
         return;
     }
-    m_pendingSms.append(sms);
+    m_contacts->m_pendingSms.append(sms);
 }
 
 void CVoyantaCtrl::onFriendSmsResult(app_net_http_response_code response_code, void* appData)
@@ -236,15 +239,15 @@ void CVoyantaCtrl::smsSendResult(bool sent)
     if (!sent) {
         qCDebug(lcMsg).noquote() << "failed ---------------->>";
         emit sigMsgFailedChanged();
-        m_smsSendStatus = 0;
+        m_contacts->m_smsSendStatus = 0;
     } else {
-        m_smsSendStatus = 1;
+        m_contacts->m_smsSendStatus = 1;
     }
     insertContactsMsgListToDB();
-    if (m_isDiaSend) {
+    if (m_contacts->m_isDiaSend) {
         emit sigIsDiaSendOkChanged();
         // Reset without notifying: QML arms it again for the next send.
-        m_isDiaSend = false;
+        m_contacts->m_isDiaSend = false;
     }
     emit sigSelectMsgAllListChanged();
 }
@@ -253,10 +256,10 @@ void CVoyantaCtrl::insertContactsMsgListToDB()
 {
     // A result nobody waits for falls back on the last send and the
     // contact shown now.
-    PendingSms sms{m_lastSmsUserId, m_currentPhoneNum, m_lastSmsText};
-    if (!m_pendingSms.isEmpty())
-        sms = m_pendingSms.takeFirst();
-    m_msgManage->insertContactsMsgList(sms.userId, sms.phone, sms.text, QString::number(m_smsSendStatus));
+    Contacts::PendingSms sms{m_contacts->m_lastSmsUserId, m_contacts->m_currentPhoneNum, m_contacts->m_lastSmsText};
+    if (!m_contacts->m_pendingSms.isEmpty())
+        sms = m_contacts->m_pendingSms.takeFirst();
+    m_shell->m_msgManage->insertContactsMsgList(sms.userId, sms.phone, sms.text, QString::number(m_contacts->m_smsSendStatus));
 }
 
 // ---- conversation list and dialog view --------------------------------------------------
@@ -265,46 +268,46 @@ QObject* CVoyantaCtrl::getVoyantaAllMsgListModel()
 {
     contactsMsgListModelClear();
     selectAllListFromDB();
-    return m_allMsgListModel;
+    return m_contacts->m_allMsgListModel;
 }
 
 void CVoyantaCtrl::selectAllListFromDB()
 {
-    m_msgManage->selectContactsMsgFromDB(); // refills m_allMsgListModel
+    m_shell->m_msgManage->selectContactsMsgFromDB(); // refills m_allMsgListModel
 }
 
 void CVoyantaCtrl::contactsMsgListModelClear()
 {
-    clearModel(m_allMsgListModel);
+    clearModel(m_contacts->m_allMsgListModel);
 }
 
 int CVoyantaCtrl::getContactsAllMsgCount()
 {
-    return m_msgManage->getContactsMsgListOfSelLastCount();
+    return m_shell->m_msgManage->getContactsMsgListOfSelLastCount();
 }
 
 QList<QObject*> CVoyantaCtrl::getvoyantaContactsMsgDiaListModel()
 {
-    return m_msgManage->selectContactsMsgDiaListFromDB();
+    return m_shell->m_msgManage->selectContactsMsgDiaListFromDB();
 }
 
 // ---- deletion --------------------------------------------------------------------------
 
 void CVoyantaCtrl::clearAllMsgList()
 {
-    m_msgManage->clearAllMsg();
+    m_shell->m_msgManage->clearAllMsg();
     emit sigSelectMsgAllListChanged();
 }
 
 void CVoyantaCtrl::deleteContactsMsgForOne(QString phoneNum)
 {
-    m_msgManage->deleteContactsMsgForOne(phoneNum);
+    m_shell->m_msgManage->deleteContactsMsgForOne(phoneNum);
     emit sigSelectMsgAllListChanged();
 }
 
 void CVoyantaCtrl::cleanContactsandMsg()
 {
-    if (m_msgManage->cleanContactsandMsgAll() != 0)
+    if (m_shell->m_msgManage->cleanContactsandMsgAll() != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaCtrl :: cleanContactsandMsg----------fail--------->>";
     emit sigUpdateDBChanged();
 }

@@ -1,6 +1,8 @@
 // Controller side of the friends-and-groups directory: the two queries and
 // their results.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlSessions_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <cstring>
 
@@ -9,31 +11,31 @@
 
 void CVoyantaCtrl::deleteAllMylist()
 {
-    m_msgManage->deleteAllMyList();
+    m_shell->m_msgManage->deleteAllMyList();
 }
 
 void CVoyantaCtrl::appOrganization_Request()
 {
     setMylistpopShow(true);
-    if (m_msgManage->Appnet_Organization_Request(m_appNet) == 0)
-        expectAnswer(APP_NET_ORGANIZATION_QUERY_RESULT);
+    if (m_shell->m_msgManage->Appnet_Organization_Request(m_shell->m_appNet) == 0)
+        m_sessions->expectAnswer(APP_NET_ORGANIZATION_QUERY_RESULT);
 }
 
 void CVoyantaCtrl::appFriend_Member_Request()
 {
     setMylistpopShow(true);
-    if (m_msgManage->Appnet_Friend_Member_Request(m_appNet) == 0)
-        expectAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT);
+    if (m_shell->m_msgManage->Appnet_Friend_Member_Request(m_shell->m_appNet) == 0)
+        m_sessions->expectAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT);
 }
 
 QList<QObject*> CVoyantaCtrl::getMyList()
 {
-    return m_msgManage->getMyList();
+    return m_shell->m_msgManage->getMyList();
 }
 
 void CVoyantaCtrl::selMyList()
 {
-    m_msgManage->selUserMyList();
+    m_shell->m_msgManage->selUserMyList();
 }
 
 namespace {
@@ -55,7 +57,7 @@ void CVoyantaCtrl::onOrganizationResult(app_net_http_response_code response_code
     // The previous user's directory is not this user's (its popup went
     // with that session).
     VoyantaAnswerQueue::Request request;
-    if (takeAnswer(APP_NET_ORGANIZATION_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+    if (m_sessions->takeAnswer(APP_NET_ORGANIZATION_QUERY_RESULT, &request) == Sessions::AnswerOwner::Earlier)
         return;
     setMylistpopShow(false);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
@@ -67,10 +69,10 @@ void CVoyantaCtrl::onOrganizationResult(app_net_http_response_code response_code
     const QString result = queryResultText(record);
     qCDebug(lcMsg).noquote() << "-------------pData_Group->result------------------------------" << result;
     if (result != QLatin1String("success")) {
-        m_msgManage->dropDirectoryRefresh();
+        m_shell->m_msgManage->dropDirectoryRefresh();
         return;
     }
-    m_msgManage->getOrganizationList(record->list);
+    m_shell->m_msgManage->getOrganizationList(record->list);
     appFriend_Member_Request();
 }
 
@@ -78,11 +80,11 @@ void CVoyantaCtrl::onFriendMemberResult(app_net_http_response_code response_code
 {
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_FRIEND_MEMBER_QUERY_RESULT--------------------";
     VoyantaAnswerQueue::Request request;
-    if (takeAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT, &request) == AnswerOwner::Earlier)
+    if (m_sessions->takeAnswer(APP_NET_FRIEND_MEMBER_QUERY_RESULT, &request) == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
         // The last good directory is shown again (and announced once).
-        if (m_msgManage->dropDirectoryRefresh() != 0)
+        if (m_shell->m_msgManage->dropDirectoryRefresh() != 0)
             emit sigMyListChanged();
         setMylistpopShow(false);
         loginCallBackUnconventionality();
@@ -90,8 +92,8 @@ void CVoyantaCtrl::onFriendMemberResult(app_net_http_response_code response_code
     }
     const auto* record = static_cast<const app_net_friend_query_result*>(appData);
     if (queryResultText(record) == QLatin1String("success"))
-        m_msgManage->getFriendList(record->list);
+        m_shell->m_msgManage->getFriendList(record->list);
     else
-        m_msgManage->dropDirectoryRefresh();
+        m_shell->m_msgManage->dropDirectoryRefresh();
     setMylistpopShow(false);
 }

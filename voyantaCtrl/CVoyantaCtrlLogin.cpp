@@ -2,6 +2,12 @@
 // name list, the failure lock, the automatic login with a bound phone, the
 // car's own background login, logout and cleaning of the local user data.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlBinding_p.h"
+#include "CVoyantaCtrlContacts_p.h"
+#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlPush_p.h"
+#include "CVoyantaCtrlSessions_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,7 +211,7 @@ QString redactedResult(const QString& text)
 
 // ---- manual login -------------------------------------------------------------------
 
-bool CVoyantaCtrl::refuseUnstorableName(const QString& name)
+bool CVoyantaCtrl::Login::refuseUnstorableName(const QString& name)
 {
     if (VoyantaAccountList::fits(name))
         return false;
@@ -213,7 +219,7 @@ bool CVoyantaCtrl::refuseUnstorableName(const QString& name)
     // again: it is refused before anything is sent.
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::refuseUnstorableName-->>account name of" << name.toUtf8().size()
                                << "bytes, longer than" << VoyantaAccountList::kMaxNameBytes << ", not sent";
-    showPromptInfo(tr("The account name is too long."), true);
+    q->showPromptInfo(tr("The account name is too long."), true);
     return true;
 }
 
@@ -221,77 +227,77 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
 {
     // The name that is sent is the one compared and remembered.
     str_user_name = sentName(str_user_name);
-    if (refuseUnstorableName(str_user_name))
+    if (m_login->refuseUnstorableName(str_user_name))
         return;
     // The lock is enforced here, not only shown: while the lock end lies
     // ahead no request goes out, so a guess during the lock proves nothing.
     int remaining = 0;
-    if (readRemainingLockTime(&remaining) && remaining >= 0) {
+    if (m_login->readRemainingLockTime(&remaining) && remaining >= 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>login locked,"
                                    << remaining << "s left, request not sent";
-        m_isLoginLock = true;
+        m_login->m_isLoginLock = true;
         emit isLockChanged();
         setLogfailRemainingTimeText();
         return;
     }
-    if (m_isLoginLock) {
+    if (m_login->m_isLoginLock) {
         // The lock has run out: failures count (and lock) again.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>lock expired";
-        m_isLoginLock = false;
+        m_login->m_isLoginLock = false;
         emit isLockChanged();
     }
 
-    m_sUsername = str_user_name;
-    m_manualLoginName = str_user_name;
-    qCDebug(lcLogin).noquote() << "m_VinOfCar" << m_VinOfCar;
-    startLoginWait(WaitUser);
+    m_login->m_sUsername = str_user_name;
+    m_login->m_manualLoginName = str_user_name;
+    qCDebug(lcLogin).noquote() << "m_VinOfCar" << m_login->m_VinOfCar;
+    m_login->startLoginWait(Login::WaitUser);
     const QByteArray name = str_user_name.toLocal8Bit();
     const QByteArray password = str_user_pwd.toLocal8Bit();
-    const QByteArray vin = m_VinOfCar.toLocal8Bit();
-    if (m_loginLib->send_name_pswd_vin(m_appNet, name.constData(), password.constData(),
+    const QByteArray vin = m_login->m_VinOfCar.toLocal8Bit();
+    if (m_shell->m_loginLib->send_name_pswd_vin(m_shell->m_appNet, name.constData(), password.constData(),
                                        vin.constData())
         != 0) {
         // Refused by the client: no answer will come.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>request refused, fail";
-        endLoginWait(WaitUser);
+        m_login->endLoginWait(Login::WaitUser);
     }
 }
 
-void CVoyantaCtrl::onManualLoginResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onManualLoginResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MANUAL_STATUS_RESULT" << redactedResult(text);
     endLoginWait(WaitUser);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_MANUAL_STATUS_RESULT, response_code);
+        q->callBackFailed(APP_NET_LOGIN_MANUAL_STATUS_RESULT, response_code);
         return;
     }
     if (text.left(7) != QLatin1String("success")) {
-        loginManualFailCount3times();
+        q->loginManualFailCount3times();
         return;
     }
     // The answer is for the name its request carried, even when another
     // login was asked for since (or this one was given up).
     m_sUsername = m_manualLoginName;
-    setTokenCode(text);
+    q->setTokenCode(text);
     m_tokenUser = m_sUsername;
     loginCallBackSuccess();
-    get_hmi_mac_list();
+    q->get_hmi_mac_list();
     m_loginType = 1;
     if (m_backstageLogin)
-        m_settingLib->userLogoutforBack(m_appNet);
+        q->m_shell->m_settingLib->userLogoutforBack(q->m_shell->m_appNet);
 }
 
-void CVoyantaCtrl::loginCallBackSuccess()
+void CVoyantaCtrl::Login::loginCallBackSuccess()
 {
     m_loginFailCount = 0;
     m_locktime = QDateTime();
     m_isAlreadyLogin = true;
-    emit isAlreadyLoginChanged();
-    reportTelematicsStatus();
+    emit q->isAlreadyLoginChanged();
+    q->reportTelematicsStatus();
 
     // Whatever the previous session still waits for is not this one's.
-    startSession();
+    q->m_sessions->startSession();
 
     {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
@@ -305,16 +311,16 @@ void CVoyantaCtrl::loginCallBackSuccess()
     const QByteArray previous = tablesOwner();
     const QByteArray user = m_sUsername.toUtf8();
     if (!previous.isEmpty() && previous == user) {
-        setIsLastUser(true);
+        q->setIsLastUser(true);
     } else {
-        setIsLastUser(false);
+        q->setIsLastUser(false);
         forgetPreviousUser();
     }
     setTablesOwner(user);
-    save_user_name();
+    q->save_user_name();
 }
 
-void CVoyantaCtrl::forgetPreviousUser()
+void CVoyantaCtrl::Login::forgetPreviousUser()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>";
     // Refused by the database now: kept and done from the retry timer, and
@@ -323,90 +329,90 @@ void CVoyantaCtrl::forgetPreviousUser()
     // the run ends first.
     if (!writeCleaningMarker(QByteArray()))
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>cleaning marker not written, fail";
-    if (m_msgManage->cleanAllUserData() != 0)
+    if (q->m_shell->m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::forgetPreviousUser-->>tables not emptied, fail";
     // An automatic login brings no token of its own: the previous user's
     // token does not stay for the next one.
     if (!m_tokenUser.isEmpty() && m_tokenUser != m_sUsername) {
-        setTokenCode(QStringLiteral("I don't know"));
+        q->setTokenCode(QStringLiteral("I don't know"));
         m_tokenUser.clear();
     }
     // The previous user's phones go; the new user's list follows.
-    if (!m_macList.isEmpty()) {
+    if (!q->m_binding->m_macList.isEmpty()) {
         Logout();
-        emit sig_isMaclistChanged();
+        emit q->sig_isMaclistChanged();
     }
     forgetUserViews();
 }
 
-void CVoyantaCtrl::forgetUserViews()
+void CVoyantaCtrl::Login::forgetUserViews()
 {
-    m_msgManage->forgetUserLists();
-    vYPphoneBookListModelClear();
-    sLPphoneBookListModelClear();
-    contactsMsgListModelClear();
-    for (int& entry : m_initialSearchIndex)
+    q->m_shell->m_msgManage->forgetUserLists();
+    q->vYPphoneBookListModelClear();
+    q->sLPphoneBookListModelClear();
+    q->contactsMsgListModelClear();
+    for (int& entry : q->m_contacts->m_initialSearchIndex)
         entry = 0;
     // An SMS result still due belongs to the user who sent it.
-    m_pendingSms.clear();
-    m_lastSmsUserId.clear();
-    m_lastSmsText.clear();
-    setCurrentPhoneNum(QString(""));
-    setCurrentPhoneName(QString(""));
-    setvoyantaselectContactsmsgname(QString(""));
-    setvoyantaselectContactsmsgphone(QString(""));
-    setCurrentDialogName(QString(""));
-    setCurrentDialogtype(QString(""));
+    q->m_contacts->m_pendingSms.clear();
+    q->m_contacts->m_lastSmsUserId.clear();
+    q->m_contacts->m_lastSmsText.clear();
+    q->setCurrentPhoneNum(QString(""));
+    q->setCurrentPhoneName(QString(""));
+    q->setvoyantaselectContactsmsgname(QString(""));
+    q->setvoyantaselectContactsmsgphone(QString(""));
+    q->setCurrentDialogName(QString(""));
+    q->setCurrentDialogtype(QString(""));
 
     // Notices of the user's chats, SMS and phone; the car's own stay.
-    for (int i = m_newMsgList.size() - 1; i >= 0; --i) {
-        const int type = static_cast<CVoyantaNewMsgItem*>(m_newMsgList.at(i))->getType();
+    for (int i = q->m_notices->m_newMsgList.size() - 1; i >= 0; --i) {
+        const int type = static_cast<CVoyantaNewMsgItem*>(q->m_notices->m_newMsgList.at(i))->getType();
         if (type == VOYANTA_MSG_AUTOGROUP || type == VOYANTA_MSG_CONTACTS || type == VOYANTA_MSG_SEND_TO_CAR)
-            m_newMsgList.takeAt(i)->deleteLater();
+            q->m_notices->m_newMsgList.takeAt(i)->deleteLater();
     }
     // The previous user's unread notice went with its item.
-    if (!m_isMsgReaded)
-        setIsMsgReaded(true);
+    if (!q->m_notices->m_isMsgReaded)
+        q->setIsMsgReaded(true);
     deletePictureCopies();
 
-    emit sigAutoGroupMsgListChanged();
-    emit sigAutoGrpMsgListForIdChanged();
-    emit sigMyListChanged();
-    emit sigUpdateDBChanged();
-    emit voyantaPBListModelChanged();
-    emit getPhoneListFromDBChanged();
-    emit getvoyantaAllMsgListModelChanged();
-    emit sigSelectMsgAllListChanged();
-    emit sigSelectDiaListChanged();
-    emit sigNewMsgListChanged();
+    emit q->sigAutoGroupMsgListChanged();
+    emit q->sigAutoGrpMsgListForIdChanged();
+    emit q->sigMyListChanged();
+    emit q->sigUpdateDBChanged();
+    emit q->voyantaPBListModelChanged();
+    emit q->getPhoneListFromDBChanged();
+    emit q->getvoyantaAllMsgListModelChanged();
+    emit q->sigSelectMsgAllListChanged();
+    emit q->sigSelectDiaListChanged();
+    emit q->sigNewMsgListChanged();
 }
 
 // ---- waiting for login answers ---------------------------------------------------------
 
-void CVoyantaCtrl::startLoginWait(LoginWait kind, bool announce)
+void CVoyantaCtrl::Login::startLoginWait(LoginWait kind, bool announce)
 {
     QTimer*& timer = kind == WaitUser ? m_userLoginTimer : m_carLoginTimer;
     if (!timer) {
-        timer = new QTimer(this);
+        timer = new QTimer(q);
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this, kind]() { onLoginTimeout(kind); });
+        QObject::connect(timer, &QTimer::timeout, q, [this, kind]() { onLoginTimeout(kind); });
     }
     m_loginWaits |= kind;
     timer->start(VoyantaSettings::loginTimeoutMs());
     if (announce)
-        setIsLogining(true);
+        q->setIsLogining(true);
 }
 
-void CVoyantaCtrl::endLoginWait(LoginWait kind)
+void CVoyantaCtrl::Login::endLoginWait(LoginWait kind)
 {
     QTimer* timer = kind == WaitUser ? m_userLoginTimer : m_carLoginTimer;
     if (timer)
         timer->stop();
     m_loginWaits &= ~kind;
-    setIsLogining(m_loginWaits != 0);
+    q->setIsLogining(m_loginWaits != 0);
 }
 
-void CVoyantaCtrl::onLoginTimeout(LoginWait kind)
+void CVoyantaCtrl::Login::onLoginTimeout(LoginWait kind)
 {
     // Accepted but never answered. An answer that still comes is handled
     // as a result of its own.
@@ -414,14 +420,14 @@ void CVoyantaCtrl::onLoginTimeout(LoginWait kind)
                                << "login unanswered after" << VoyantaSettings::loginTimeoutMs() << "ms, fail";
     endLoginWait(kind);
     if (kind == WaitUser)
-        loginCallBackUnconventionality();
+        q->loginCallBackUnconventionality();
 }
 
 // ---- account name list ----------------------------------------------------------------
 
 void CVoyantaCtrl::getAccountListDisplay()
 {
-    releaseListItems(m_nameList);
+    releaseListItems(m_login->m_nameList);
 
     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
     if (!conf.isOpen())
@@ -433,7 +439,7 @@ void CVoyantaCtrl::getAccountListDisplay()
         const QString name = readSlot(conf, group, i);
         if (name.isEmpty())
             break;
-        m_nameList.append(new CLoginName(name));
+        m_login->m_nameList.append(new CLoginName(name));
     }
     conf.close();
     emit nameListChanged();
@@ -441,32 +447,32 @@ void CVoyantaCtrl::getAccountListDisplay()
 
 QList<QObject*> CVoyantaCtrl::getNameList()
 {
-    return m_nameList;
+    return m_login->m_nameList;
 }
 
 int CVoyantaCtrl::setNameindex(int index)
 {
-    m_nameindex = index;
-    qCDebug(lcLogin, "m_nameindex--->%d", m_nameindex);
-    return m_nameindex;
+    m_login->m_nameindex = index;
+    qCDebug(lcLogin, "m_nameindex--->%d", m_login->m_nameindex);
+    return m_login->m_nameindex;
 }
 
 QString CVoyantaCtrl::getUserName()
 {
-    if (m_nameindex < 0 || m_nameindex >= m_nameList.size())
+    if (m_login->m_nameindex < 0 || m_login->m_nameindex >= m_login->m_nameList.size())
         return QString(QLatin1String(""));
-    const CLoginName* item = qobject_cast<const CLoginName*>(m_nameList.at(m_nameindex));
+    const CLoginName* item = qobject_cast<const CLoginName*>(m_login->m_nameList.at(m_login->m_nameindex));
     return item ? item->getName() : QString(QLatin1String(""));
 }
 
 void CVoyantaCtrl::save_user_name()
 {
-    if (VoyantaAccountList::fits(m_sUsername)) {
+    if (VoyantaAccountList::fits(m_login->m_sUsername)) {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
         if (conf.isOpen()) {
             conf.loadGroups();
             const QStringList before = readSlots(conf, kAccountList);
-            writeSlots(conf, before, VoyantaAccountList::movedToFront(before, m_sUsername));
+            writeSlots(conf, before, VoyantaAccountList::movedToFront(before, m_login->m_sUsername));
         }
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::save_user_name-->>name too long to keep, not stored";
@@ -486,7 +492,7 @@ void CVoyantaCtrl::delete_curUser_name()
 
 // ---- failure lock -------------------------------------------------------------------------
 
-bool CVoyantaCtrl::lockStoreLost() const
+bool CVoyantaCtrl::Login::lockStoreLost() const
 {
     // The file was made anew from its template since the lock was last
     // stored: what it says now is not the lock.
@@ -500,30 +506,30 @@ void CVoyantaCtrl::loginManualFailCount3times()
         conf.loadGroups();
         // LoginFailInfo is the second section of the file.
         int count = 0;
-        if (lockStoreLost()) {
+        if (m_login->lockStoreLost()) {
             qCDebug(lcLogin).noquote() << "[read LoginFailInfo]  file made anew, count kept in memory";
         } else if (conf.readInt(conf.group(1), "failcount", &count)) {
-            m_loginFailCount = count;
-            qCDebug(lcLogin, "[read LoginFailInfo]  readfailcount  success :%d", m_loginFailCount);
+            m_login->m_loginFailCount = count;
+            qCDebug(lcLogin, "[read LoginFailInfo]  readfailcount  success :%d", m_login->m_loginFailCount);
         }
     }
 
-    if (!m_isLoginLock) {
-        m_loginFailCount = VoyantaLockSchedule::nextFailCount(m_loginFailCount);
+    if (!m_login->m_isLoginLock) {
+        m_login->m_loginFailCount = VoyantaLockSchedule::nextFailCount(m_login->m_loginFailCount);
         const QDateTime now = QDateTime::currentDateTime();
-        if (m_loginFailCount <= 2) {
-            saveLoginFailInfo(m_loginFailCount, now);
-        } else if (m_loginFailCount <= 8) {
-            m_lockSeconds = VoyantaLockSchedule::lockSeconds(m_loginFailCount);
-            m_locktime = now.addSecs(m_lockSeconds);
-            saveLoginFailInfo(m_loginFailCount, m_locktime);
-            m_isLoginLock = true;
+        if (m_login->m_loginFailCount <= 2) {
+            saveLoginFailInfo(m_login->m_loginFailCount, now);
+        } else if (m_login->m_loginFailCount <= 8) {
+            m_login->m_lockSeconds = VoyantaLockSchedule::lockSeconds(m_login->m_loginFailCount);
+            m_login->m_locktime = now.addSecs(m_login->m_lockSeconds);
+            saveLoginFailInfo(m_login->m_loginFailCount, m_login->m_locktime);
+            m_login->m_isLoginLock = true;
             emit isLockChanged();
         } else {
-            m_isLoginLock = true;
+            m_login->m_isLoginLock = true;
             emit isLockChanged();
-            m_locktime = now.addSecs(VoyantaLockSchedule::lockSeconds(m_loginFailCount));
-            saveLoginFailInfo(m_loginFailCount, m_locktime);
+            m_login->m_locktime = now.addSecs(VoyantaLockSchedule::lockSeconds(m_login->m_loginFailCount));
+            saveLoginFailInfo(m_login->m_loginFailCount, m_login->m_locktime);
         }
     }
     setlogfailtimesText();
@@ -531,22 +537,22 @@ void CVoyantaCtrl::loginManualFailCount3times()
 
 void CVoyantaCtrl::setlogfailtimesText()
 {
-    const int count = m_loginFailCount;
-    m_lockHourTime = VoyantaLockSchedule::lockHours(count, m_lockHourTime);
+    const int count = m_login->m_loginFailCount;
+    m_login->m_lockHourTime = VoyantaLockSchedule::lockHours(count, m_login->m_lockHourTime);
 
     const QString text = tr("Password is incorrect.") + tr("Please try again after")
-        + QString::number(double(m_lockHourTime), 'g') + tr("hours.");
+        + QString::number(double(m_login->m_lockHourTime), 'g') + tr("hours.");
     if (count == 1 || count == 2) {
         emit sigToShowLoginAgain();
     } else if (count > 2) {
-        m_isLoginLock = true;
+        m_login->m_isLoginLock = true;
         emit isLockChanged();
-        m_lockPromptText = text;
+        m_login->m_lockPromptText = text;
         showPromptInfo(text, false);
     }
 }
 
-bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
+bool CVoyantaCtrl::Login::readRemainingLockTime(int* remaining)
 {
     const QDateTime now = QDateTime::currentDateTime();
     CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
@@ -601,12 +607,12 @@ bool CVoyantaCtrl::readRemainingLockTime(int* remaining)
 void CVoyantaCtrl::judgeRemainingTime()
 {
     int remaining = 0;
-    readRemainingLockTime(&remaining);
+    m_login->readRemainingLockTime(&remaining);
     if (remaining < 0) {
         qCDebug(lcLogin).noquote() << "currentDateTime.secsTo(m_readConfigDateTime) < 0";
-        m_isLoginLock = false;
+        m_login->m_isLoginLock = false;
     } else {
-        m_isLoginLock = true;
+        m_login->m_isLoginLock = true;
     }
     emit isLockChanged();
 }
@@ -614,19 +620,19 @@ void CVoyantaCtrl::judgeRemainingTime()
 void CVoyantaCtrl::setLogfailRemainingTimeText()
 {
     int remaining = 0;
-    readRemainingLockTime(&remaining);
+    m_login->readRemainingLockTime(&remaining);
     int seconds = 0;
     if (remaining > 86399) {
-        m_iRemainingHour = 24;
-        m_iRemainingMinute = 0;
+        m_login->m_iRemainingHour = 24;
+        m_login->m_iRemainingMinute = 0;
         seconds = 0;
     } else {
-        m_iRemainingHour = remaining / 3600;
-        m_iRemainingMinute = (remaining / 60) % 60;
+        m_login->m_iRemainingHour = remaining / 3600;
+        m_login->m_iRemainingMinute = (remaining / 60) % 60;
         seconds = remaining % 60;
     }
     const QString text = tr("Password is incorrect.") + tr("Please try again after")
-        + QString::number(m_iRemainingHour) + tr("hour") + QString::number(m_iRemainingMinute)
+        + QString::number(m_login->m_iRemainingHour) + tr("hour") + QString::number(m_login->m_iRemainingMinute)
         + tr("minutes") + QString::number(seconds) + tr("seconds");
     showPromptInfo(text, false);
 }
@@ -638,15 +644,15 @@ void CVoyantaCtrl::saveLoginFailInfo(int loginfailcount, QDateTime locktime)
         writeLockEnd(conf, locktime);
     writeFailCount(conf, loginfailcount);
     if (conf.isOpen())
-        m_lockConfRecreations = CVoyantaConf::recreations();
+        m_login->m_lockConfRecreations = CVoyantaConf::recreations();
 }
 
 void CVoyantaCtrl::setloginToUnlock()
 {
     qCDebug(lcLogin).noquote() << "setloginToUnlock--->>>";
-    m_isLoginLock = false;
+    m_login->m_isLoginLock = false;
     // The HMI's word ends the lock kept in memory; a stored lock end still counts.
-    m_locktime = QDateTime();
+    m_login->m_locktime = QDateTime();
     emit isLockChanged();
 }
 
@@ -686,50 +692,50 @@ bool CVoyantaCtrl::isSetAutoLoginInSetting()
 void CVoyantaCtrl::requestIsMacAddrAllowed(QString macAddr, QString vin)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestIsMacAddrAllowed-->>" << macAddr << vin;
-    if (m_loginLib->requestIsMacAddrAllowed(m_appNet, macAddr, vin) == 0)
-        expectAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE);
+    if (m_shell->m_loginLib->requestIsMacAddrAllowed(m_shell->m_appNet, macAddr, vin) == 0)
+        m_sessions->expectAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE);
 }
 
-void CVoyantaCtrl::onMacBindJudgeResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onMacBindJudgeResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MAC_BIND_JUDGE" << int(response_code) << text;
     // Asked before a user logged in (or out): not for this session.
     VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE, &request);
-    if (owner == AnswerOwner::Earlier)
+    const Sessions::AnswerOwner owner = q->m_sessions->takeAnswer(APP_NET_LOGIN_MAC_BIND_JUDGE, &request);
+    if (owner == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_MAC_BIND_JUDGE, response_code);
+        q->callBackFailed(APP_NET_LOGIN_MAC_BIND_JUDGE, response_code);
         return;
     }
-    if (owner == AnswerOwner::Nobody)
+    if (owner == Sessions::AnswerOwner::Nobody)
         return;
     if (text == QLatin1String("true"))
-        emit sigAskIsAutoLogin();
+        emit q->sigAskIsAutoLogin();
 }
 
 void CVoyantaCtrl::requestUsrNameList(QString macAddr, QString vin)
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestUsrNameList-->>" << macAddr << vin;
-    if (m_loginLib->requestUsrNameList(m_appNet, macAddr, vin) == 0)
-        expectAnswer(APP_NET_LOGIN_MAC_BIND_USER);
+    if (m_shell->m_loginLib->requestUsrNameList(m_shell->m_appNet, macAddr, vin) == 0)
+        m_sessions->expectAnswer(APP_NET_LOGIN_MAC_BIND_USER);
 }
 
-void CVoyantaCtrl::onMacBindUserResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onMacBindUserResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MAC_BIND_USER" << int(response_code) << text;
     // Asked before a user logged in (or out): not for this session.
     VoyantaAnswerQueue::Request request;
-    const AnswerOwner owner = takeAnswer(APP_NET_LOGIN_MAC_BIND_USER, &request);
-    if (owner == AnswerOwner::Earlier)
+    const Sessions::AnswerOwner owner = q->m_sessions->takeAnswer(APP_NET_LOGIN_MAC_BIND_USER, &request);
+    if (owner == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_MAC_BIND_USER, response_code);
+        q->callBackFailed(APP_NET_LOGIN_MAC_BIND_USER, response_code);
         return;
     }
-    if (owner == AnswerOwner::Nobody)
+    if (owner == Sessions::AnswerOwner::Nobody)
         return;
     releaseListItems(m_autoLoginNameList);
     const QStringList fields = text.split(QLatin1Char(','));
@@ -742,17 +748,17 @@ void CVoyantaCtrl::onMacBindUserResult(app_net_http_response_code response_code,
     }
     if (m_autoLoginNameList.size() == 1) {
         const QString name = static_cast<CLoginName*>(m_autoLoginNameList.first())->getName();
-        requestAutoLogin(name, m_macAddrOfBTDevice, m_VinOfCar);
+        q->requestAutoLogin(name, q->m_binding->m_macAddrOfBTDevice, m_VinOfCar);
     } else if (m_autoLoginNameList.size() > 1) {
-        emit sigToShowingUerList();
+        emit q->sigToShowingUerList();
     }
 }
 
 QList<QObject*> CVoyantaCtrl::getUsrNameListOfAutoLogin()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::getUsrNameListOfAutoLogin-->>"
-                               << m_autoLoginNameList.size();
-    return m_autoLoginNameList;
+                               << m_login->m_autoLoginNameList.size();
+    return m_login->m_autoLoginNameList;
 }
 
 void CVoyantaCtrl::requestAutoLogin(QString macAddr, QString vin, QString loginName)
@@ -762,38 +768,38 @@ void CVoyantaCtrl::requestAutoLogin(QString macAddr, QString vin, QString loginN
     const QString mac = vin;
     const QString carVin = loginName;
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestAutoLogin-->>" << name << mac << carVin;
-    if (refuseUnstorableName(name))
+    if (m_login->refuseUnstorableName(name))
         return;
-    m_sUsername = name;
-    m_autoLoginName = name;
-    startLoginWait(WaitUser);
-    if (m_loginLib->requestAutoLogin(m_appNet, name, mac, carVin) != 0) {
+    m_login->m_sUsername = name;
+    m_login->m_autoLoginName = name;
+    m_login->startLoginWait(Login::WaitUser);
+    if (m_shell->m_loginLib->requestAutoLogin(m_shell->m_appNet, name, mac, carVin) != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::requestAutoLogin-->>request refused, fail";
-        endLoginWait(WaitUser);
+        m_login->endLoginWait(Login::WaitUser);
         showPromptInfo(tr("Automatic login failed."), true);
     }
 }
 
-void CVoyantaCtrl::onAutoLoginResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onAutoLoginResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_MANUAL_FUN_LIST" << redactedResult(text);
     endLoginWait(WaitUser);
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_AUTO_STATUS_RESULT, response_code);
+        q->callBackFailed(APP_NET_LOGIN_AUTO_STATUS_RESULT, response_code);
         return;
     }
     // Any other text is a refusal; automatic logins do not count failures.
     if (text != QLatin1String("success")) {
-        showPromptInfo(tr("Automatic login failed."), true);
+        q->showPromptInfo(tr("Automatic login failed."), true);
         return;
     }
     m_sUsername = m_autoLoginName;
     loginCallBackSuccess();
-    get_hmi_mac_list();
+    q->get_hmi_mac_list();
     m_loginType = 2;
     if (m_backstageLogin)
-        m_settingLib->userLogoutforBack(m_appNet);
+        q->m_shell->m_settingLib->userLogoutforBack(q->m_shell->m_appNet);
 }
 
 // ---- background login of the car's own account -------------------------------------------------
@@ -801,31 +807,31 @@ void CVoyantaCtrl::onAutoLoginResult(app_net_http_response_code response_code, v
 void CVoyantaCtrl::LoginWithVin()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: LoginWithVin --------------------start-------------";
-    startLoginWait(WaitCar);
-    m_VinOfCar = getVincodeFromCfg();
-    if (m_VinOfCar.isEmpty()) {
+    m_login->startLoginWait(Login::WaitCar);
+    m_login->m_VinOfCar = getVincodeFromCfg();
+    if (m_login->m_VinOfCar.isEmpty()) {
         qCDebug(lcLogin).noquote() << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!vin code is empty!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
-        endLoginWait(WaitCar);
+        m_login->endLoginWait(Login::WaitCar);
         return;
     }
     const QString prefix = VoyantaSettings::carPasswordPrefix();
     if (prefix.isEmpty()) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::LoginWithVin-->>VOYANTA_CAR_PASSWORD_PREFIX is not set,"
                                       " background login not started";
-        endLoginWait(WaitCar);
+        m_login->endLoginWait(Login::WaitCar);
         return;
     }
-    m_vinPassword = createMd5Code(prefix + m_VinOfCar);
+    m_login->m_vinPassword = createMd5Code(prefix + m_login->m_VinOfCar);
     // Every background login starts by creating the car's account.
-    if (m_sendtoMobileLib->AppCreatUserWithVin(m_appNet, m_VinOfCar.toUtf8().constData(),
-                                               m_vinPassword.toUtf8().constData())
+    if (m_shell->m_sendtoMobileLib->AppCreatUserWithVin(m_shell->m_appNet, m_login->m_VinOfCar.toUtf8().constData(),
+                                               m_login->m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::LoginWithVin-->>create request refused, fail";
-        endLoginWait(WaitCar);
+        m_login->endLoginWait(Login::WaitCar);
     }
 }
 
-void CVoyantaCtrl::onCreateUserResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onCreateUserResult(app_net_http_response_code response_code, void* appData)
 {
     Q_UNUSED(response_code);
     const QString text = callBackResultText(appData);
@@ -844,7 +850,7 @@ void CVoyantaCtrl::onCreateUserResult(app_net_http_response_code response_code, 
         return;
     }
     startLoginWait(WaitCar, false);
-    if (m_sendtoMobileLib->AppLoginWithVin(m_appNet, m_VinOfCar.toUtf8().constData(),
+    if (q->m_shell->m_sendtoMobileLib->AppLoginWithVin(q->m_shell->m_appNet, m_VinOfCar.toUtf8().constData(),
                                            m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onCreateUserResult-->>login request refused, fail";
@@ -852,14 +858,14 @@ void CVoyantaCtrl::onCreateUserResult(app_net_http_response_code response_code, 
     }
 }
 
-void CVoyantaCtrl::setCreateUserSuccess()
+void CVoyantaCtrl::Login::setCreateUserSuccess()
 {
     CVoyantaConf conf(CVoyantaConf::VincodeCfg);
     conf.loadGroups();
     conf.writeInt("Vin", "vinStatus", 1, "set VINCODECFGFILE state faile");
 }
 
-void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onBackstageLoginResult(app_net_http_response_code response_code, void* appData)
 {
     Q_UNUSED(response_code);
     const QString text = callBackResultText(appData);
@@ -873,13 +879,13 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
         // opened with this answer is closed again.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onBackstageLoginResult-->>a user is logged in,"
                                       " answer ignored, car session logged out";
-        m_settingLib->userLogoutforBack(m_appNet);
+        q->m_shell->m_settingLib->userLogoutforBack(q->m_shell->m_appNet);
         return;
     }
-    setTokenCode(text);
+    q->setTokenCode(text);
     m_tokenUser.clear();
     m_backstageLogin = true;
-    SendTelematicsStatus();
+    q->SendTelematicsStatus();
 }
 
 // ---- logout and cleaning -----------------------------------------------------------------------
@@ -887,23 +893,23 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
 void CVoyantaCtrl::set_hmi_user_logout()
 {
     int rc = 1;
-    if (m_loginType == 1) {
+    if (m_login->m_loginType == 1) {
         qCDebug(lcLogin).noquote() << "manual  logout----------------------------->>";
-        rc = m_settingLib->userLogout(m_appNet);
-    } else if (m_loginType == 2) {
+        rc = m_shell->m_settingLib->userLogout(m_shell->m_appNet);
+    } else if (m_login->m_loginType == 2) {
         qCDebug(lcLogin).noquote() << "auto   logout------------------------->>";
-        rc = m_settingLib->userLogoutforAuto(m_appNet);
+        rc = m_shell->m_settingLib->userLogoutforAuto(m_shell->m_appNet);
     }
     if (rc == 0)
-        m_logoutSession = m_session;
+        m_sessions->m_logoutSession = m_sessions->m_session;
 }
 
-void CVoyantaCtrl::onLogoutResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Login::onLogoutResult(app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << "APP_NET_LOGIN_LOGON_RESULT_RETURN" << text;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        callBackFailed(APP_NET_LOGIN_LOGON_RESULT_RETURN, response_code);
+        q->callBackFailed(APP_NET_LOGIN_LOGON_RESULT_RETURN, response_code);
         return;
     }
     if (text.left(14) != QLatin1String("logout success"))
@@ -912,39 +918,39 @@ void CVoyantaCtrl::onLogoutResult(app_net_http_response_code response_code, void
     logoutResultDispose(text.section(QLatin1Char(':'), 1, 1));
 }
 
-void CVoyantaCtrl::logoutResultDispose(QString type)
+void CVoyantaCtrl::Login::logoutResultDispose(QString type)
 {
     if (type == QLatin1String("1") || type == QLatin1String("2")) {
         // Only the logout of the session that asked for it ends a session: a
         // late one must not log out the user who logged in since.
-        if (m_logoutSession != m_session) {
+        if (q->m_sessions->m_logoutSession != q->m_sessions->m_session) {
             qCDebug(lcLogin).noquote() << "CVoyantaCtrl::logoutResultDispose-->>no logout asked in session"
-                                       << m_session << ", ignored";
+                                       << q->m_sessions->m_session << ", ignored";
             return;
         }
-        m_logoutSession = 0;
-        startSession();
+        q->m_sessions->m_logoutSession = 0;
+        q->m_sessions->startSession();
         setLogoutStatu(false);
         Logout();
-        emit sig_isMaclistChanged();
-        emit sig_isLogoutSuccess();
-        LoginWithVin();
+        emit q->sig_isMaclistChanged();
+        emit q->sig_isLogoutSuccess();
+        q->LoginWithVin();
     } else if (type == QLatin1String("0")) {
         m_backstageLogin = false;
     }
 }
 
-void CVoyantaCtrl::Logout()
+void CVoyantaCtrl::Login::Logout()
 {
-    releaseListItems(m_macList);
-    setBindMacCount(0);
+    releaseListItems(q->m_binding->m_macList);
+    q->m_binding->setBindMacCount(0);
 }
 
-void CVoyantaCtrl::setLogoutStatu(bool status)
+void CVoyantaCtrl::Login::setLogoutStatu(bool status)
 {
     m_isAlreadyLogin = status;
-    emit isAlreadyLoginChanged();
-    reportTelematicsStatus();
+    emit q->isAlreadyLoginChanged();
+    q->reportTelematicsStatus();
 }
 
 
@@ -955,25 +961,25 @@ void CVoyantaCtrl::hmi_clean_user_data()
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>cleaning marker not written, fail";
     // What arrives from now on belongs to the user still logged in (read
     // before that user's name leaves the account list).
-    const QByteArray owner = m_isAlreadyLogin ? tablesOwner() : QByteArray();
+    const QByteArray owner = m_login->m_isAlreadyLogin ? tablesOwner() : QByteArray();
     delete_curUser_name();
     setTablesOwner(owner);
     setIsCleanCurName(true);
     setIsCleanPopupDisplay(false);
     // Messages, directory, contacts and SMS in one transaction; one the
     // database refuses now is kept and finished later (then the marker goes).
-    if (m_msgManage->cleanAllUserData() != 0)
+    if (m_shell->m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::hmi_clean_user_data-->>database cleaning kept for later, fail";
     emit sigAutoGroupMsgListChanged();
     emit sigUpdateDBChanged();
     // What the lists held and the picture copies go with the tables.
-    forgetUserViews();
+    m_login->forgetUserViews();
     emit sig_cleanDataFinishChanged();
 }
 
-void CVoyantaCtrl::finishInterruptedCleaning()
+void CVoyantaCtrl::Login::finishInterruptedCleaning()
 {
-    connect(m_msgManage, &CVoyantaMsgManage::sigCleaningDone, this,
+    QObject::connect(q->m_shell->m_msgManage, &CVoyantaMsgManage::sigCleaningDone, q,
             [] { QFile::remove(cleaningMarkerPath()); });
     QFile marker(cleaningMarkerPath());
     if (!marker.open(QIODevice::ReadOnly))
@@ -983,8 +989,8 @@ void CVoyantaCtrl::finishInterruptedCleaning()
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>a cleaning was cut short, finished now";
     // A user switch's marker names no account.
     if (!name.isEmpty() && currentAccountName() == name)
-        delete_curUser_name();
-    if (m_msgManage->cleanAllUserData() != 0)
+        q->delete_curUser_name();
+    if (q->m_shell->m_msgManage->cleanAllUserData() != 0)
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::finishInterruptedCleaning-->>kept for later, fail";
     forgetUserViews();
 }

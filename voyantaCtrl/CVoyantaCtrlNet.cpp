@@ -2,6 +2,9 @@
 // routing, the data-usage display and automatic disconnect, and the
 // telematics status reported to navigation.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlNet_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <QMetaType>
 #include <QTimer>
@@ -16,11 +19,6 @@
 #include "XXXAndNaviIntercation.h"
 
 Q_DECLARE_METATYPE(char*)
-
-// Why the next usage answer is expected (1 warning push, 2 mobile data off)
-// and whether mobile data was switched off. HMI thread only.
-int flow = 0;
-int disconnectflag = 0;
 
 namespace {
 
@@ -84,26 +82,26 @@ void CVoyantaCtrl::registerCoreHalCallBack()
     // A TBox event re-runs the link commands on the service's thread; the
     // network state follows the routes they left, read here on the HMI thread
     // when the event's notice arrives (so a switch made meanwhile counts).
-    connect(m_netManage, &CVoyantaNetManage::sigTBoxLinkChanged, this, &CVoyantaCtrl::followDefaultRoutes,
+    connect(m_shell->m_netManage, &CVoyantaNetManage::sigTBoxLinkChanged, this, &CVoyantaCtrl::followDefaultRoutes,
             Qt::UniqueConnection);
-    m_netManage->registerCoreHalCallBack();
+    m_shell->m_netManage->registerCoreHalCallBack();
 }
 
 // ---- network type -------------------------------------------------------------------------
 
 bool CVoyantaCtrl::getWifiConnectedValue()
 {
-    return m_netManage->getWifiConnectedValue();
+    return m_shell->m_netManage->getWifiConnectedValue();
 }
 
 bool CVoyantaCtrl::getTboxConnectedValue()
 {
-    return m_netManage->getToxConnectedValue();
+    return m_shell->m_netManage->getToxConnectedValue();
 }
 
 void CVoyantaCtrl::setWifiConnectedValue(bool connected)
 {
-    m_netManage->setWifiConnectedValue(connected);
+    m_shell->m_netManage->setWifiConnectedValue(connected);
 }
 
 void CVoyantaCtrl::wifiConnectionChanged(bool connected)
@@ -117,25 +115,25 @@ void CVoyantaCtrl::wifiConnectionChanged(bool connected)
 void CVoyantaCtrl::setTboxConnectedValue(bool connected)
 {
     qCDebug(lcNet).noquote() << "------setTboxConnectedValue--------------" << connected;
-    m_netManage->setTboxConnectedValue(connected);
+    m_shell->m_netManage->setTboxConnectedValue(connected);
 }
 
 QString CVoyantaCtrl::getDefaultGateway()
 {
-    return m_netManage->getDefaultGateway();
+    return m_shell->m_netManage->getDefaultGateway();
 }
 
 int CVoyantaCtrl::setDefaultGateway(int which)
 {
-    return m_netManage->setDefaultGateway(which);
+    return m_shell->m_netManage->setDefaultGateway(which);
 }
 
 void CVoyantaCtrl::setCurrentNetworkType(int type)
 {
-    if (type == m_netManage->getNetWorkTypeValue())
+    if (type == m_shell->m_netManage->getNetWorkTypeValue())
         return;
 
-    const int result = m_netManage->switchInternetSerachType(type);
+    const int result = m_shell->m_netManage->switchInternetSerachType(type);
     if (result < 0) {
         // The routing was left as it was: the previous type stays in force and
         // is not announced, the state says whether a route is there, and the
@@ -160,7 +158,7 @@ void CVoyantaCtrl::setCurrentNetworkType(int type)
                            "---CVoyantaNetManage :: setCurrentNetworkType-----set  NetWorkType type fail-----"))
             return; // the routing has changed already; the type is not stored
     }
-    m_netManage->setNetWorkTypeValue(type);
+    m_shell->m_netManage->setNetWorkTypeValue(type);
 }
 
 // ---- telematics status to navigation ---------------------------------------------------
@@ -168,7 +166,7 @@ void CVoyantaCtrl::setCurrentNetworkType(int type)
 void CVoyantaCtrl::SetNetworkState(bool state)
 {
     qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SetNetworkState-------------------------->>";
-    m_networkState = state;
+    m_net->m_networkState = state;
     // Reported also while a login runs: a user login's answer reports nothing
     // of the network, and navigation must not keep "usable" meanwhile.
     SendTelematicsStatus();
@@ -176,7 +174,7 @@ void CVoyantaCtrl::SetNetworkState(bool state)
 
 bool CVoyantaCtrl::GetNetworkState()
 {
-    return m_networkState;
+    return m_net->m_networkState;
 }
 
 void CVoyantaCtrl::SendTelematicsStatus()
@@ -184,15 +182,15 @@ void CVoyantaCtrl::SendTelematicsStatus()
     reportTelematicsStatus();
     // Nobody logged in and the network up: the car's own account logs in,
     // unless a login (the user's or the car's) is on its way already.
-    if (telematicsStatusNow() == TELEMATICS_ERRORCODE_LOGIN && !m_isLogining)
+    if (telematicsStatusNow() == TELEMATICS_ERRORCODE_LOGIN && !m_login->m_isLogining)
         LoginWithVin();
 }
 
 int CVoyantaCtrl::telematicsStatusNow() const
 {
-    if (!m_networkState)
+    if (!m_net->m_networkState)
         return TELEMATICS_ERRORCODE_NETWORK;
-    if (!m_backstageLogin && !m_isAlreadyLogin)
+    if (!m_login->m_backstageLogin && !m_login->m_isAlreadyLogin)
         return TELEMATICS_ERRORCODE_LOGIN;
     return TELEMATICS_ERRORCODE_OK;
 }
@@ -200,7 +198,7 @@ int CVoyantaCtrl::telematicsStatusNow() const
 void CVoyantaCtrl::reportTelematicsStatus()
 {
     int code = telematicsStatusNow();
-    if (code == m_naviStatus)
+    if (code == m_net->m_naviStatus)
         return; // navigation shows this already
     switch (code) {
     case TELEMATICS_ERRORCODE_NETWORK:
@@ -213,14 +211,14 @@ void CVoyantaCtrl::reportTelematicsStatus()
         qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
         break;
     }
-    m_naviStatus = code;
+    m_net->m_naviStatus = code;
     XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
 }
 
 void CVoyantaCtrl::followDefaultRoutes()
 {
-    const bool routed = m_netManage->hasDefaultRoute();
-    if (routed != m_networkState)
+    const bool routed = m_shell->m_netManage->hasDefaultRoute();
+    if (routed != m_net->m_networkState)
         qCDebug(lcNet).noquote() << "CVoyantaCtrl::followDefaultRoutes-->>default route" << (routed ? "back" : "gone");
     SetNetworkState(routed);
 }
@@ -257,7 +255,7 @@ void CVoyantaCtrl::setFlowIcon()
     } else {
         emit sigFlowRemindedChanged();
     }
-    app_net_set_carnet_switch_notice(m_appNet, notice);
+    app_net_set_carnet_switch_notice(m_shell->m_appNet, notice);
 }
 
 void CVoyantaCtrl::setInternetUsageValue(char* currentflowVale, char* totalflowVale)
@@ -275,7 +273,7 @@ void CVoyantaCtrl::setInternetUsageValue(char* currentflowVale, char* totalflowV
 
 void CVoyantaCtrl::setMobileData(int sTatus, int mode)
 {
-    m_mobileDataMode = mode;
+    m_net->m_mobileDataMode = mode;
     {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
         if (!conf.writeInt("MobileData", "mobileDatastatus", sTatus, "----------->>>>write mobileDatastatus faile")
@@ -286,25 +284,25 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
     // Decided on what is stored: after a failed write the previous status counts.
     const QString stored = getConfValue(CONF_MOBILE_DATA_STATUS);
     if (readsAs(stored, 0)) {
-        m_netManage->setMobileDataOff(true);
-        flow = 2;
+        m_shell->m_netManage->setMobileDataOff(true);
+        m_net->flow = 2;
         queryFlowAfterMobileDataOff();
     } else if (readsAs(stored, 1)) {
-        m_netManage->setMobileDataOff(false);
-        if (m_flowAnswerTimer)
-            m_flowAnswerTimer->stop();
+        m_shell->m_netManage->setMobileDataOff(false);
+        if (m_net->m_flowAnswerTimer)
+            m_net->m_flowAnswerTimer->stop();
         // Only the TBox's route went when mobile data was switched off; where
         // the type routes through the TBox it is the only default route again.
-        if (m_netManage->routesThroughTBox()) {
+        if (m_shell->m_netManage->routesThroughTBox()) {
             setTBoxup();
-            m_netManage->setDefaultGateway(0);
-            app_net_set_carnet_switch_notice(m_appNet, 0);
+            m_shell->m_netManage->setDefaultGateway(0);
+            app_net_set_carnet_switch_notice(m_shell->m_appNet, 0);
             followDefaultRoutes();
         }
         setFlowIcon();
-        disconnectflag = 0;
+        m_net->disconnectflag = 0;
         // Not a second one when the route's return started it already.
-        if (!m_backstageLogin && !m_isAlreadyLogin && !m_isLogining)
+        if (!m_login->m_backstageLogin && !m_login->m_isAlreadyLogin && !m_login->m_isLogining)
             LoginWithVin();
     }
 }
@@ -313,20 +311,20 @@ void CVoyantaCtrl::queryFlowAfterMobileDataOff()
 {
     // The route goes when the usage answer arrives. Set before the request:
     // a platform that answers at once answers inside it.
-    disconnectflag = 1;
-    if (!m_flowAnswerTimer) {
-        m_flowAnswerTimer = new QTimer(this);
-        m_flowAnswerTimer->setSingleShot(true);
-        connect(m_flowAnswerTimer, &QTimer::timeout, this, [this]() {
+    m_net->disconnectflag = 1;
+    if (!m_net->m_flowAnswerTimer) {
+        m_net->m_flowAnswerTimer = new QTimer(this);
+        m_net->m_flowAnswerTimer->setSingleShot(true);
+        connect(m_net->m_flowAnswerTimer, &QTimer::timeout, this, [this]() {
             qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage answer unanswered after"
                                      << VoyantaSettings::flowTimeoutMs() << "ms, the route goes without it, fail";
             applyFlowAnswer(2, false, nullptr, true);
         });
     }
-    m_flowAnswerTimer->start(VoyantaSettings::flowTimeoutMs());
-    if (app_net_flow_query_request(m_appNet) != 0 && m_flowAnswerTimer->isActive()) {
+    m_net->m_flowAnswerTimer->start(VoyantaSettings::flowTimeoutMs());
+    if (app_net_flow_query_request(m_shell->m_appNet) != 0 && m_net->m_flowAnswerTimer->isActive()) {
         qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage query refused, the route goes without it, fail";
-        m_flowAnswerTimer->stop();
+        m_net->m_flowAnswerTimer->stop();
         applyFlowAnswer(2, false, nullptr, true);
     }
 }
@@ -334,15 +332,15 @@ void CVoyantaCtrl::queryFlowAfterMobileDataOff()
 void CVoyantaCtrl::loadMobileDataSwitch()
 {
     // A restart keeps mobile data off when the user switched it off.
-    m_netManage->setMobileDataOff(readsAs(getConfValue(CONF_MOBILE_DATA_STATUS), 0));
+    m_shell->m_netManage->setMobileDataOff(readsAs(getConfValue(CONF_MOBILE_DATA_STATUS), 0));
 }
 
 void CVoyantaCtrl::autoDisconnect()
 {
     // Mobile data goes, a WiFi route stays; automatic falls back to WiFi.
-    m_netManage->removeTBoxRoute();
-    if (m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_AUTO && m_netManage->getWifiConnectedValue())
-        m_netManage->setDefaultGateway(1);
+    m_shell->m_netManage->removeTBoxRoute();
+    if (m_shell->m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_AUTO && m_shell->m_netManage->getWifiConnectedValue())
+        m_shell->m_netManage->setDefaultGateway(1);
     setDisconnectNet(1);
     qCDebug(lcNet).noquote() << "disdisdisdis------------------->";
     followDefaultRoutes();
@@ -354,7 +352,7 @@ void CVoyantaCtrl::internetDisconnect()
         qCDebug(lcNet).noquote() << "setMobileData------------------->";
         setMobileData(0, 0);
     } else {
-        app_net_flow_query_request(m_appNet); // only refresh the usage
+        app_net_flow_query_request(m_shell->m_appNet); // only refresh the usage
     }
 }
 
@@ -375,11 +373,11 @@ void CVoyantaCtrl::storeFlowAnswer(const void* appData)
 
 void CVoyantaCtrl::cutNetworkAfterMobileDataOff()
 {
-    if (disconnectflag != 1)
+    if (m_net->disconnectflag != 1)
         return;
     // Whatever the type: only the route through the TBox goes.
     autoDisconnect();
-    app_net_set_carnet_switch_notice(m_appNet, 1);
+    app_net_set_carnet_switch_notice(m_shell->m_appNet, 1);
     emit sigAutoDisconnectChanged();
     emit sigNetworkOffChanged();
     qCDebug(lcNet).noquote() << "---------autoDisconnect-----";
@@ -389,15 +387,15 @@ void CVoyantaCtrl::onFlowQueryResult(app_net_http_response_code response_code, v
 {
     // Mobile data off cuts the route once: a second answer, or one after the
     // time limit cut it already, only stores and shows the usage.
-    const bool awaited = flow == 2 && m_flowAnswerTimer && m_flowAnswerTimer->isActive();
+    const bool awaited = m_net->flow == 2 && m_net->m_flowAnswerTimer && m_net->m_flowAnswerTimer->isActive();
     if (awaited)
-        m_flowAnswerTimer->stop();
-    applyFlowAnswer(flow, response_code == APP_NET_HTTP_RESPONSE_SUCCESS, appData, awaited);
+        m_net->m_flowAnswerTimer->stop();
+    applyFlowAnswer(m_net->flow, response_code == APP_NET_HTTP_RESPONSE_SUCCESS, appData, awaited);
 }
 
 void CVoyantaCtrl::applyFlowAnswer(int reason, bool success, const void* appData, bool cut)
 {
-    const VoyantaFlowAnswer::Steps steps = VoyantaFlowAnswer::stepsFor(reason, m_mobileDataMode, success);
+    const VoyantaFlowAnswer::Steps steps = VoyantaFlowAnswer::stepsFor(reason, m_net->m_mobileDataMode, success);
     if (steps.store)
         storeFlowAnswer(appData);
     if (steps.storeDisconnectValue) {

@@ -1,5 +1,8 @@
 // Push dispatch and the notification centre.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlNet_p.h"
+#include "CVoyantaCtrlPush_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include "CVoyantaMsgManage.h"
 #include "CVoyantaNewMsgItem.h"
@@ -27,7 +30,7 @@ void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, v
         };
         if (const char* line = kindLines[message_id])
             qCDebug(lcPush).noquote() << line;
-        m_msgManage->MsgRecv(message_id, pData);
+        m_shell->m_msgManage->MsgRecv(message_id, pData);
         // A record that names no conversation was refused: no list changed.
         const QString conversation = CVoyantaMsgManage::chatPushConversationId(message_id, pData);
         if (!conversation.isEmpty())
@@ -46,14 +49,14 @@ void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, v
         addItem(VOYANTA_MSG_SEND_TO_CAR);
         setIsMsgReaded(false);
         qCDebug(lcPush).noquote() << "---------------------processMqttMsg-----------------" << QString::fromUtf8(notice);
-        app_net_send2car_response(m_appNet, notice);
+        app_net_send2car_response(m_shell->m_appNet, notice);
         break;
     }
     case APP_NET_MQTT_FLOW_WARNING:
         emit sigFlowRemindedChanged();
         qCDebug(lcPush).noquote() << "flow warning------------------->";
-        flow = 1;
-        app_net_flow_query_request(m_appNet);
+        m_net->flow = 1;
+        app_net_flow_query_request(m_shell->m_appNet);
         break;
     case APP_NET_MQTT_FLOW_LIMIT:
         qCDebug(lcPush).noquote() << "flow dis------------------->";
@@ -66,9 +69,9 @@ void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, v
 
 void CVoyantaCtrl::addItem(voyanta_msg_type type)
 {
-    for (int i = 0; i < m_newMsgList.count(); ++i) {
-        if (static_cast<CVoyantaNewMsgItem*>(m_newMsgList.at(i))->getType() == int(type)) {
-            m_newMsgList.move(i, 0);
+    for (int i = 0; i < m_notices->m_newMsgList.count(); ++i) {
+        if (static_cast<CVoyantaNewMsgItem*>(m_notices->m_newMsgList.at(i))->getType() == int(type)) {
+            m_notices->m_newMsgList.move(i, 0);
             emit sigNewMsgListChanged();
             return;
         }
@@ -88,15 +91,15 @@ void CVoyantaCtrl::addItem(voyanta_msg_type type)
     auto* item = new CVoyantaNewMsgItem();
     item->setItemtext(text);
     item->setType(int(type));
-    m_newMsgList.insert(0, item);
+    m_notices->m_newMsgList.insert(0, item);
     emit sigNewMsgListChanged();
 }
 
 void CVoyantaCtrl::ignoreItem(int index)
 {
-    if (index < 0 || index >= m_newMsgList.count())
+    if (index < 0 || index >= m_notices->m_newMsgList.count())
         return;
-    auto* item = static_cast<CVoyantaNewMsgItem*>(m_newMsgList.takeAt(index));
+    auto* item = static_cast<CVoyantaNewMsgItem*>(m_notices->m_newMsgList.takeAt(index));
     if (item->getType() == VOYANTA_MSG_SEND_TO_CAR)
         setIsMsgReaded(true);
     // QML may still hold the item from its last copy of the list.
@@ -106,7 +109,7 @@ void CVoyantaCtrl::ignoreItem(int index)
 
 bool CVoyantaCtrl::sendToCarListed() const
 {
-    for (const QObject* item : m_newMsgList) {
+    for (const QObject* item : m_notices->m_newMsgList) {
         if (static_cast<const CVoyantaNewMsgItem*>(item)->getType() == VOYANTA_MSG_SEND_TO_CAR)
             return true;
     }
@@ -115,5 +118,5 @@ bool CVoyantaCtrl::sendToCarListed() const
 
 QList<QObject*> CVoyantaCtrl::getNewMsgList()
 {
-    return m_newMsgList;
+    return m_notices->m_newMsgList;
 }

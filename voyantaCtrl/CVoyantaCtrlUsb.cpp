@@ -2,6 +2,7 @@
 // the platform link; sending copies the selected picture into the library's
 // own folder and hands the copy to the message manager.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrl_p.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,67 +260,67 @@ bool copyToOwnName(const StickFile& source, const QString& folder, const QString
 
 void CVoyantaCtrl::registerMHCallBcak()
 {
-    m_voyantaLib->registerCallBackForUsb();
+    m_shell->m_voyantaLib->registerCallBackForUsb();
 }
 
 void CVoyantaCtrl::get_rootFolder()
 {
-    m_voyantaLib->get_rootFolder();
+    m_shell->m_voyantaLib->get_rootFolder();
 }
 
 void CVoyantaCtrl::get_Folder_All(QString _folderID)
 {
-    m_voyantaLib->get_Folder_All(_folderID);
+    m_shell->m_voyantaLib->get_Folder_All(_folderID);
 }
 
 void CVoyantaCtrl::get_Folder_Browse()
 {
-    m_voyantaLib->get_Folder_Browse();
+    m_shell->m_voyantaLib->get_Folder_Browse();
 }
 
 void CVoyantaCtrl::get_Folder_Image()
 {
-    m_voyantaLib->get_Folder_Image();
+    m_shell->m_voyantaLib->get_Folder_Image();
 }
 
 QList<QObject*> CVoyantaCtrl::getImageList()
 {
-    return m_voyantaLib->getImageList();
+    return m_shell->m_voyantaLib->getImageList();
 }
 
 QList<QObject*> CVoyantaCtrl::getFolderList()
 {
-    return m_voyantaLib->getFolderList();
+    return m_shell->m_voyantaLib->getFolderList();
 }
 
 void CVoyantaCtrl::setIndexOfImgList(int index)
 {
-    m_voyantaLib->setIndexOfImgList(index);
+    m_shell->m_voyantaLib->setIndexOfImgList(index);
 }
 
 void CVoyantaCtrl::setUsbPath(QString path)
 {
-    m_voyantaLib->setCurrentPath(path);
+    m_shell->m_voyantaLib->setCurrentPath(path);
 }
 
 QString CVoyantaCtrl::getUsbItemId()
 {
-    return m_voyantaLib->getCurrentItemId();
+    return m_shell->m_voyantaLib->getCurrentItemId();
 }
 
 void CVoyantaCtrl::getFatherFolder()
 {
-    m_voyantaLib->getFatherFolder();
+    m_shell->m_voyantaLib->getFatherFolder();
 }
 
 void CVoyantaCtrl::cleanListValue()
 {
-    m_voyantaLib->cleanListValue();
+    m_shell->m_voyantaLib->cleanListValue();
 }
 
 void CVoyantaCtrl::appSendMsgImage_Request()
 {
-    const CVoyantaImage* image = m_voyantaLib->selectedImage();
+    const CVoyantaImage* image = m_shell->m_voyantaLib->selectedImage();
     if (!image) {
         qCDebug(lcUsb).noquote() << "CVoyantaCtrl::appSendMsgImage_Request-->>no image at the selected index";
         return;
@@ -338,7 +339,7 @@ void CVoyantaCtrl::appSendMsgImage_Request()
     } else if (!QDir().mkpath(folder)) {
         error = QStringLiteral("cannot create ") + folder;
     } else {
-        const StickFile file(source, localFileOf(m_voyantaLib->storageRootUri()));
+        const StickFile file(source, localFileOf(m_shell->m_voyantaLib->storageRootUri()));
         if (!file.isOpen())
             error = file.error();
         else
@@ -352,5 +353,5 @@ void CVoyantaCtrl::appSendMsgImage_Request()
         return;
     }
     qCDebug(lcUsb).noquote() << "CVoyantaCtrl::appSendMsgImage_Request-->>" << destination;
-    m_msgManage->sendMsgforImageRequest(m_appNet, destination);
+    m_shell->m_msgManage->sendMsgforImageRequest(m_shell->m_appNet, destination);
 }

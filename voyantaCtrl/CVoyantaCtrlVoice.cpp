@@ -2,6 +2,8 @@
 // clip into the open conversation, playback, and the audio source whose
 // interruption requests the controller answers.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlVoice_p.h"
+#include "CVoyantaCtrl_p.h"
 
 #include "CVoyantaMsgManage.h"
 #include "CVoyantaSpeech.h"
@@ -23,37 +25,37 @@ void voyantaSourceCallback(source_specific_t source, interrupt_source_action_t a
 
 void CVoyantaCtrl::getTimeForSpeechStart()
 {
-    m_speechClock.start();
+    m_voice->m_speechClock.start();
 }
 
 void CVoyantaCtrl::startSpeech()
 {
-    m_speech->startSpeech();
+    m_shell->m_speech->startSpeech();
 }
 
 void CVoyantaCtrl::getTimeForSpeechStop()
 {
     // Whole seconds: a recording of 2.9 s counts 2. Without a start there is
     // no length.
-    m_speechSeconds = m_speechClock.isValid() ? int(m_speechClock.elapsed() / 1000) : 0;
-    qCDebug(lcVoice).noquote() << "CVoyantaCtrl::getTimeForSpeechStop-->>seconds:" << m_speechSeconds;
+    m_voice->m_speechSeconds = m_voice->m_speechClock.isValid() ? int(m_voice->m_speechClock.elapsed() / 1000) : 0;
+    qCDebug(lcVoice).noquote() << "CVoyantaCtrl::getTimeForSpeechStop-->>seconds:" << m_voice->m_speechSeconds;
 }
 
 void CVoyantaCtrl::stopSpeech()
 {
     // The length is the one the last getTimeForSpeechStop() measured.
-    const QString path = m_speech->stopSpeech();
+    const QString path = m_shell->m_speech->stopSpeech();
     // Without a recorded file there is no clip: nothing is sent or stored.
     if (path.isEmpty()) {
         qCDebug(lcVoice).noquote() << "CVoyantaCtrl::stopSpeech-->>no recorded file, nothing sent fail";
         return;
     }
-    m_msgManage->sendMsgforSpeechRequest(m_appNet, path, m_speechSeconds);
+    m_shell->m_msgManage->sendMsgforSpeechRequest(m_shell->m_appNet, path, m_voice->m_speechSeconds);
 }
 
 void CVoyantaCtrl::playSpeech(QString File_Path_new)
 {
-    m_speech->playSpeech(File_Path_new);
+    m_shell->m_speech->playSpeech(File_Path_new);
 }
 
 void CVoyantaCtrl::voyantaRegisterSourceCallBack(int source)
@@ -61,7 +63,7 @@ void CVoyantaCtrl::voyantaRegisterSourceCallBack(int source)
     Q_UNUSED(source);
     app_source_t* handle = nullptr;
     app_source_attach(&handle);
-    m_audioSource.storeRelease(handle);
+    m_voice->m_audioSource.storeRelease(handle);
     if (!handle) {
         qCDebug(lcVoice).noquote() << "CVoyantaCtrl::voyantaRegisterSourceCallBack-->>app_source_attach fail";
         return;
@@ -79,7 +81,7 @@ void CVoyantaCtrl::voyantaSource_callback(int source, int action)
     // Actions 0 and 1 are mirrored back; 2 and anything else get no answer.
     if (action != 0 && action != 1)
         return;
-    app_source_t* handle = m_audioSource.loadAcquire();
+    app_source_t* handle = m_voice->m_audioSource.loadAcquire();
     if (!handle)
         return;
     app_source_interrupt_action_result(handle, kVoyantaSource, action, 0);

@@ -1,6 +1,6 @@
 #include "CVoyantaLib.h"
 
-#include "CVoyantaCtrl.h"
+#include "VoyantaExport.h"
 
 #include <QThread>
 

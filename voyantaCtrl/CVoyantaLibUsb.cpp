@@ -9,7 +9,7 @@
 // callbacks are called inside mh_item_foreach before it returns.
 #include "CVoyantaLib.h"
 
-#include "CVoyantaCtrl.h"
+#include "VoyantaExport.h"
 
 #include <QMetaObject>
 

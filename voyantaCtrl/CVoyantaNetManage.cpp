@@ -1,6 +1,6 @@
 #include "CVoyantaNetManage.h"
 
-#include "CVoyantaCtrl.h"
+#include "VoyantaExport.h"
 
 #include <algorithm>
 #include <cstring>

@@ -565,8 +565,9 @@ void TestChatCtrl::dataUsagePushes()
     Net::push(APP_NET_MQTT_FLOW_WARNING, {"x"});
     QVERIFY(reminded.wait());
     QVERIFY(settle());
-    QCOMPARE(flow, 1);
+    // The usage answer the warning asked for is stored (unasked, it is not).
     QVERIFY(requestCalls().contains("app_net_flow_query_request"));
+    QCOMPARE(m_ctrl->getConfValue(CVoyantaCtrl::CONF_CURRENT_FLOW), QStringLiteral("512.0MB"));
     QVERIFY(m_log->contains("flow warning------------------->"));
 
     Net::push(APP_NET_MQTT_FLOW_LIMIT, {"x"});

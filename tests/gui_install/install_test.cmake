@@ -22,10 +22,11 @@ endforeach()
 if(EXISTS ${prefix}/include/voyanta/platform/sim)
   message(FATAL_ERROR "the stand-ins' control headers are for tests only and must not be installed")
 endif()
-# Of the plug-in's own headers only the controller's is an interface.
+# Of the plug-in's own headers only the controller's and its export macro's
+# are an interface.
 file(GLOB _ctrl_headers RELATIVE ${prefix}/include/voyanta ${prefix}/include/voyanta/*.h)
-if(NOT _ctrl_headers STREQUAL "CVoyantaCtrl.h")
-  message(FATAL_ERROR "installed plug-in headers: ${_ctrl_headers}; only CVoyantaCtrl.h belongs there")
+if(NOT _ctrl_headers STREQUAL "CVoyantaCtrl.h;VoyantaExport.h")
+  message(FATAL_ERROR "installed plug-in headers: ${_ctrl_headers}; only CVoyantaCtrl.h and VoyantaExport.h belong there")
 endif()
 
 # A host project of an integrator, built for the same target as the package

@@ -1,0 +1,7 @@
+// What the host and the platform reach in this library: the entry points, the
+// callbacks the platform finds by name and the controller class. Everything
+// else is hidden (the build's default visibility), so that no other library
+// of the HMI process can interpose the internals.
+#pragma once
+
+#define VOYANTA_CTRL_EXPORT __attribute__((visibility("default")))
