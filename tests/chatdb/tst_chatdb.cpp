@@ -105,6 +105,9 @@ private slots:
 
 private:
     void openFriend(const QString& id, const QString& name = "Friend");
+    // The manager started again, with another connection holding the
+    // database's write lock while it starts when `held`.
+    void restart(bool held);
 
     std::unique_ptr<VoyantaTestRoot> m_root;
     std::unique_ptr<VoyantaLogCapture> m_log;
@@ -464,6 +467,45 @@ void TestChatDb::conversationListSameAsGrouping()
     QCOMPARE(shownConversations(m_manage).size(), 1);
 }
 
+namespace {
+
+const char kSummaryTriggers[] =
+    "select count(*) from sqlite_master where type='trigger' and name like 'msgListSummary%'";
+
+// Three conversations of two rows, the older one unread; the manager stopped
+// and `statements` run on the file.
+bool storeConversationsThenRun(Db& db, const QStringList& statements)
+{
+    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+    for (const QString id : {"10002", "10003", "20001"}) {
+        db.insertIcon(id, id, "nick " + id, "", id.startsWith('2') ? "3" : "1");
+        if (!db.insertMsg(id, "1", base, "old " + id, "1", "1")
+            || !db.insertMsg(id, "1", base.addSecs(id.toInt() % 100), "new " + id))
+            return false;
+    }
+    CVoyantaMsgManage::destroyInstance();
+    for (const QString& statement : statements) {
+        if (!db.exec(statement)) {
+            qWarning("refused: %s", qPrintable(statement));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TestChatDb::restart(bool held)
+{
+    CVoyantaMsgManage::destroyInstance();
+    if (held)
+        QVERIFY(m_db->exec("begin immediate"));
+    m_log->clear();
+    m_manage = CVoyantaMsgManage::instance();
+    if (held)
+        QVERIFY(m_db->exec("commit"));
+}
+
 // A file of an earlier version has no summary, and one that lost a part of
 // it cannot be trusted: the start makes it again from the history. When
 // another process holds the file then, the list is read from the history
@@ -493,35 +535,19 @@ void TestChatDb::conversationSummaryMadeAtStart()
 {
     QFETCH(QStringList, damage);
     QFETCH(bool, locked);
-    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
-    for (const QString id : {"10002", "10003", "20001"}) {
-        m_db->insertIcon(id, id, "nick " + id, "", id.startsWith('2') ? "3" : "1");
-        QVERIFY(m_db->insertMsg(id, "1", base, "old " + id, "1", "1"));
-        QVERIFY(m_db->insertMsg(id, "1", base.addSecs(id.toInt() % 100), "new " + id));
-    }
-    CVoyantaMsgManage::destroyInstance();
-    for (const QString& statement : damage)
-        QVERIFY2(m_db->exec(statement), qPrintable(statement));
-    const QString summaryTriggers =
-        "select count(*) from sqlite_master where type='trigger' and name like 'msgListSummary%'";
+    QVERIFY(storeConversationsThenRun(*m_db, damage));
     const QString failure = "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create msgListSummary false!!! "
                             "the conversation list reads the history";
-    if (locked)
-        QVERIFY(m_db->exec("begin immediate"));
-    m_log->clear();
-    m_manage = CVoyantaMsgManage::instance();
+    restart(locked);
     if (locked) {
-        QVERIFY(m_db->exec("commit"));
         QVERIFY(m_log->contains(failure));
-        QCOMPARE(m_db->scalar(summaryTriggers), QString("0"));
+        QCOMPARE(m_db->scalar(kSummaryTriggers), QString("0"));
         QVERIFY(m_db->exec("update msgListTable set unread='0' where id='10003'"));
         QCOMPARE(shownConversations(m_manage), groupedConversations(*m_db));
-        CVoyantaMsgManage::destroyInstance();
-        m_log->clear();
-        m_manage = CVoyantaMsgManage::instance();
+        restart(false);
     }
     QVERIFY(m_log->logs("voyanta.msg").filter("false").isEmpty());
-    QCOMPARE(m_db->scalar(summaryTriggers), QString("4"));
+    QCOMPARE(m_db->scalar(kSummaryTriggers), QString("4"));
     QCOMPARE(shownConversations(m_manage), groupedConversations(*m_db));
     QCOMPARE(shownConversations(m_manage).size(), 3);
 }
@@ -574,54 +600,36 @@ void TestChatDb::schemaVersionAtOpen()
     QFETCH(QStringList, before);
     QFETCH(bool, locked);
     QFETCH(QString, version);
-    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
-    for (const QString id : {"10002", "10003", "20001"}) {
-        m_db->insertIcon(id, id, "nick " + id, "", id.startsWith('2') ? "3" : "1");
-        QVERIFY(m_db->insertMsg(id, "1", base, "old " + id, "1", "1"));
-        QVERIFY(m_db->insertMsg(id, "1", base.addSecs(id.toInt() % 100), "new " + id));
-    }
     QVERIFY(m_db->exec("insert into contactsListTable (id,uid,name,phone,userid,isuser,pinyin,isletter) "
                        "values('1','u1','Li Lei','13800000001','10002','1','lilei','0')"));
     QVERIFY(m_db->exec("insert into contactsMsgListTable (userid,name,phone,date,content,status) "
                        "values('10002','Li Lei','13800000001','20240101120000','sms text','1')"));
-    CVoyantaMsgManage::destroyInstance();
-    for (const QString& statement : before)
-        QVERIFY2(m_db->exec(statement), qPrintable(statement));
+    QVERIFY(storeConversationsThenRun(*m_db, before));
     const QStringList rows = userTableRows(*m_db);
-    const QString summaryTriggers =
-        "select count(*) from sqlite_master where type='trigger' and name like 'msgListSummary%'";
 
-    if (locked)
-        QVERIFY(m_db->exec("begin immediate"));
-    m_log->clear();
-    m_manage = CVoyantaMsgManage::instance();
+    restart(locked);
     if (locked) {
-        QVERIFY(m_db->exec("commit"));
         QVERIFY(m_log->contains("CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema not brought to version 1, "
                                 "tried again at the next open false!!!"));
         QCOMPARE(m_db->scalar("pragma user_version"), QString("0"));
-        QCOMPARE(m_db->scalar(summaryTriggers), QString("0"));
+        QCOMPARE(m_db->scalar(kSummaryTriggers), QString("0"));
         // Made before the writes kept meanwhile go in.
         QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
         QCOMPARE(m_db->scalar("pragma user_version"), QString("1"));
-        CVoyantaMsgManage::destroyInstance();
-        m_log->clear();
-        m_manage = CVoyantaMsgManage::instance();
+        restart(false);
     } else {
         QVERIFY2(m_log->logs("voyanta.msg").filter("false").isEmpty(), qPrintable(m_log->logs("voyanta.msg").join('\n')));
     }
     QCOMPARE(m_db->scalar("pragma user_version"), version);
     QCOMPARE(userTableRows(*m_db), rows);
-    QCOMPARE(m_db->scalar(summaryTriggers), QString("4"));
+    QCOMPARE(m_db->scalar(kSummaryTriggers), QString("4"));
     QCOMPARE(shownConversations(m_manage), groupedConversations(*m_db));
     if (version == "7") {
         QVERIFY(m_log->contains("schema version 7 is not one this code knows (its own is 1), opened as it is"));
         QVERIFY(m_db->exec("pragma user_version=1"));
     } else {
         // The next start has nothing to bring.
-        CVoyantaMsgManage::destroyInstance();
-        m_log->clear();
-        m_manage = CVoyantaMsgManage::instance();
+        restart(false);
         QCOMPARE(m_log->logs("voyanta.msg").filter("schema"), QStringList());
     }
     QVERIFY(m_db->exec("delete from contactsListTable"));
