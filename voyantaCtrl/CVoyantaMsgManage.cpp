@@ -56,6 +56,11 @@ const std::vector<TableLayout>& tableLayouts()
     return layouts;
 }
 
+// The schema this code writes, kept in the file's PRAGMA user_version.
+// Version 0 is a file made before the schema had a version (with all, some
+// or none of its tables, its summary there, stale or missing) or an empty one.
+const int kSchemaVersion = 1;
+
 // Indexes for the statements that run on every push and every list read
 // (the newest message of a conversation and its unread rows) and at start.
 const char* const kMsgIndexes[] = {
@@ -156,6 +161,15 @@ const char kConversationListFromHistory[] = VOYANTA_CONVERSATIONS
 #undef VOYANTA_NEWEST_ROW
 #undef VOYANTA_CONVERSATIONS
 
+// The summary, its triggers and its rows made anew from the history.
+QStringList summarySetup()
+{
+    QStringList setup;
+    for (const char* statement : kSummarySetup)
+        setup << QString::fromLatin1(statement);
+    return setup;
+}
+
 } // namespace
 
 CVoyantaMsgManage* CVoyantaMsgManage::s_instance = nullptr;
@@ -202,7 +216,22 @@ bool CVoyantaMsgManage::creatMsgTableIfNoHave()
     m_tablesReady = false;
     if (!databaseUsable())
         openDatabase();
+    // The four tables at every start, before the steps that build on them:
+    // another writer of the file may have dropped one.
+    if (!createMissingTables())
+        return false;
+    // A step not made now is made at the next open, or before the kept
+    // writes go in; this run's writes do not wait for it.
+    m_schemaCurrent = upgradeSchema();
+    // Other writers share the file whatever its version: the summary is
+    // checked against the history at every start.
+    m_summaryReady = ensureConversationSummary();
+    m_tablesReady = true;
+    return true;
+}
 
+bool CVoyantaMsgManage::createMissingTables()
+{
     for (const TableLayout& table : tableLayouts()) {
         int exists = 0;
         qor_is_db_table_exist(mDB, 0, table.name, &exists);
@@ -222,15 +251,72 @@ bool CVoyantaMsgManage::creatMsgTableIfNoHave()
             return false;
         }
     }
-
-    for (const char* statement : kMsgIndexes) {
-        if (dbWrite(QString::fromLatin1(statement)) != 0)
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create index false"
-                                     << statement;
-    }
-    m_summaryReady = ensureConversationSummary();
-    m_tablesReady = true;
     return true;
+}
+
+// ---- schema versions ---------------------------------------------------------
+
+bool CVoyantaMsgManage::readSchemaVersion(int* version)
+{
+    if (dbRead(QStringLiteral("PRAGMA user_version")) != 0 || dbRows() != 1 || dbColumns() != 1)
+        return false;
+    bool ok = false;
+    *version = cellText(mDB->result, 1).toInt(&ok);
+    return ok;
+}
+
+bool CVoyantaMsgManage::upgradeSchema()
+{
+    int version = 0;
+    if (!readSchemaVersion(&version)) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema version cannot be read,"
+                                 << "tried again at the next open false!!!";
+        return false;
+    }
+    if (version < 0 || version > kSchemaVersion) {
+        // Written by a later version of this code (an update taken back):
+        // nothing of it is undone, so its rows stay and so does what its own
+        // steps made, for when it comes back.
+        qCDebug(lcMsg).noquote() << QStringLiteral("CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema version %1 "
+                                                   "is not one this code knows (its own is %2), opened as it is")
+                                        .arg(version)
+                                        .arg(kSchemaVersion);
+        return true;
+    }
+    // Each step from the stored version on, in turn. A new version adds its
+    // step as the case of the version before it and raises kSchemaVersion.
+    switch (version) {
+    case 0:
+        if (!upgradeToVersion1())
+            return false;
+        Q_FALLTHROUGH();
+    case kSchemaVersion:
+        break;
+    }
+    return true;
+}
+
+bool CVoyantaMsgManage::runSchemaStep(int version, const QStringList& statements)
+{
+    if (writeInTransaction(statements + QStringList{QStringLiteral("PRAGMA user_version=%1").arg(version)}) != 0) {
+        qCDebug(lcMsg).noquote() << QStringLiteral("CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema not brought "
+                                                   "to version %1, tried again at the next open false!!!")
+                                        .arg(version);
+        return false;
+    }
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema brought to version" << version;
+    return true;
+}
+
+// Version 1: the schema as it stood before it had a version. Its tables are
+// there already; the indexes of the list reads and the conversation summary,
+// made anew from the history, complete it.
+bool CVoyantaMsgManage::upgradeToVersion1()
+{
+    QStringList statements;
+    for (const char* statement : kMsgIndexes)
+        statements << QString::fromLatin1(statement);
+    return runSchemaStep(1, statements + summarySetup());
 }
 
 QStringList CVoyantaMsgManage::wholeHistoryDeletion(const QString& statement) const
@@ -265,12 +351,9 @@ bool CVoyantaMsgManage::ensureConversationSummary()
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>msgListSummary differs from"
                                  << "the history, made again";
     }
-    // Missing, incomplete (a file of an earlier version, a half-made set)
-    // or untrue: made again whole from the history, in one transaction.
-    QStringList setup;
-    for (const char* statement : kSummarySetup)
-        setup << QString::fromLatin1(statement);
-    if (writeInTransaction(setup) != 0) {
+    // Missing, incomplete (dropped by another writer, a half-made set) or
+    // untrue: made again whole from the history, in one transaction.
+    if (writeInTransaction(summarySetup()) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create msgListSummary false!!!"
                                  << "the conversation list reads the history";
         return false;

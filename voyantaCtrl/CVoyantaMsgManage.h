@@ -265,6 +265,20 @@ private:
     // stored; empty when none is.
     QString pendingMessageDate(const QString& conversationId) const;
     int runCleaning();
+    // ---- schema (CVoyantaMsgManage.cpp) ----
+    // Makes the four tables that are missing, in their order; false at the
+    // first that cannot be made.
+    bool createMissingTables();
+    // Runs the steps from the stored schema version (PRAGMA user_version)
+    // to this code's; true when the database is at it, or at a version this
+    // code does not know (opened as it is).
+    bool upgradeSchema();
+    // The stored schema version; false when it cannot be read.
+    bool readSchemaVersion(int* version);
+    // One step: `statements`, then the version it reaches, in one
+    // transaction; the version stays where it was when any of it fails.
+    bool runSchemaStep(int version, const QStringList& statements);
+    bool upgradeToVersion1();
     // Makes the conversation list's summary table and its triggers when any
     // of them is missing; false when it could not.
     bool ensureConversationSummary();
@@ -314,6 +328,8 @@ private:
     class QTimer* m_storageRetry = nullptr;
     bool m_storageFailing = false;
     bool m_tablesReady = false;
+    // The schema is at this code's version (or one it does not know).
+    bool m_schemaCurrent = false;
     // The conversation summary exists and its triggers keep it.
     bool m_summaryReady = false;
     bool m_cleaningPending = false;

@@ -222,6 +222,9 @@ void CVoyantaMsgManage::retryStorage()
             m_storageRetry->start(storageRetryMs());
             return;
         }
+    } else if (!m_schemaCurrent) {
+        // The schema steps go before the writes kept meanwhile.
+        m_schemaCurrent = upgradeSchema();
     }
     // A kept cleaning came before every write kept after it.
     if (m_cleaningPending && runCleaning() != 0) {

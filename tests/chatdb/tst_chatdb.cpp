@@ -66,6 +66,8 @@ private slots:
     void conversationListSameAsGrouping();
     void conversationSummaryMadeAtStart_data();
     void conversationSummaryMadeAtStart();
+    void schemaVersionAtOpen_data();
+    void schemaVersionAtOpen();
     void openAndPage_data();
     void openAndPage();
     void openWithoutDirectoryRow();
@@ -103,6 +105,9 @@ private slots:
 
 private:
     void openFriend(const QString& id, const QString& name = "Friend");
+    // The manager started again, with another connection holding the
+    // database's write lock while it starts when `held`.
+    void restart(bool held);
 
     std::unique_ptr<VoyantaTestRoot> m_root;
     std::unique_ptr<VoyantaLogCapture> m_log;
@@ -161,6 +166,7 @@ void TestChatDb::tableCreation()
             names << row.value(1);
         QCOMPARE(names.join(','), table.second);
     }
+    QCOMPARE(m_db->scalar("pragma user_version"), QString("1"));
     // Indexes for the newest message and the unread count of a conversation.
     const QString indexes = m_db->query("select group_concat(sql, ' | ') from sqlite_master where type='index' "
                                         "and tbl_name='msgListTable'")
@@ -461,6 +467,45 @@ void TestChatDb::conversationListSameAsGrouping()
     QCOMPARE(shownConversations(m_manage).size(), 1);
 }
 
+namespace {
+
+const char kSummaryTriggers[] =
+    "select count(*) from sqlite_master where type='trigger' and name like 'msgListSummary%'";
+
+// Three conversations of two rows, the older one unread; the manager stopped
+// and `statements` run on the file.
+bool storeConversationsThenRun(Db& db, const QStringList& statements)
+{
+    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+    for (const QString id : {"10002", "10003", "20001"}) {
+        db.insertIcon(id, id, "nick " + id, "", id.startsWith('2') ? "3" : "1");
+        if (!db.insertMsg(id, "1", base, "old " + id, "1", "1")
+            || !db.insertMsg(id, "1", base.addSecs(id.toInt() % 100), "new " + id))
+            return false;
+    }
+    CVoyantaMsgManage::destroyInstance();
+    for (const QString& statement : statements) {
+        if (!db.exec(statement)) {
+            qWarning("refused: %s", qPrintable(statement));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TestChatDb::restart(bool held)
+{
+    CVoyantaMsgManage::destroyInstance();
+    if (held)
+        QVERIFY(m_db->exec("begin immediate"));
+    m_log->clear();
+    m_manage = CVoyantaMsgManage::instance();
+    if (held)
+        QVERIFY(m_db->exec("commit"));
+}
+
 // A file of an earlier version has no summary, and one that lost a part of
 // it cannot be trusted: the start makes it again from the history. When
 // another process holds the file then, the list is read from the history
@@ -490,37 +535,105 @@ void TestChatDb::conversationSummaryMadeAtStart()
 {
     QFETCH(QStringList, damage);
     QFETCH(bool, locked);
-    const QDateTime base = QDateTime::currentDateTime().addDays(-1);
-    for (const QString id : {"10002", "10003", "20001"}) {
-        m_db->insertIcon(id, id, "nick " + id, "", id.startsWith('2') ? "3" : "1");
-        QVERIFY(m_db->insertMsg(id, "1", base, "old " + id, "1", "1"));
-        QVERIFY(m_db->insertMsg(id, "1", base.addSecs(id.toInt() % 100), "new " + id));
-    }
-    CVoyantaMsgManage::destroyInstance();
-    for (const QString& statement : damage)
-        QVERIFY2(m_db->exec(statement), qPrintable(statement));
-    const QString summaryTriggers =
-        "select count(*) from sqlite_master where type='trigger' and name like 'msgListSummary%'";
+    QVERIFY(storeConversationsThenRun(*m_db, damage));
     const QString failure = "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create msgListSummary false!!! "
                             "the conversation list reads the history";
-    if (locked)
-        QVERIFY(m_db->exec("begin immediate"));
-    m_log->clear();
-    m_manage = CVoyantaMsgManage::instance();
+    restart(locked);
     if (locked) {
-        QVERIFY(m_db->exec("commit"));
         QVERIFY(m_log->contains(failure));
-        QCOMPARE(m_db->scalar(summaryTriggers), QString("0"));
+        QCOMPARE(m_db->scalar(kSummaryTriggers), QString("0"));
         QVERIFY(m_db->exec("update msgListTable set unread='0' where id='10003'"));
         QCOMPARE(shownConversations(m_manage), groupedConversations(*m_db));
-        CVoyantaMsgManage::destroyInstance();
-        m_log->clear();
-        m_manage = CVoyantaMsgManage::instance();
+        restart(false);
     }
     QVERIFY(m_log->logs("voyanta.msg").filter("false").isEmpty());
-    QCOMPARE(m_db->scalar(summaryTriggers), QString("4"));
+    QCOMPARE(m_db->scalar(kSummaryTriggers), QString("4"));
     QCOMPARE(shownConversations(m_manage), groupedConversations(*m_db));
     QCOMPARE(shownConversations(m_manage).size(), 3);
+}
+
+namespace {
+
+// Every row of the four tables (and of none that is missing), in row order.
+QStringList userTableRows(Db& db)
+{
+    QStringList rows;
+    for (const char* table : {"iconListTable", "msgListTable", "contactsListTable", "contactsMsgListTable"}) {
+        for (const QStringList& row : db.query(QStringLiteral("select * from %1 order by rowid").arg(table)))
+            rows << QLatin1String(table) + ": " + row.join('|');
+    }
+    return rows;
+}
+
+} // namespace
+
+// A file of before the schema had a version (0), as that code left it or
+// with a part of it gone, opens at version 1 with every row kept. Held by
+// another connection at the start, it stays at 0 until it can be written.
+// A version this code does not know is opened as it is.
+void TestChatDb::schemaVersionAtOpen_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("version");
+    const QStringList noSummary = {"drop trigger msgListSummary_insert", "drop trigger msgListSummary_delete",
+                                   "drop trigger msgListSummary_read", "drop trigger msgListSummary_move",
+                                   "drop table msgListSummary"};
+    const QStringList unversioned = {"pragma user_version=0"};
+    QTest::newRow("version 0, whole") << unversioned << false << "1";
+    QTest::newRow("version 0, no summary") << unversioned + noSummary << false << "1";
+    QTest::newRow("version 0, a trigger missing, the summary stale")
+        << unversioned + QStringList{"drop trigger msgListSummary_insert",
+                                     "insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,"
+                                     "fromid,fromicon,status,displaytime) values('20991231235959110003','10003','1',"
+                                     "'20991231235959','late','','1','1','10003','','0','1')"}
+        << false << "1";
+    QTest::newRow("version 0, no summary, no contacts tables")
+        << unversioned + noSummary + QStringList{"drop table contactsListTable", "drop table contactsMsgListTable"}
+        << false << "1";
+    QTest::newRow("version 0, no summary, held by another connection") << unversioned + noSummary << true << "1";
+    QTest::newRow("version 7") << QStringList{"pragma user_version=7"} << false << "7";
+}
+
+void TestChatDb::schemaVersionAtOpen()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, locked);
+    QFETCH(QString, version);
+    QVERIFY(m_db->exec("insert into contactsListTable (id,uid,name,phone,userid,isuser,pinyin,isletter) "
+                       "values('1','u1','Li Lei','13800000001','10002','1','lilei','0')"));
+    QVERIFY(m_db->exec("insert into contactsMsgListTable (userid,name,phone,date,content,status) "
+                       "values('10002','Li Lei','13800000001','20240101120000','sms text','1')"));
+    QVERIFY(storeConversationsThenRun(*m_db, before));
+    const QStringList rows = userTableRows(*m_db);
+
+    restart(locked);
+    if (locked) {
+        QVERIFY(m_log->contains("CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema not brought to version 1, "
+                                "tried again at the next open false!!!"));
+        QCOMPARE(m_db->scalar("pragma user_version"), QString("0"));
+        QCOMPARE(m_db->scalar(kSummaryTriggers), QString("0"));
+        // Made before the writes kept meanwhile go in.
+        QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+        QCOMPARE(m_db->scalar("pragma user_version"), QString("1"));
+        restart(false);
+    } else {
+        QVERIFY2(m_log->logs("voyanta.msg").filter("false").isEmpty(), qPrintable(m_log->logs("voyanta.msg").join('\n')));
+    }
+    QCOMPARE(m_db->scalar("pragma user_version"), version);
+    QCOMPARE(userTableRows(*m_db), rows);
+    QCOMPARE(m_db->scalar(kSummaryTriggers), QString("4"));
+    QCOMPARE(shownConversations(m_manage), groupedConversations(*m_db));
+    if (version == "7") {
+        QVERIFY(m_log->contains("schema version 7 is not one this code knows (its own is 1), opened as it is"));
+        QVERIFY(m_db->exec("pragma user_version=1"));
+    } else {
+        // The next start has nothing to bring.
+        restart(false);
+        QCOMPARE(m_log->logs("voyanta.msg").filter("schema"), QStringList());
+    }
+    QVERIFY(m_db->exec("delete from contactsListTable"));
+    QVERIFY(m_db->exec("delete from contactsMsgListTable"));
 }
 
 void TestChatDb::openAndPage_data()

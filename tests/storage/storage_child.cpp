@@ -13,6 +13,8 @@
 //                                             (groups, then friends), counting
 //                                             database writes only; "done"
 //   voyanta_storage_child --contacts N        the same for a contacts sync; "done"
+//   voyanta_storage_child --start N           the start itself, counting database
+//                                             writes only; "done" when it got through
 //
 // VOYANTA_ROOT names the root.
 #include <QCoreApplication>
@@ -79,9 +81,19 @@ int main(int argc, char** argv)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    const bool startOnly = args.value(1) == QLatin1String("--start");
+    if (startOnly) {
+        g_countSaves = false;
+        g_killAt = args.value(2).toInt();
+    }
     CreateAppControl(nullptr, QStringLiteral("voyantaCtrl"), nullptr, nullptr);
     CVoyantaCtrl* ctrl = CMultileton<CVoyantaCtrl>::instance();
     emitLine("ready");
+    if (startOnly) {
+        g_killAt = 0;
+        emitLine("done");
+        return 0;
+    }
     if (args.value(1) == QLatin1String("--clean")) {
         g_killAt = args.value(2).toInt();
         ctrl->hmi_clean_user_data();

@@ -124,6 +124,7 @@ private slots:
     void userSwitchRefusedFinishedAtStart();
     void refreshKilledAtEachWrite_data();
     void refreshKilledAtEachWrite();
+    void upgradeKilledAtEachWrite();
 
 private:
     QString dbDir() const { return m_root->filePath("/var/database"); }
@@ -468,8 +469,9 @@ void TestStorage::notADatabase()
     QFile kept(aside);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), garbage);
-    // A fresh database in its place, working.
+    // A fresh database in its place, of this code's schema, working.
     QVERIFY(!m_manage->isStorageFailing());
+    QCOMPARE(SqliteReader(dbPath()).value(QStringLiteral("pragma user_version")), QStringLiteral("1"));
     push(3, QStringLiteral("fresh-"));
     QCOMPARE(m_manage->pendingWriteCount(), 0);
     QCOMPARE(stored(QStringLiteral("fresh-")), numbered(QStringLiteral("fresh-"), 3));
@@ -645,11 +647,12 @@ struct KilledRun
 
 // Starts a fresh root in `dir` once (idle), hands it to `prepare`, then runs
 // the child with `mode` killed before its write `at` and, when it was
-// killed, starts the root once more as the restart. A failed check (of the
-// folder or in `prepare`) ends the run early: the caller looks at
-// QTest::currentTestFailed() before `run`.
+// killed, hands the root to `afterKill` (when given) and starts it once more
+// as the restart. A failed check (of the folder or in `prepare`) ends the
+// run early: the caller looks at QTest::currentTestFailed() before `run`.
 void runKilledAt(const QTemporaryDir& dir, const QString& mode, int at,
-                 const std::function<void(const QString& root)>& prepare, KilledRun* run)
+                 const std::function<void(const QString& root)>& prepare, KilledRun* run,
+                 const std::function<void(const QString& root)>& afterKill = {})
 {
     QVERIFY(dir.isValid());
     run->root = dir.path();
@@ -658,8 +661,25 @@ void runKilledAt(const QTemporaryDir& dir, const QString& mode, int at,
     if (QTest::currentTestFailed())
         return;
     run->lines = runChild(run->root, {mode, QString::number(at)}, &run->killed);
-    if (run->killed)
-        runChild(run->root, {QStringLiteral("--idle")}, nullptr);
+    if (!run->killed)
+        return;
+    if (afterKill)
+        afterKill(run->root);
+    runChild(run->root, {QStringLiteral("--idle")}, nullptr);
+}
+
+// Every row of the four user tables under `root`, in row order.
+QStringList userTableRows(const QString& root)
+{
+    SqliteReader db(databaseOf(root));
+    QStringList rows;
+    for (const char* table : {"msgListTable", "iconListTable", "contactsListTable", "contactsMsgListTable"}) {
+        QVector<QStringList> cells;
+        db.query(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)), {}, &cells);
+        for (const QStringList& row : qAsConst(cells))
+            rows << QLatin1String(table) + QStringLiteral(": ") + row.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 } // namespace
@@ -697,6 +717,7 @@ void TestStorage::cleaningKilledAtEachWrite()
                                                       .arg(counts.join(QLatin1Char(',')), names.join(QLatin1Char(',')))));
         finished += cleaned ? 1 : 0;
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/var/database/voyanta.cleaning")));
+        QCOMPARE(SqliteReader(databaseOf(root)).value(QStringLiteral("pragma user_version")), QStringLiteral("1"));
     }
     qInfo("cleaning killed at each of its %d writes: %d finished at the next start, the others not yet begun",
           killedRuns, finished);
@@ -763,6 +784,7 @@ void TestStorage::userSwitchRefusedFinishedAtStart()
     runChild(root, {QStringLiteral("--idle")}, nullptr);
     QCOMPARE(userTableCounts(root), QStringList({"0", "0", "0", "0"}));
     QVERIFY(!QFileInfo::exists(marker));
+    QCOMPARE(SqliteReader(databaseOf(root)).value(QStringLiteral("pragma user_version")), QStringLiteral("1"));
     // The switch removed no account name; the new user is first.
     QCOMPARE(accountName(root, 0), QStringLiteral("zhangwei"));
     QCOMPARE(accountName(root, 1), QStringLiteral("alice"));
@@ -814,6 +836,62 @@ void TestStorage::refreshKilledAtEachWrite()
     qInfo("%s killed at each of its %d writes: old content %d times, the whole new one %d times", qPrintable(mode),
           int(states.size()), int(states.size()) - replaced, replaced);
     QVERIFY(!states.isEmpty());
+}
+
+void TestStorage::upgradeKilledAtEachWrite()
+{
+    // A file of before the schema had a version, without the conversation
+    // summary (what an earlier release left), its start killed before each
+    // of its writes in turn: the rows are all there and the version is 0 or
+    // 1, the summary made with it; the next start makes it 1.
+    const char* const unversioned = "pragma user_version=0;"
+                                    "drop trigger msgListSummary_insert; drop trigger msgListSummary_delete;"
+                                    "drop trigger msgListSummary_read; drop trigger msgListSummary_move;"
+                                    "drop table msgListSummary;";
+    const QString summaryParts = QStringLiteral("select count(*) from sqlite_master where name like 'msgListSummary%'");
+    QStringList rows;
+    int killedRuns = 0;
+    int upgradedBeforeKill = 0;
+    for (int at = 1; at < 40; ++at) {
+        const QTemporaryDir dir(m_root->path() + QStringLiteral("/upgrade-XXXXXX"));
+        KilledRun run;
+        runKilledAt(
+            dir, QStringLiteral("--start"), at,
+            [&](const QString& root) {
+                QVERIFY(fillTables(databaseOf(root)));
+                QVERIFY(execSql(databaseOf(root), unversioned));
+                rows = userTableRows(root);
+            },
+            &run,
+            [&](const QString& root) {
+                SqliteReader db(databaseOf(root));
+                const QString version = db.value(QStringLiteral("pragma user_version"));
+                const QString parts = db.value(summaryParts);
+                QVERIFY2((version == QLatin1String("0") && parts == QLatin1String("0"))
+                             || (version == QLatin1String("1") && parts == QLatin1String("5")),
+                         qPrintable(QStringLiteral("killed at write %1: version %2, %3 summary parts")
+                                        .arg(at)
+                                        .arg(version, parts)));
+                upgradedBeforeKill += version == QLatin1String("1") ? 1 : 0;
+                QCOMPARE(userTableRows(root), rows);
+            });
+        if (QTest::currentTestFailed())
+            return;
+        if (!run.killed) {
+            QVERIFY2(run.lines.contains(QStringLiteral("done")), qPrintable(run.lines.join(QLatin1Char('|'))));
+            break; // past the last write of the start
+        }
+        ++killedRuns;
+        SqliteReader db(databaseOf(run.root));
+        QCOMPARE(db.value(QStringLiteral("pragma user_version")), QStringLiteral("1"));
+        QCOMPARE(db.value(summaryParts), QStringLiteral("5"));
+        QCOMPARE(userTableRows(run.root), rows);
+    }
+    qInfo("start of an unversioned file killed at each of its %d writes: %d after the step, the rest brought to "
+          "version 1 at the next start",
+          killedRuns, upgradedBeforeKill);
+    QVERIFY(killedRuns > upgradedBeforeKill);
+    QVERIFY(upgradedBeforeKill > 0);
 }
 
 int main(int argc, char** argv)
