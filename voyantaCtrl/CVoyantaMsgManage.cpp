@@ -251,6 +251,11 @@ bool CVoyantaMsgManage::createMissingTables()
             return false;
         }
     }
+    for (const char* statement : kMsgIndexes) {
+        if (dbWrite(QString::fromLatin1(statement)) != 0)
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create index false"
+                                     << statement;
+    }
     return true;
 }
 
@@ -308,15 +313,12 @@ bool CVoyantaMsgManage::runSchemaStep(int version, const QStringList& statements
     return true;
 }
 
-// Version 1: the schema as it stood before it had a version. Its tables are
-// there already; the indexes of the list reads and the conversation summary,
-// made anew from the history, complete it.
+// Version 1: the schema as it stood before it had a version. Its tables and
+// indexes are there already (made at every start); the conversation summary,
+// made anew from the history, completes it.
 bool CVoyantaMsgManage::upgradeToVersion1()
 {
-    QStringList statements;
-    for (const char* statement : kMsgIndexes)
-        statements << QString::fromLatin1(statement);
-    return runSchemaStep(1, statements + summarySetup());
+    return runSchemaStep(1, summarySetup());
 }
 
 QStringList CVoyantaMsgManage::wholeHistoryDeletion(const QString& statement) const

@@ -266,8 +266,8 @@ private:
     QString pendingMessageDate(const QString& conversationId) const;
     int runCleaning();
     // ---- schema (CVoyantaMsgManage.cpp) ----
-    // Makes the four tables that are missing, in their order; false at the
-    // first that cannot be made.
+    // Makes the four tables that are missing, in their order (false at the
+    // first that cannot be made), and the indexes of the list reads.
     bool createMissingTables();
     // Runs the steps from the stored schema version (PRAGMA user_version)
     // to this code's; true when the database is at it, or at a version this
