@@ -17,6 +17,7 @@
 
 #include "CSettingMac.h"
 #include "CVoyantaSettingLib.h"
+#include "VoyantaCodes.h"
 #include "VoyantaItems.h"
 #include "VoyantaLog.h"
 #include "VoyantaSettings.h"
@@ -287,7 +288,8 @@ void CVoyantaCtrl::onBindAnswer(app_net_login_callback_message_id id, bool bind,
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << callBackName(id) << int(response_code) << text;
-    const bool done = response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1");
+    const bool done = response_code == APP_NET_HTTP_RESPONSE_SUCCESS
+                      && VoyantaCodes::decode<VoyantaCodes::BindAnswer>(text) == VoyantaCodes::BindAnswer::Done;
     VoyantaAnswerQueue::Request request;
     const AnswerOwner owner = takeAnswer(id, &request);
     if (owner == AnswerOwner::Earlier)

@@ -19,6 +19,7 @@
 #include "CVoyantaSendtoMobileLib.h"
 #include "CVoyantaSettingLib.h"
 #include "VoyantaAccountList.h"
+#include "VoyantaCodes.h"
 #include "VoyantaItems.h"
 #include "VoyantaLockSchedule.h"
 #include "VoyantaLog.h"
@@ -914,7 +915,8 @@ void CVoyantaCtrl::onLogoutResult(app_net_http_response_code response_code, void
 
 void CVoyantaCtrl::logoutResultDispose(QString type)
 {
-    if (type == QLatin1String("1") || type == QLatin1String("2")) {
+    if (const auto logout = VoyantaCodes::decode<VoyantaCodes::LogoutType>(type);
+        logout == VoyantaCodes::LogoutType::Manual || logout == VoyantaCodes::LogoutType::Automatic) {
         // Only the logout of the session that asked for it ends a session: a
         // late one must not log out the user who logged in since.
         if (m_logoutSession != m_session) {
@@ -929,7 +931,7 @@ void CVoyantaCtrl::logoutResultDispose(QString type)
         emit sig_isMaclistChanged();
         emit sig_isLogoutSuccess();
         LoginWithVin();
-    } else if (type == QLatin1String("0")) {
+    } else if (logout == VoyantaCodes::LogoutType::Background) {
         m_backstageLogin = false;
     }
 }
