@@ -15,6 +15,7 @@
 
 #include "CSettingMac.h"
 #include "CVoyantaSettingLib.h"
+#include "VoyantaCodes.h"
 #include "VoyantaItems.h"
 #include "VoyantaLog.h"
 
@@ -274,7 +275,8 @@ void CVoyantaCtrl::Binding::onBindAnswer(app_net_login_callback_message_id id, b
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << callBackName(id) << int(response_code) << text;
-    const bool done = response_code == APP_NET_HTTP_RESPONSE_SUCCESS && text == QLatin1String("1");
+    const bool done = response_code == APP_NET_HTTP_RESPONSE_SUCCESS
+                      && VoyantaCodes::decode<VoyantaCodes::BindAnswer>(text) == VoyantaCodes::BindAnswer::Done;
     VoyantaAnswerQueue::Request request;
     const Sessions::AnswerOwner owner = q->m_sessions->takeAnswer(id, &request);
     if (owner == Sessions::AnswerOwner::Earlier)

@@ -25,6 +25,7 @@
 #include "CVoyantaSendtoMobileLib.h"
 #include "CVoyantaSettingLib.h"
 #include "VoyantaAccountList.h"
+#include "VoyantaCodes.h"
 #include "VoyantaItems.h"
 #include "VoyantaLockSchedule.h"
 #include "VoyantaLog.h"
@@ -920,7 +921,8 @@ void CVoyantaCtrl::Login::onLogoutResult(app_net_http_response_code response_cod
 
 void CVoyantaCtrl::Login::logoutResultDispose(QString type)
 {
-    if (type == QLatin1String("1") || type == QLatin1String("2")) {
+    if (const auto logout = VoyantaCodes::decode<VoyantaCodes::LogoutType>(type);
+        logout == VoyantaCodes::LogoutType::Manual || logout == VoyantaCodes::LogoutType::Automatic) {
         // Only the logout of the session that asked for it ends a session: a
         // late one must not log out the user who logged in since.
         if (q->m_sessions->m_logoutSession != q->m_sessions->m_session) {
@@ -935,7 +937,7 @@ void CVoyantaCtrl::Login::logoutResultDispose(QString type)
         emit q->sig_isMaclistChanged();
         emit q->sig_isLogoutSuccess();
         q->LoginWithVin();
-    } else if (type == QLatin1String("0")) {
+    } else if (logout == VoyantaCodes::LogoutType::Background) {
         m_backstageLogin = false;
     }
 }

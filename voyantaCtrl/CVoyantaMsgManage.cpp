@@ -509,8 +509,10 @@ QString CVoyantaMsgManage::shownSendStatus(const QString& status, const QString&
 {
     // A message of ours that an earlier run left sending has failed, also
     // while the table cannot be told so yet.
-    if (status == QLatin1String("1") && flag == QLatin1String("0") && unfinishedSendsKept())
-        return QStringLiteral("2");
+    using VoyantaCodes::decode;
+    if (decode<VoyantaCodes::SendState>(status) == VoyantaCodes::SendState::Sending
+        && decode<VoyantaCodes::Direction>(flag) == VoyantaCodes::Direction::Sent && unfinishedSendsKept())
+        return VoyantaCodes::encode(VoyantaCodes::SendState::Failed);
     return status;
 }
 

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "VoyantaCodes.h"
 #include "app_net.h"
 #include "qor.h"
 
@@ -219,9 +220,8 @@ private:
     // Display text of a stored "yyyyMMddhhmmss" date (today: "hh:mm").
     QString displayDate(QString date);
     // Frees list items that QML may still hold from its last copy.
-    // Builds and sends one message to the open conversation (text "1",
-    // voice "2", picture "3").
-    void sendToOpenConversation(app_net_t* net, const QString& type, const QString& text,
+    // Builds and sends one message to the open conversation.
+    void sendToOpenConversation(app_net_t* net, VoyantaCodes::MsgKind type, const QString& text,
                                 const QString& path, int seconds);
     int loadMoreMsg(bool friendConversation);
     // A message key no stored or waiting message has: time text, type and

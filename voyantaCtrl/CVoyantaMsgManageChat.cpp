@@ -5,12 +5,23 @@
 #include "CVoyantaMsg.h"
 #include "VoyantaItems.h"
 #include "VoyantaChatPush.h"
+#include "VoyantaCodes.h"
 #include "VoyantaLog.h"
 #include "VoyantaSettings.h"
 #include "VoyantaStamp.h"
 
 #include <QSet>
 #include <QTimer>
+
+using VoyantaCodes::decode;
+using VoyantaCodes::encode;
+using VoyantaCodes::Direction;
+using VoyantaCodes::DisplayTime;
+using VoyantaCodes::MsgKind;
+using VoyantaCodes::Placement;
+using VoyantaCodes::ReadState;
+using VoyantaCodes::SendState;
+using VoyantaCodes::UserType;
 
 namespace {
 
@@ -53,18 +64,21 @@ qint64 secondsBetweenStamps(const QString& earlier, const QString& later)
     return parseDate(earlier).secsTo(parseDate(later));
 }
 
-// One send request by the message's type ("1" text, "2" voice clip, "3"
-// picture); the caller gives each text in the encoding its request takes.
-// -1 for another type.
-int sendRequest(app_net_t* net, int kind, int target, const QString& type, const QByteArray& text,
+// One send request by the message's kind; the caller gives each text in the
+// encoding its request takes. -1 for an unknown kind.
+int sendRequest(app_net_t* net, int kind, int target, MsgKind msgKind, const QByteArray& text,
                 const QByteArray& path, int seconds, const QByteArray& key)
 {
-    if (type == QLatin1String("1"))
+    switch (msgKind) {
+    case MsgKind::Text:
         return app_net_send_text_message(net, kind, target, text.constData(), key.constData());
-    if (type == QLatin1String("2"))
+    case MsgKind::Voice:
         return app_net_send_music_message(net, kind, target, path.constData(), seconds, key.constData());
-    if (type == QLatin1String("3"))
+    case MsgKind::Picture:
         return app_net_send_picture_message(net, kind, target, path.constData(), key.constData());
+    case MsgKind::Unknown:
+        break;
+    }
     return -1;
 }
 
@@ -98,7 +112,7 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
             CVoyantaMsg* msg = getMsgFromSqlResult(mDB->result, i * columns);
             const QString unread = cellText(mDB->result, i * columns + kSelLastColumns);
             qCDebug(lcMsg).noquote() << "--------------unread number---------------" << unread;
-            msg->setUnread(unread != QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
+            msg->setUnread(encode(VoyantaCodes::decodeUnreadMark(unread)));
             m_MsgListOfSelLast.append(msg);
         }
     }
@@ -430,8 +444,8 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
     const QString& text = record.text;
     const QString& location = record.location;
     const QString& clipLength = record.clipLength;
-    const QString& type = record.type;
-    const QString& userType = record.userType;
+    const MsgKind kind = record.kind;
+    const QString userType = encode(record.userType);
     const QString& conversationId = record.conversationId;
     switch (id) {
     case APP_NET_MQTT_FRIEND_TEXT:
@@ -460,24 +474,24 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
     const QString key = uniqueMsgKey(receipt, userType, conversationId);
     // Compared with the previous message, so computed before storing.
     const QString displayFlag = displayTimeUpdate(conversationId, receipt);
-    const QString unread = m_currentDialogId == conversationId ? QStringLiteral("0") : QStringLiteral("1");
+    const QString unread = encode(m_currentDialogId == conversationId ? ReadState::Read : ReadState::Unread);
 
     QVariant content;
     QVariant filepath;
-    if (type == QLatin1String("1")) {
+    if (kind == MsgKind::Text) {
         content = text;
-    } else if (type == QLatin1String("2")) {
+    } else if (kind == MsgKind::Voice) {
         content = clipLength;
         filepath = location;
     } else {
         filepath = location;
     }
-    const QVariantList params{key,        conversationId,  type,   receiptText,
-                              content,    filepath,        QStringLiteral("1"), unread,
-                              senderId,   QString(""),     QStringLiteral("0"), displayFlag};
-    if (type == QLatin1String("1"))
+    const QVariantList params{key,      conversationId,  encode(kind),                 receiptText,
+                              content,  filepath,        encode(Direction::Received),  unread,
+                              senderId, QString(""),     encode(SendState::Delivered), displayFlag};
+    if (kind == MsgKind::Text)
         qCDebug(lcMsg).noquote() << "222222222222222222222222222 tmpMsgType == 1:" << conversationId;
-    else if (type == QLatin1String("2"))
+    else if (kind == MsgKind::Voice)
         qCDebug(lcMsg).noquote() << "222222222222222222222222222 tmpMsgType == 2:" << conversationId;
     else
         qCDebug(lcMsg).noquote() << "3333333333333333333333333333333333 tmpMsgType == 3:" << conversationId;
@@ -488,21 +502,21 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
 
     msg->setIndex(key);
     msg->setUser_id(conversationId);
-    msg->setMsg_type(type);
+    msg->setMsg_type(encode(kind));
     msg->setMsg_date(displayDate(receiptText));
-    msg->setSndOrRcv(QStringLiteral("1"));
+    msg->setSndOrRcv(encode(Direction::Received));
     msg->setUnread(unread);
     msg->setUser_Type(userType);
     msg->setDisplaytime(displayFlag);
     msg->setFulltime(receiptText);
-    if (type == QLatin1String("1"))
+    if (kind == MsgKind::Text)
         msg->setMsg_content(text);
-    else if (type == QLatin1String("2"))
+    else if (kind == MsgKind::Voice)
         msg->setMsg_content(clipLength);
-    if (type != QLatin1String("1"))
+    if (kind != MsgKind::Text)
         msg->setFile_path(location);
 
-    if (listUpdate(msg) != QLatin1String("1"))
+    if (decode<Placement>(listUpdate(msg)) != Placement::Placed)
         delete msg; // never handed to QML
 }
 
@@ -533,13 +547,13 @@ QString CVoyantaMsgManage::listUpdate(CVoyantaMsg* msg)
 
     if (m_currentDialogId == QLatin1String(kChatListDialog)) {
         MsgListOfSelLastUpdate(msg);
-        return QStringLiteral("1");
+        return encode(Placement::Placed);
     }
     if (m_currentDialogId == msg->getUser_id()) {
         MsgListOfUserIdUpdate(msg);
-        return QStringLiteral("1");
+        return encode(Placement::Placed);
     }
-    return QStringLiteral("Free");
+    return encode(Placement::Free);
 }
 
 void CVoyantaMsgManage::MsgListOfSelLastUpdate(CVoyantaMsg* msg)
@@ -580,7 +594,7 @@ QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
     if (!waiting.isEmpty()) {
         const qint64 seconds = secondsFromStamp(waiting, now);
         qCDebug(lcMsg).noquote() << "MsgCome PrecDate (not stored yet)---------------------------->" << waiting;
-        return seconds > kDisplayTimeSeconds ? QStringLiteral("1") : QStringLiteral("0");
+        return encode(VoyantaCodes::displayTimeOf(seconds > kDisplayTimeSeconds));
     }
     const int rc = dbRead(QStringLiteral("select * from msgListTable where id=?1 order by msgdate desc,rowid desc limit 1"),
                           {id});
@@ -598,14 +612,14 @@ QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
         const qint64 seconds = secondsFromStamp(previous, now);
         if (seconds > kDisplayTimeSeconds) {
             qCDebug(lcMsg).noquote() << "TimeCompare--------------------------------->300,DisplayTime set 1";
-            return QStringLiteral("1");
+            return encode(DisplayTime::Shown);
         }
         qCDebug(lcMsg).noquote() << "TimeCompare--------------------------------->300,DisplayTime set 0";
-        return QStringLiteral("0");
+        return encode(DisplayTime::Hidden);
     }
     qCDebug(lcMsg).noquote() << "TimeCompare------------------------------>there's no history message of USerId:"
                              << id << " DisplayTime set 1";
-    return QStringLiteral("1");
+    return encode(DisplayTime::Shown);
 }
 
 int CVoyantaMsgManage::datetimeCompareForDialog(QString now)
@@ -660,16 +674,20 @@ QDateTime CVoyantaMsgManage::getCurrentTime()
 
 namespace {
 
-// Target kind of the account client: 1 friend, 2 group, 0 refused.
+// Target kind of the account client: 1 friend, 2 group, 0 refused (any
+// other user type, the section header's included).
 int targetKind(const QString& userType)
 {
-    if (userType == QLatin1String("1")) {
+    switch (decode<UserType>(userType)) {
+    case UserType::Friend:
         qCDebug(lcMsg).noquote() << "--------------USER---------------------";
         return 1;
-    }
-    if (userType == QLatin1String("3")) {
+    case UserType::Group:
         qCDebug(lcMsg).noquote() << "--------------ORGANIZE---------------------";
         return 2;
+    case UserType::SectionHeader:
+    case UserType::Unknown:
+        break;
     }
     return 0;
 }
@@ -683,7 +701,7 @@ int targetId(const QString& id)
 
 } // namespace
 
-void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& type, const QString& text,
+void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, MsgKind type, const QString& text,
                                                const QString& path, int seconds)
 {
     const char* unvalidLine = "CVoyantaMsgManage :: sendMsgforTextRequest------unvalid type";
@@ -691,13 +709,13 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& ty
     const char* friendRefusal = "USER send message request failed!!!!!!!!!";
     const char* statementLine = "CVoyantaMsgManage :: sendMsgforTextRequest--------------cmdSql---------->>";
     const char* insertFailed = "CVoyantaMsgManage::sendMsgforTextRequest-->>insert msg from db false!!!";
-    if (type == QLatin1String("3")) {
+    if (type == MsgKind::Picture) {
         unvalidLine = "CVoyantaMsgManage :: sendMsgforImageRequest------unvalid type";
         groupRefusal = "ORGANIZE send  image message request failed!!!!!!!!!";
         friendRefusal = "USER send  image message request failed!!!!!!!!!";
         statementLine = "CVoyantaMsgManage :: sendMsgforImageRequest--------------cmdSql---------->>";
         insertFailed = "CVoyantaMsgManage::sendMsgforImageRequest-->>insert msg from db false!!!";
-    } else if (type == QLatin1String("2")) {
+    } else if (type == MsgKind::Voice) {
         unvalidLine = "CVoyantaMsgManage :: sendMsgforSpeechRequest------unvalid type";
         statementLine = "CVoyantaMsgManage :: sendMsgforSpeechRequest--------------cmdSql---------->>";
         insertFailed = "CVoyantaMsgManage::sendMsgforSpeechRequest-->>insert msg from db false!!!";
@@ -705,8 +723,8 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& ty
 
     const QDateTime sendTime = QDateTime::currentDateTime();
     const QString timeText = sendTime.toString(QString::fromLatin1(kDateFormat));
-    const int displayFlag = datetimeCompareForDialog(timeText);
-    if (type == QLatin1String("2"))
+    const QString displayFlag = encode(VoyantaCodes::displayTimeOf(datetimeCompareForDialog(timeText) != 0));
+    if (type == MsgKind::Voice)
         m_forwardPlayTime = QString::number(seconds);
 
     const int kind = targetKind(m_currentUserType);
@@ -715,35 +733,35 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& ty
         return;
     }
     const QString key = uniqueMsgKey(sendTime, m_currentUserType, m_currentUserId);
-    if (type == QLatin1String("2"))
+    if (type == MsgKind::Voice)
         qCDebug(lcMsg).noquote() << "--------------tmpIndex---------------------" << key;
     const int target = targetId(m_currentUserId);
     const QByteArray keyBytes = key.toLocal8Bit();
     // A picture's path goes as UTF-8, a clip's in the local encoding.
     const int rc = sendRequest(net, kind, target, type, text.toLocal8Bit(),
-                               type == QLatin1String("3") ? path.toUtf8() : path.toLocal8Bit(), seconds, keyBytes);
+                               type == MsgKind::Picture ? path.toUtf8() : path.toLocal8Bit(), seconds, keyBytes);
     if (rc != 0) {
         qCDebug(lcMsg).noquote() << (kind == 2 ? groupRefusal : friendRefusal);
         return;
     }
 
     QString content("");
-    if (type == QLatin1String("1"))
+    if (type == MsgKind::Text)
         content = text;
-    else if (type == QLatin1String("2"))
+    else if (type == MsgKind::Voice)
         content = QString::number(seconds);
     const QVariantList params{key,
                               m_currentUserId,
-                              type,
+                              encode(type),
                               timeText,
                               content,
-                              type == QLatin1String("1") ? QString("") : path,
-                              QStringLiteral("0"),
-                              QStringLiteral("0"),
+                              type == MsgKind::Text ? QString("") : path,
+                              encode(Direction::Sent),
+                              encode(ReadState::Read),
                               QString(""),
                               QString(""),
-                              QStringLiteral("1"),
-                              QString::number(displayFlag)};
+                              encode(SendState::Sending),
+                              displayFlag};
     qCDebug(lcMsg).noquote() << statementLine << statementForLog(QString::fromLatin1(kInsertMsg), params);
     // The request is out: the message is shown and stored, later if need be.
     if (!storeOrKeep(QString::fromLatin1(kInsertMsg), params))
@@ -753,35 +771,35 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, const QString& ty
     auto* msg = new CVoyantaMsg();
     msg->setIndex(key);
     msg->setUser_id(m_currentUserId);
-    msg->setMsg_type(type);
+    msg->setMsg_type(encode(type));
     msg->setMsg_date(timeFormatSwith(timeText, 0));
-    if (type == QLatin1String("1"))
+    if (type == MsgKind::Text)
         msg->setMsg_content(text);
-    else if (type == QLatin1String("2"))
+    else if (type == MsgKind::Voice)
         msg->setMsg_content(m_forwardPlayTime);
-    if (type != QLatin1String("1"))
+    if (type != MsgKind::Text)
         msg->setFile_path(path);
-    msg->setSndOrRcv(QStringLiteral("0"));
-    msg->setDisplaytime(QString::number(displayFlag));
+    msg->setSndOrRcv(encode(Direction::Sent));
+    msg->setDisplaytime(displayFlag);
     msg->setFulltime(timeText);
-    msg->setSendStatus(QStringLiteral("1"));
+    msg->setSendStatus(encode(SendState::Sending));
     m_MsgListOfUserId.append(msg);
     emit sigAutoGrpMsgListForIdChanged();
 }
 
 void CVoyantaMsgManage::sendMsgforTextRequest(app_net_t* net, QString text)
 {
-    sendToOpenConversation(net, QStringLiteral("1"), text, QString(""), 0);
+    sendToOpenConversation(net, MsgKind::Text, text, QString(""), 0);
 }
 
 void CVoyantaMsgManage::sendMsgforImageRequest(app_net_t* net, QString path)
 {
-    sendToOpenConversation(net, QStringLiteral("3"), QString(""), path, 0);
+    sendToOpenConversation(net, MsgKind::Picture, QString(""), path, 0);
 }
 
 void CVoyantaMsgManage::sendMsgforSpeechRequest(app_net_t* net, QString path, int seconds)
 {
-    sendToOpenConversation(net, QStringLiteral("2"), QString(""), path, seconds);
+    sendToOpenConversation(net, MsgKind::Voice, QString(""), path, seconds);
 }
 
 void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QString type)
@@ -799,8 +817,9 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
     const QByteArray keyBytes = key.toLocal8Bit();
     const QByteArray forward = m_forwardMsg.toLocal8Bit();
     const int playTime = m_forwardPlayTime.toInt();
+    const MsgKind forwardKind = decode<MsgKind>(m_forwardType);
     // Forwarded, a picture's path too goes in the local encoding.
-    const int rc = sendRequest(net, kind, target, m_forwardType, forward, forward, playTime, keyBytes);
+    const int rc = sendRequest(net, kind, target, forwardKind, forward, forward, playTime, keyBytes);
     if (rc != 0) {
         qCDebug(lcMsg).noquote() << (kind == 2 ? "ORGANIZE send message request failed!!!!!!!!!"
                                                : "USER send message request failed!!!!!!!!!");
@@ -809,18 +828,18 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
 
     QString content("");
     QString filepath("");
-    if (m_forwardType == QLatin1String("1")) {
+    if (forwardKind == MsgKind::Text) {
         content = m_forwardMsg;
-    } else if (m_forwardType == QLatin1String("2")) {
+    } else if (forwardKind == MsgKind::Voice) {
         content = QString::number(playTime);
         filepath = m_forwardMsg;
     } else {
         filepath = m_forwardMsg;
     }
-    const QVariantList params{key,     id,       m_forwardType,       timeText,
-                              content, filepath, QStringLiteral("0"), QStringLiteral("0"),
-                              QString(""), QString(""), QStringLiteral("1"), QStringLiteral("0")};
-    qCDebug(lcMsg).noquote() << (m_forwardType == QLatin1String("2")
+    const QVariantList params{key,         id,          encode(forwardKind),        timeText,
+                              content,     filepath,    encode(Direction::Sent),    encode(ReadState::Read),
+                              QString(""), QString(""), encode(SendState::Sending), encode(DisplayTime::Hidden)};
+    qCDebug(lcMsg).noquote() << (forwardKind == MsgKind::Voice
                                      ? "CVoyantaMsgManage :: sendMsgSpeechforRequest_Forward--------------cmdSql---------->>"
                                      : "CVoyantaMsgManage :: sendMsgforRequest_Forward--------------cmdSql---------->>")
                              << statementForLog(QString::fromLatin1(kInsertMsg), params);
@@ -834,15 +853,15 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
     auto* msg = new CVoyantaMsg();
     msg->setIndex(key);
     msg->setUser_id(id);
-    msg->setMsg_type(m_forwardType);
+    msg->setMsg_type(encode(forwardKind));
     msg->setMsg_date(timeFormatSwith(timeText, 0));
     // The item holds what its row holds: a delete finds the row by it.
     msg->setMsg_content(content);
     msg->setFile_path(filepath);
-    msg->setSndOrRcv(QStringLiteral("0"));
-    msg->setDisplaytime(QStringLiteral("0"));
+    msg->setSndOrRcv(encode(Direction::Sent));
+    msg->setDisplaytime(encode(DisplayTime::Hidden));
     msg->setFulltime(timeText);
-    msg->setSendStatus(QStringLiteral("1"));
+    msg->setSendStatus(encode(SendState::Sending));
     m_MsgListOfUserId.append(msg);
     emit sigAutoGrpMsgListForIdChanged();
 }
@@ -850,7 +869,7 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
 void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAUS outcome)
 {
     m_awaitedKeys.remove(key);
-    const QString state = outcome == VOYANTA_MSG_SEND_SUCCESS ? QStringLiteral("0") : QStringLiteral("2");
+    const QString state = encode(outcome == VOYANTA_MSG_SEND_SUCCESS ? SendState::Delivered : SendState::Failed);
     // Only a message still sending takes an outcome: one that already
     // failed (no answer in time, or before a restart) keeps its state.
     const QString statement =
@@ -878,8 +897,8 @@ void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAU
         stored = cellText(mDB->result, dbColumns());
     for (int i = m_MsgListOfUserId.count() - 1; i >= 0 && !stored.isEmpty(); --i) {
         auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(i));
-        if (msg->getIndex() == key && msg->getSndOrRcv() == QLatin1String("0")) {
-            if (!written && msg->getSendStatus() != QLatin1String("1"))
+        if (msg->getIndex() == key && decode<Direction>(msg->getSndOrRcv()) == Direction::Sent) {
+            if (!written && decode<SendState>(msg->getSendStatus()) != SendState::Sending)
                 break; // it had its outcome already
             msg->setSendStatus(stored);
             break;
@@ -983,7 +1002,7 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
         }
     }
     const QString id = row.at(1).toString();
-    const QString type = row.at(2).toString();
+    const MsgKind msgKind = decode<MsgKind>(row.at(2).toString());
     const QString content = row.at(4).toString();
     const QString path = row.at(5).toString();
     const QString userType = key.mid(14, 1);
@@ -1002,18 +1021,19 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
     for (int i = 0; id == m_currentUserId && i < m_MsgListOfUserId.count() && !shown; ++i) {
         auto* msg = static_cast<CVoyantaMsg*>(m_MsgListOfUserId.at(i));
         // A received twin of the same second may carry the same key.
-        if (msg->getIndex() == key && msg->getSndOrRcv() == QLatin1String("0"))
+        if (msg->getIndex() == key && decode<Direction>(msg->getSndOrRcv()) == Direction::Sent)
             shown = msg;
     }
     if (shown)
         m_MsgListOfUserId.removeOne(shown);
-    const QString displayFlag = shown ? QString::number(datetimeCompareForDialog(timeText)) : QStringLiteral("0");
+    const QString displayFlag =
+        encode(VoyantaCodes::displayTimeOf(shown && datetimeCompareForDialog(timeText) != 0));
     // A row of its own after every other, in place of the old one, written
     // (or kept, in order) before the request goes out: whenever the answer
     // comes, its row is there under the new key.
     row[0] = newKey;
     row[3] = timeText;
-    row[10] = QStringLiteral("1");
+    row[10] = encode(SendState::Sending);
     row[11] = displayFlag;
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg--------------cmdSql---------->>"
                              << statementForLog(QString::fromLatin1(kInsertMsg), row);
@@ -1029,14 +1049,15 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
         shown->setFulltime(timeText);
         shown->setMsg_date(timeFormatSwith(timeText, 0));
         shown->setDisplaytime(displayFlag);
-        shown->setSendStatus(QStringLiteral("1"));
+        shown->setSendStatus(encode(SendState::Sending));
         m_MsgListOfUserId.append(shown);
         emit sigAutoGrpMsgListForIdChanged();
     }
 
     const QByteArray keyBytes = newKey.toLocal8Bit();
-    const int rc = sendRequest(net, kind, targetId(id), type, content.toLocal8Bit(),
-                               type == QLatin1String("3") ? path.toUtf8() : path.toLocal8Bit(), content.toInt(), keyBytes);
+    const int rc = sendRequest(net, kind, targetId(id), msgKind, content.toLocal8Bit(),
+                               msgKind == MsgKind::Picture ? path.toUtf8() : path.toLocal8Bit(), content.toInt(),
+                               keyBytes);
     if (rc != 0) {
         qCDebug(lcMsg).noquote() << (kind == 2 ? "ORGANIZE send message request failed!!!!!!!!!"
                                                : "USER send message request failed!!!!!!!!!");

@@ -115,7 +115,8 @@ CListModel* CVoyantaMsgManage::selectContactsFromDB()
     for (int r = 1; r <= rows; ++r) {
         const int start = r * columns;
         const char* pinyin = mDB->result[start + 2];
-        if (qstrcmp(mDB->result[start + 3], "0") == 0) {
+        if (VoyantaCodes::decode<VoyantaCodes::LetterFlag>(cellText(mDB->result, start + 3))
+            == VoyantaCodes::LetterFlag::NoLetter) {
             sections[0].push_back(start);
         } else if (letterSection(pinyin) >= 0) {
             sections[int(letterSection(pinyin) + 1)].push_back(start);

@@ -13,6 +13,11 @@
 #include "VoyantaNodeList.h"
 #include "hz2py.h"
 
+using VoyantaCodes::decode;
+using VoyantaCodes::encode;
+using VoyantaCodes::LetterFlag;
+using VoyantaCodes::UserType;
+
 namespace {
 
 const char kInsertIcon[] =
@@ -30,7 +35,7 @@ CVoyantaMyList* headerItem(const QString& title)
 {
     auto* item = new CVoyantaMyList();
     item->setUser_name(title);
-    item->setUser_type(QStringLiteral("0"));
+    item->setUser_type(encode(UserType::SectionHeader));
     return item;
 }
 
@@ -73,7 +78,7 @@ int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)
         seen.insert(node->id);
         const QString name = fieldText(node->name);
         m_pendingGroups.append(QVariantList{QString::number(node->id), name, name, QString(""),
-                                            QStringLiteral("3"), QString(""), QString("")});
+                                            encode(UserType::Group), QString(""), QString("")});
     });
     if (!ended)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>list leads back to a node, ended there"
@@ -108,7 +113,7 @@ int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
         const QString pinyin = hanzitopinyin(nick);
         const QString isletter = letterFlag(pinyin);
         const QVariantList params{QString::number(node->id), fieldText(node->name), nick,
-                                  fieldText(node->icon_path), QStringLiteral("1"), pinyin, isletter};
+                                  fieldText(node->icon_path), encode(UserType::Friend), pinyin, isletter};
         qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), params);
         statements << sqlText(QString::fromLatin1(kInsertIcon), params);
     });
@@ -160,14 +165,14 @@ int CVoyantaMsgManage::selUserMyList()
     QVector<QVector<int>> sections(kSections);
     for (int r = 1; r <= rows && columns >= 7; ++r) {
         const int start = r * columns;
-        const char* usertype = mDB->result[start + 4];
+        const UserType usertype = decode<UserType>(cellText(mDB->result, start + 4));
         const char* nicksx = mDB->result[start + 5];
-        const char* isletter = mDB->result[start + 6];
-        if (qstrcmp(usertype, "3") == 0) {
+        const LetterFlag isletter = decode<LetterFlag>(cellText(mDB->result, start + 6));
+        if (usertype == UserType::Group) {
             sections[kGroups].push_back(start);
-        } else if (qstrcmp(isletter, "0") == 0) {
+        } else if (isletter == LetterFlag::NoLetter) {
             sections[kNoLetter].push_back(start);
-        } else if (qstrcmp(isletter, "1") == 0 && letterSection(nicksx) >= 0) {
+        } else if (isletter == LetterFlag::Letter && letterSection(nicksx) >= 0) {
             sections[int(kFirstLetter + letterSection(nicksx))].push_back(start);
         }
     }
@@ -215,10 +220,10 @@ QString CVoyantaMsgManage::letterFlag(const QString& pinyin)
 {
     // Judged on the first byte of the UTF-8 form of the first character.
     if (pinyin.isEmpty())
-        return QStringLiteral("0");
+        return encode(LetterFlag::NoLetter);
     const QByteArray first = QString(pinyin.at(0)).toUtf8();
     const char c = first.isEmpty() ? '\0' : first.at(0);
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? QStringLiteral("1") : QStringLiteral("0");
+    return encode(((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) ? LetterFlag::Letter : LetterFlag::NoLetter);
 }
 
 int CVoyantaMsgManage::letterSection(const char* pinyin)

@@ -12,17 +12,19 @@ struct Layout
     int text;
     int location;
     int clipLength;
-    const char* type;
-    const char* userType;
+    VoyantaCodes::MsgKind kind;
+    VoyantaCodes::UserType userType;
 };
 
+using VoyantaCodes::MsgKind;
+using VoyantaCodes::UserType;
 const Layout kLayouts[] = {
-    {2, 0, 1, -1, -1, "1", "1"},  // 0 text from a friend
-    {4, 3, 1, -1, -1, "1", "3"},  // 1 text in a group
-    {4, 0, -1, 2, 3, "2", "1"},   // 2 voice clip from a friend
-    {5, 2, -1, 3, 4, "2", "3"},   // 3 voice clip in a group
-    {3, 0, -1, 2, -1, "3", "1"},  // 4 picture from a friend
-    {4, 2, -1, 3, -1, "3", "3"},  // 5 picture in a group
+    {2, 0, 1, -1, -1, MsgKind::Text, UserType::Friend},     // 0 text from a friend
+    {4, 3, 1, -1, -1, MsgKind::Text, UserType::Group},      // 1 text in a group
+    {4, 0, -1, 2, 3, MsgKind::Voice, UserType::Friend},     // 2 voice clip from a friend
+    {5, 2, -1, 3, 4, MsgKind::Voice, UserType::Group},      // 3 voice clip in a group
+    {3, 0, -1, 2, -1, MsgKind::Picture, UserType::Friend},  // 4 picture from a friend
+    {4, 2, -1, 3, -1, MsgKind::Picture, UserType::Group},   // 5 picture in a group
 };
 
 const Layout* layoutOf(int kind)
@@ -47,8 +49,8 @@ Record decode(int kind, const void* record)
     if (!layout)
         return out;
     out.needed = layout->needed;
-    out.type = QString::fromLatin1(layout->type);
-    out.userType = QString::fromLatin1(layout->userType);
+    out.kind = layout->kind;
+    out.userType = layout->userType;
 
     QString texts[5];
     const auto* pointers = static_cast<const char* const*>(record);

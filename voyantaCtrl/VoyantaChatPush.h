@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "VoyantaCodes.h"
+
 namespace VoyantaChatPush {
 
 struct Record
@@ -19,8 +21,8 @@ struct Record
     // Slots the kind reads (0 for a kind that is not a chat kind).
     int needed = 0;
 
-    QString type;           // "1" text, "2" voice clip, "3" picture
-    QString userType;       // "1" friend, "3" group
+    VoyantaCodes::MsgKind kind = VoyantaCodes::MsgKind::Unknown;
+    VoyantaCodes::UserType userType = VoyantaCodes::UserType::Unknown; // friend or group
     QString senderId;
     QString conversationId; // the sender for a friend, the group id for a group
     QString text;           // text kinds

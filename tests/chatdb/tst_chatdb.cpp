@@ -1088,6 +1088,9 @@ void TestChatDb::sendToOpenConversation_data()
     QTest::newRow("picture to a friend") << "1" << "picture" << "app_net_send_picture_message" << "1";
     QTest::newRow("voice to a group") << "3" << "voice" << "app_net_send_music_message" << "2";
     QTest::newRow("unknown user type") << "2" << "text" << "" << "";
+    // Only the exact codes: no trimming, no reading as a number.
+    QTest::newRow("user type with a space") << " 1" << "text" << "" << "";
+    QTest::newRow("user type with a leading zero") << "03" << "text" << "" << "";
 }
 
 void TestChatDb::sendToOpenConversation()
@@ -1218,6 +1221,8 @@ void TestChatDb::forward_data()
                                                   << "forwarded; 'text'";
     QTest::newRow("unknown forward type") << "7" << "1" << true << "app_net_?" << "" << "";
     QTest::newRow("unknown target type") << "1" << "2" << true << "" << "" << "";
+    QTest::newRow("forward type with a leading zero") << "01" << "1" << true << "app_net_?" << "" << "";
+    QTest::newRow("target type with a space") << "1" << " 3" << true << "" << "" << "";
 }
 
 void TestChatDb::forward()

@@ -567,6 +567,9 @@ private slots:
         QTest::addColumn<bool>("prompt");
         QTest::newRow("no type") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success" << false << false;
         QTest::newRow("unknown type") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:7" << false << false;
+        QTest::newRow("automatic type") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:2" << true << false;
+        QTest::newRow("type with a leading zero") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:01" << false
+                                                  << false;
         QTest::newRow("refused") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout failed:1" << false << false;
         QTest::newRow("type between colons") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:1:x" << true
                                              << false;

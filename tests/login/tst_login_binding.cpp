@@ -320,6 +320,8 @@ private slots:
         QTest::newRow("bind refused") << true << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "0" << 1
                                       << "---------APP_NET_LOGIN_BIND_RSULT_RETURN-----other error";
         QTest::newRow("bind unreachable") << true << int(APP_NET_HTTP_RESPONSE_UNREACHABLE) << "" << 0 << "";
+        QTest::newRow("bind answer with a leading zero") << true << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "01" << 1
+                                                         << "---------APP_NET_LOGIN_BIND_RSULT_RETURN-----other error";
         QTest::newRow("unbind refused") << false << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "0" << 1
                                         << "---------APP_NET_LOGIN_UNBIND_RSULT_RETURN-----other error";
         QTest::newRow("unbind error code") << false << int(APP_NET_HTTP_RESPONSE_ERROR) << "1" << 1

@@ -95,8 +95,9 @@ void TestPushRecord::decode()
     QCOMPARE(decoded.complete, complete);
     QCOMPARE(decoded.present, present);
     QCOMPARE(decoded.needed, VoyantaChatPush::slotsNeeded(kind));
-    QCOMPARE((QStringList{decoded.type, decoded.userType, decoded.senderId, decoded.conversationId, decoded.text,
-                          decoded.location, decoded.clipLength}),
+    QCOMPARE((QStringList{VoyantaCodes::encode(decoded.kind), VoyantaCodes::encode(decoded.userType),
+                          decoded.senderId, decoded.conversationId, decoded.text, decoded.location,
+                          decoded.clipLength}),
              fields);
 }
 
