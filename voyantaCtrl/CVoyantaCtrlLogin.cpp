@@ -5,6 +5,7 @@
 #include "CVoyantaCtrlBinding_p.h"
 #include "CVoyantaCtrlContacts_p.h"
 #include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlNet_p.h"
 #include "CVoyantaCtrlPush_p.h"
 #include "CVoyantaCtrl_p.h"
 
@@ -293,7 +294,7 @@ void CVoyantaCtrl::loginCallBackSuccess()
     m_login->m_locktime = QDateTime();
     m_login->m_isAlreadyLogin = true;
     emit isAlreadyLoginChanged();
-    reportTelematicsStatus();
+    m_net->reportTelematicsStatus();
 
     // Whatever the previous session still waits for is not this one's.
     startSession();
@@ -884,7 +885,7 @@ void CVoyantaCtrl::onBackstageLoginResult(app_net_http_response_code response_co
     setTokenCode(text);
     m_login->m_tokenUser.clear();
     m_login->m_backstageLogin = true;
-    SendTelematicsStatus();
+    m_net->SendTelematicsStatus();
 }
 
 // ---- logout and cleaning -----------------------------------------------------------------------
@@ -949,7 +950,7 @@ void CVoyantaCtrl::setLogoutStatu(bool status)
 {
     m_login->m_isAlreadyLogin = status;
     emit isAlreadyLoginChanged();
-    reportTelematicsStatus();
+    m_net->reportTelematicsStatus();
 }
 
 
