@@ -93,10 +93,10 @@ CVoyantaCtrl::CVoyantaCtrl()
     , m_login(std::make_unique<Login>(this))
     , m_binding(std::make_unique<Binding>(this))
     , m_sessions(std::make_unique<Sessions>(this))
-    , m_contacts(std::make_unique<Contacts>())
-    , m_net(std::make_unique<Net>())
-    , m_voice(std::make_unique<Voice>())
-    , m_notices(std::make_unique<Notices>())
+    , m_contacts(std::make_unique<Contacts>(this))
+    , m_net(std::make_unique<Net>(this))
+    , m_voice(std::make_unique<Voice>(this))
+    , m_notices(std::make_unique<Notices>(this))
 {
     // Queued delivery needs the argument types; callbacks can arrive as soon
     // as the link below has registered the trampolines.
@@ -139,9 +139,9 @@ CVoyantaCtrl::CVoyantaCtrl()
     connect(m_shell->m_netManage, SIGNAL(sigTBoxConnectChanged()), this, SIGNAL(sigTBoxConnectChanged()));
     connectStoragePrompts();
 
-    getCurrentNetworkType();
-    loadMobileDataSwitch();
-    vyPhoneInitial();
+    m_net->getCurrentNetworkType();
+    m_net->loadMobileDataSwitch();
+    m_contacts->vyPhoneInitial();
     // Needs the models above: a cleaning cut short empties them as well.
     m_login->finishInterruptedCleaning();
     app_diag_attach();
@@ -184,16 +184,6 @@ CVoyantaCtrl::~CVoyantaCtrl()
     // Later callers of instance() must not reach the deleted object.
     if (m_instance1 == this)
         m_instance1 = nullptr;
-}
-
-void CVoyantaCtrl::vyPhoneInitial()
-{
-    // Every model has a parent, so that QML never takes one over. The
-    // server contacts are the controller's; the contacts and conversations
-    // read from the database are the manager's models, which it refills.
-    m_contacts->m_phoneBookListModel = new CListModel(2, this);
-    m_contacts->m_phoneListFromDBModel = m_shell->m_msgManage->contactsModel();
-    m_contacts->m_allMsgListModel = m_shell->m_msgManage->contactsMsgModel();
 }
 
 void CVoyantaCtrl::connectStoragePrompts()
@@ -264,8 +254,8 @@ void CVoyantaCtrl::startVoyantaApp()
     // The screens call this: from now on they hear what the start found.
     showStartupPrompts();
     setTBoxup();
-    registerCoreHalCallBack();
-    voyantaRegisterSourceCallBack(0);
+    m_net->registerCoreHalCallBack();
+    m_voice->voyantaRegisterSourceCallBack(0);
     // USB browsing needs the media index; only the first call registers.
     registerMHCallBcak();
     if (qor_cas_get_proc_state(g_info, "app-net") == 0) {
@@ -288,7 +278,7 @@ void CVoyantaCtrl::registerCallBackForNavi()
     // when they change: tell it the one it missed.
     if (m_net->m_naviStatus != -1) {
         m_net->m_naviStatus = -1;
-        reportTelematicsStatus();
+        m_net->reportTelematicsStatus();
     }
 }
 
@@ -334,13 +324,13 @@ void CVoyantaCtrl::processAppNetMsg(app_net_login_callback_message_id message_id
         m_binding->onUnbindResult(response_code, appData);
         break;
     case APP_NET_FLOW_QUERY_RESULT:
-        onFlowQueryResult(response_code, appData);
+        m_net->onFlowQueryResult(response_code, appData);
         break;
     case APP_NET_CREATE_NEW_USER_RESULT:
         m_login->onCreateUserResult(response_code, appData);
         break;
     case APP_NET_MAIL_LIST_QUERY_RESULT:
-        onMailListResult(response_code, appData);
+        m_contacts->onMailListResult(response_code, appData);
         break;
     case APP_NET_ORGANIZATION_QUERY_RESULT:
         onOrganizationResult(response_code, appData);
@@ -357,7 +347,7 @@ void CVoyantaCtrl::processAppNetMsg(app_net_login_callback_message_id message_id
         onSendResult(message_id, response_code, appData);
         break;
     case APP_NET_SEND_FRIEND_SMS_RESULT:
-        onFriendSmsResult(response_code, appData);
+        m_contacts->onFriendSmsResult(response_code, appData);
         break;
     case APP_NET_PICTURE_FILE_DOWNLOAD_RESULT:
         onPictureFileDownloadResult();
@@ -761,7 +751,7 @@ void CVoyantaCtrl::setIsMsgReaded(bool state)
 {
     // Unread means a "Send to Car" item is listed: without one there is
     // nothing to read.
-    if (!state && !sendToCarListed()) {
+    if (!state && !m_notices->sendToCarListed()) {
         qCDebug(lcPush).noquote() << "CVoyantaCtrl::setIsMsgReaded-->>no Send to Car item listed, stays read";
         state = true;
     }

@@ -456,12 +456,6 @@ private:
     void onFriendIconDownloadResult();
     void onPictureFileDownloadResult();
     void onSend2CarResponseResult(void* appData);
-    // A "Send to Car" item is in the notification list (CVoyantaCtrlPush.cpp).
-    bool sendToCarListed() const;
-    // Stored network type into the network manager (constructor step).
-    void getCurrentNetworkType();
-    // The three contact list models (constructor step).
-    void vyPhoneInitial();
     // Storage faults as prompts. Until the screens listen (the first
     // startVoyantaApp) they are remembered and shown then, once.
     void connectStoragePrompts();
@@ -477,55 +471,6 @@ private:
     void onOrganizationResult(app_net_http_response_code response_code, void* appData);
     void onFriendMemberResult(app_net_http_response_code response_code, void* appData);
     // ---- end of private: directory ----
-
-    // ---- private: contacts/SMS (CVoyantaCtrlContacts.cpp) ----
-    void onMailListResult(app_net_http_response_code response_code, void* appData);
-    void onFriendSmsResult(app_net_http_response_code response_code, void* appData);
-    // One contact of a sync answer: id, uid, name, phone, userid, isuser, pinyin.
-    QStringList vYphoneBookListModelDataSet(app_net_mail_message* contact);
-    void selectPhoneBookListFromDB();
-    void selectAllListFromDB();
-    void insertContactsMsgListToDB();
-    int getVYInitialIndex(QString SearchStr);
-    // Initial-letter table from the section starts of the database model.
-    void fillInitialSearchIndex();
-    // Stores the outcome of the oldest SMS still waiting for its result.
-    void smsSendResult(bool sent);
-    // ---- end of private: contacts/SMS ----
-
-    // ---- private: network and usage (CVoyantaCtrlNet.cpp) ----
-    void registerCoreHalCallBack();
-    void onFlowQueryResult(app_net_http_response_code response_code, void* appData);
-    // Telematics status to navigation (also after the background login's
-    // answer): reported when it changed; starts the background login when
-    // nobody is logged in and no login runs.
-    void SendTelematicsStatus();
-    // The status as things stand: 1 no network, 0 someone is logged in (a
-    // user or the car), 2 nobody is.
-    int telematicsStatusNow() const;
-    // Sends the status when it differs from the one navigation has.
-    void reportTelematicsStatus();
-    // The network state follows the default routes in place now (after a
-    // type switch, a TBox event, mobile data switched off or on, a WiFi
-    // report).
-    void followDefaultRoutes();
-    // Usage answer fields 0 and 2 stored as display texts.
-    void storeFlowAnswer(const void* appData);
-    // The route goes and the HMI hears of it while mobile data is switched off.
-    void cutNetworkAfterMobileDataOff();
-    // The usage query after mobile data was switched off: its answer is
-    // waited for, and a refused or unanswered one counts as failed.
-    void queryFlowAfterMobileDataOff();
-    // The steps of a usage answer asked for `reason` (the values of `flow`);
-    // the route is cut only when `cut` allows it.
-    void applyFlowAnswer(int reason, bool success, const void* appData, bool cut);
-    // The stored mobile-data switch into the network manager (constructor step).
-    void loadMobileDataSwitch();
-    // ---- end of private: network and usage ----
-
-    // ---- private: voice (CVoyantaCtrlVoice.cpp) ----
-    void voyantaRegisterSourceCallBack(int source);
-    // ---- end of private: voice ----
 
     // ---- state, one owner per area (CVoyantaCtrl_p.h, CVoyantaCtrl<Area>_p.h) ----
     struct Shell;
@@ -545,11 +490,6 @@ private:
     std::unique_ptr<Voice> m_voice;
     std::unique_ptr<Notices> m_notices;
 };
-
-// ---- free functions: network and usage (CVoyantaCtrlNet.cpp) ----
-// Brings the TBox USB network link up.
-void setTBoxup();
-// ---- end of free functions: network and usage ----
 
 // MD5 of the UTF-8 bytes of `text`, hex digits 8..23 (the car account's password).
 QString createMd5Code(QString text);

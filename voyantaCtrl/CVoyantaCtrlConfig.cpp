@@ -6,7 +6,6 @@
 #include <QCryptographicHash>
 
 #include "CVoyantaConf.h"
-#include "CVoyantaNetManage.h"
 #include "VoyantaLog.h"
 #include "app_common.h"
 #include "app_diag.h"
@@ -54,26 +53,6 @@ QString CVoyantaCtrl::getConfValue(GET_CONF_VALUES getconfvalus)
     const QString text = QString::fromLatin1(value);
     qCDebug(lcConf).noquote() << "CVoyantaCtrl::getConfValue-->>" << selector << text;
     return text;
-}
-
-void CVoyantaCtrl::getCurrentNetworkType()
-{
-    static const char kOpenFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----open voyanta.cfg fail-----";
-    static const char kGroupsFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----get  configfile groupsinfo fail-----";
-    static const char kReadFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----get  NetWorkType type fail-----";
-
-    qCDebug(lcNet).noquote() << "---CVoyantaNetManage :: getCurrentNetworkType-----start----------------";
-    int type = -1;
-    {
-        CVoyantaConf conf(CVoyantaConf::VoyantaCfg, kOpenFail);
-        // Each step is tried and logged even after an earlier one failed.
-        const bool open = conf.isOpen();
-        if (!conf.loadGroups(kGroupsFail) && !open)
-            qCDebug(lcNet).noquote() << kGroupsFail;
-        if (!conf.readInt("NetWorkType", "type", &type, kReadFail) && !open)
-            qCDebug(lcNet).noquote() << kReadFail;
-    }
-    m_shell->m_netManage->setNetWorkTypeValue(type);
 }
 
 // ---- vehicle identity ----------------------------------------------------------------

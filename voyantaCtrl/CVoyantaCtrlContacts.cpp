@@ -41,6 +41,16 @@ void clearModel(CListModel* model)
 
 // ---- phone contacts ----------------------------------------------------------------
 
+void CVoyantaCtrl::Contacts::vyPhoneInitial()
+{
+    // Every model has a parent, so that QML never takes one over. The
+    // server contacts are the controller's; the contacts and conversations
+    // read from the database are the manager's models, which it refills.
+    m_phoneBookListModel = new CListModel(2, q);
+    m_phoneListFromDBModel = q->m_shell->m_msgManage->contactsModel();
+    m_allMsgListModel = q->m_shell->m_msgManage->contactsMsgModel();
+}
+
 void CVoyantaCtrl::selectPhoneBookList()
 {
     // The contacts stay until a complete answer replaces them: a failed or
@@ -54,28 +64,28 @@ void CVoyantaCtrl::selectPhoneBookList()
 QObject* CVoyantaCtrl::getPhoneListFromDB()
 {
     sLPphoneBookListModelClear();
-    selectPhoneBookListFromDB();
+    m_contacts->selectPhoneBookListFromDB();
     return m_contacts->m_phoneListFromDBModel;
 }
 
-void CVoyantaCtrl::selectPhoneBookListFromDB()
+void CVoyantaCtrl::Contacts::selectPhoneBookListFromDB()
 {
-    m_shell->m_msgManage->selectContactsFromDB(); // refills m_phoneListFromDBModel
+    q->m_shell->m_msgManage->selectContactsFromDB(); // refills m_phoneListFromDBModel
     fillInitialSearchIndex();
 }
 
-void CVoyantaCtrl::fillInitialSearchIndex()
+void CVoyantaCtrl::Contacts::fillInitialSearchIndex()
 {
     // The model holds "A" to "Z" and then "#": a letter without contacts
     // points at the next section that has some, "#" at its own section.
-    const int hashRow = m_shell->m_msgManage->contactsSectionRow(0);
+    const int hashRow = q->m_shell->m_msgManage->contactsSectionRow(0);
     int next = hashRow >= 0 ? hashRow + 2 : 0;
-    m_contacts->m_initialSearchIndex[0] = next;
+    m_initialSearchIndex[0] = next;
     for (int i = 26; i >= 1; --i) {
-        const int row = m_shell->m_msgManage->contactsSectionRow(i);
+        const int row = q->m_shell->m_msgManage->contactsSectionRow(i);
         if (row >= 0)
             next = row + 2;
-        m_contacts->m_initialSearchIndex[i] = next;
+        m_initialSearchIndex[i] = next;
     }
 }
 
@@ -89,7 +99,7 @@ void CVoyantaCtrl::sLPphoneBookListModelClear()
     clearModel(m_contacts->m_phoneListFromDBModel);
 }
 
-int CVoyantaCtrl::getVYInitialIndex(QString SearchStr)
+int CVoyantaCtrl::Contacts::getVYInitialIndex(QString SearchStr)
 {
     if (SearchStr.size() == 1) {
         const QChar c = SearchStr.at(0);
@@ -102,22 +112,22 @@ int CVoyantaCtrl::getVYInitialIndex(QString SearchStr)
 
 int CVoyantaCtrl::getVYInitialSearchIndex(QString SearchStr)
 {
-    const int entry = m_contacts->m_initialSearchIndex[getVYInitialIndex(SearchStr)];
+    const int entry = m_contacts->m_initialSearchIndex[Contacts::getVYInitialIndex(SearchStr)];
     const int row = entry > 0 ? entry - 2 : entry;
     qCDebug(lcMsg).noquote() << "CVoyantaCtrl::getVYInitialSearchIndex-->>" << SearchStr << row;
     return row;
 }
 
-void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Contacts::onMailListResult(app_net_http_response_code response_code, void* appData)
 {
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_MAIL_LIST_QUERY_RESULT--------------------";
     // The previous user's contacts are not this user's.
     VoyantaAnswerQueue::Request request;
-    if (m_sessions->takeAnswer(APP_NET_MAIL_LIST_QUERY_RESULT, &request) == Sessions::AnswerOwner::Earlier)
+    if (q->m_sessions->takeAnswer(APP_NET_MAIL_LIST_QUERY_RESULT, &request) == Sessions::AnswerOwner::Earlier)
         return;
     if (response_code != APP_NET_HTTP_RESPONSE_SUCCESS) {
-        emit sigSynchroFaildChanged();
-        setIsSynchroPopupDisplay(false);
+        emit q->sigSynchroFaildChanged();
+        q->setIsSynchroPopupDisplay(false);
         return;
     }
     auto* first = static_cast<app_net_mail_message*>(appData);
@@ -133,32 +143,32 @@ void CVoyantaCtrl::onMailListResult(app_net_http_response_code response_code, vo
         qCDebug(lcMsg).noquote() << "APP_NET_MAIL_LIST_QUERY_RESULT-->>list leads back to a contact, ended after"
                                  << seen.size() << "contacts false";
     // The whole answer replaces the table at once, or nothing changes.
-    if (m_shell->m_msgManage->replaceContactsList(contacts) != 0) {
-        emit sigSynchroFaildChanged();
-        setIsSynchroPopupDisplay(false);
+    if (q->m_shell->m_msgManage->replaceContactsList(contacts) != 0) {
+        emit q->sigSynchroFaildChanged();
+        q->setIsSynchroPopupDisplay(false);
         return;
     }
-    emit sigSynchroSuccessChanged();
+    emit q->sigSynchroSuccessChanged();
     if (contacts.isEmpty()) {
-        emit sigContactsNotuploadChanged();
+        emit q->sigContactsNotuploadChanged();
     } else {
-        vYPphoneBookListModelClear();
+        q->vYPphoneBookListModelClear();
         for (const QStringList& contact : qAsConst(contacts)) {
             auto* item = new CListItem();
             pushText(item, contact.at(2));
             pushText(item, contact.at(3));
-            m_contacts->m_phoneBookListModel->addItem(item);
+            m_phoneBookListModel->addItem(item);
         }
     }
-    emit sigUpdateDBChanged();
-    setIsSynchroPopupDisplay(false);
+    emit q->sigUpdateDBChanged();
+    q->setIsSynchroPopupDisplay(false);
 }
 
-QStringList CVoyantaCtrl::vYphoneBookListModelDataSet(app_net_mail_message* contact)
+QStringList CVoyantaCtrl::Contacts::vYphoneBookListModelDataSet(app_net_mail_message* contact)
 {
     const QString name = contactText(contact->name);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---name=" << name;
-    const QString pinyin = m_shell->m_msgManage->hanzitopinyin(name);
+    const QString pinyin = q->m_shell->m_msgManage->hanzitopinyin(name);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---name_pinyin=" << pinyin;
     const QString phone = contactText(contact->phone);
     qCDebug(lcMsg).noquote() << "vYphoneBookListModelDataSet---phone=" << phone;
@@ -204,7 +214,7 @@ void CVoyantaCtrl::voyantaContactsMsgSend(QString msgContect)
     // failed at once (put first, so that it is the one recorded now).
     auto failNow = [this, &sms]() {
         m_contacts->m_pendingSms.prepend(sms);
-        smsSendResult(false);
+        m_contacts->smsSendResult(false);
     };
 
     // A contact without an account user id cannot be reached.
@@ -225,41 +235,41 @@ void CVoyantaCtrl::voyantaContactsMsgSend(QString msgContect)
     m_contacts->m_pendingSms.append(sms);
 }
 
-void CVoyantaCtrl::onFriendSmsResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Contacts::onFriendSmsResult(app_net_http_response_code response_code, void* appData)
 {
-    const QString result = callBackResultText(appData);
+    const QString result = q->callBackResultText(appData);
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_SEND_FRIEND_SMS_RESULT--------------------" << result;
     // Only the success code says the message went; any other code, whatever
     // its text, is a failure the HMI hears of.
     smsSendResult(response_code == APP_NET_HTTP_RESPONSE_SUCCESS && result != QLatin1String("failed"));
 }
 
-void CVoyantaCtrl::smsSendResult(bool sent)
+void CVoyantaCtrl::Contacts::smsSendResult(bool sent)
 {
     if (!sent) {
         qCDebug(lcMsg).noquote() << "failed ---------------->>";
-        emit sigMsgFailedChanged();
-        m_contacts->m_smsSendStatus = 0;
+        emit q->sigMsgFailedChanged();
+        m_smsSendStatus = 0;
     } else {
-        m_contacts->m_smsSendStatus = 1;
+        m_smsSendStatus = 1;
     }
     insertContactsMsgListToDB();
-    if (m_contacts->m_isDiaSend) {
-        emit sigIsDiaSendOkChanged();
+    if (m_isDiaSend) {
+        emit q->sigIsDiaSendOkChanged();
         // Reset without notifying: QML arms it again for the next send.
-        m_contacts->m_isDiaSend = false;
+        m_isDiaSend = false;
     }
-    emit sigSelectMsgAllListChanged();
+    emit q->sigSelectMsgAllListChanged();
 }
 
-void CVoyantaCtrl::insertContactsMsgListToDB()
+void CVoyantaCtrl::Contacts::insertContactsMsgListToDB()
 {
     // A result nobody waits for falls back on the last send and the
     // contact shown now.
-    Contacts::PendingSms sms{m_contacts->m_lastSmsUserId, m_contacts->m_currentPhoneNum, m_contacts->m_lastSmsText};
-    if (!m_contacts->m_pendingSms.isEmpty())
-        sms = m_contacts->m_pendingSms.takeFirst();
-    m_shell->m_msgManage->insertContactsMsgList(sms.userId, sms.phone, sms.text, QString::number(m_contacts->m_smsSendStatus));
+    PendingSms sms{m_lastSmsUserId, m_currentPhoneNum, m_lastSmsText};
+    if (!m_pendingSms.isEmpty())
+        sms = m_pendingSms.takeFirst();
+    q->m_shell->m_msgManage->insertContactsMsgList(sms.userId, sms.phone, sms.text, QString::number(m_smsSendStatus));
 }
 
 // ---- conversation list and dialog view --------------------------------------------------
@@ -267,13 +277,13 @@ void CVoyantaCtrl::insertContactsMsgListToDB()
 QObject* CVoyantaCtrl::getVoyantaAllMsgListModel()
 {
     contactsMsgListModelClear();
-    selectAllListFromDB();
+    m_contacts->selectAllListFromDB();
     return m_contacts->m_allMsgListModel;
 }
 
-void CVoyantaCtrl::selectAllListFromDB()
+void CVoyantaCtrl::Contacts::selectAllListFromDB()
 {
-    m_shell->m_msgManage->selectContactsMsgFromDB(); // refills m_allMsgListModel
+    q->m_shell->m_msgManage->selectContactsMsgFromDB(); // refills m_allMsgListModel
 }
 
 void CVoyantaCtrl::contactsMsgListModelClear()

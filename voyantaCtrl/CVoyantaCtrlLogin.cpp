@@ -5,6 +5,7 @@
 #include "CVoyantaCtrlBinding_p.h"
 #include "CVoyantaCtrlContacts_p.h"
 #include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlNet_p.h"
 #include "CVoyantaCtrlPush_p.h"
 #include "CVoyantaCtrlSessions_p.h"
 #include "CVoyantaCtrl_p.h"
@@ -295,7 +296,7 @@ void CVoyantaCtrl::Login::loginCallBackSuccess()
     m_locktime = QDateTime();
     m_isAlreadyLogin = true;
     emit q->isAlreadyLoginChanged();
-    q->reportTelematicsStatus();
+    q->m_net->reportTelematicsStatus();
 
     // Whatever the previous session still waits for is not this one's.
     q->m_sessions->startSession();
@@ -886,7 +887,7 @@ void CVoyantaCtrl::Login::onBackstageLoginResult(app_net_http_response_code resp
     q->setTokenCode(text);
     m_tokenUser.clear();
     m_backstageLogin = true;
-    q->SendTelematicsStatus();
+    q->m_net->SendTelematicsStatus();
 }
 
 // ---- logout and cleaning -----------------------------------------------------------------------
@@ -952,7 +953,7 @@ void CVoyantaCtrl::Login::setLogoutStatu(bool status)
 {
     m_isAlreadyLogin = status;
     emit q->isAlreadyLoginChanged();
-    q->reportTelematicsStatus();
+    q->m_net->reportTelematicsStatus();
 }
 
 

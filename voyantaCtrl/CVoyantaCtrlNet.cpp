@@ -77,14 +77,15 @@ void setTBoxup()
     }
 }
 
-void CVoyantaCtrl::registerCoreHalCallBack()
+void CVoyantaCtrl::Net::registerCoreHalCallBack()
 {
     // A TBox event re-runs the link commands on the service's thread; the
     // network state follows the routes they left, read here on the HMI thread
     // when the event's notice arrives (so a switch made meanwhile counts).
-    connect(m_shell->m_netManage, &CVoyantaNetManage::sigTBoxLinkChanged, this, &CVoyantaCtrl::followDefaultRoutes,
-            Qt::UniqueConnection);
-    m_shell->m_netManage->registerCoreHalCallBack();
+    if (!m_tboxLinkFollow)
+        m_tboxLinkFollow = QObject::connect(q->m_shell->m_netManage, &CVoyantaNetManage::sigTBoxLinkChanged, q,
+                                            [this]() { followDefaultRoutes(); });
+    q->m_shell->m_netManage->registerCoreHalCallBack();
 }
 
 // ---- network type -------------------------------------------------------------------------
@@ -109,7 +110,7 @@ void CVoyantaCtrl::wifiConnectionChanged(bool connected)
     qCDebug(lcNet).noquote() << "CVoyantaCtrl::wifiConnectionChanged-->>" << connected;
     setWifiConnectedValue(connected);
     // A WiFi that went takes its route with it.
-    followDefaultRoutes();
+    m_net->followDefaultRoutes();
 }
 
 void CVoyantaCtrl::setTboxConnectedValue(bool connected)
@@ -140,12 +141,12 @@ void CVoyantaCtrl::setCurrentNetworkType(int type)
         // driver hears that the switch failed.
         qCDebug(lcNet).noquote() << "-------switch internet type error------------------------";
         showPromptInfo(tr("The network could not be switched"), true);
-        followDefaultRoutes();
+        m_net->followDefaultRoutes();
         return;
     }
     // Whether a route is left, not what the type asked for: automatic with
     // neither link known changes no route, and the one there still works.
-    followDefaultRoutes();
+    m_net->followDefaultRoutes();
 
     {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg,
@@ -161,6 +162,26 @@ void CVoyantaCtrl::setCurrentNetworkType(int type)
     m_shell->m_netManage->setNetWorkTypeValue(type);
 }
 
+void CVoyantaCtrl::Net::getCurrentNetworkType()
+{
+    static const char kOpenFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----open voyanta.cfg fail-----";
+    static const char kGroupsFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----get  configfile groupsinfo fail-----";
+    static const char kReadFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----get  NetWorkType type fail-----";
+
+    qCDebug(lcNet).noquote() << "---CVoyantaNetManage :: getCurrentNetworkType-----start----------------";
+    int type = -1;
+    {
+        CVoyantaConf conf(CVoyantaConf::VoyantaCfg, kOpenFail);
+        // Each step is tried and logged even after an earlier one failed.
+        const bool open = conf.isOpen();
+        if (!conf.loadGroups(kGroupsFail) && !open)
+            qCDebug(lcNet).noquote() << kGroupsFail;
+        if (!conf.readInt("NetWorkType", "type", &type, kReadFail) && !open)
+            qCDebug(lcNet).noquote() << kReadFail;
+    }
+    q->m_shell->m_netManage->setNetWorkTypeValue(type);
+}
+
 // ---- telematics status to navigation ---------------------------------------------------
 
 void CVoyantaCtrl::SetNetworkState(bool state)
@@ -169,7 +190,7 @@ void CVoyantaCtrl::SetNetworkState(bool state)
     m_net->m_networkState = state;
     // Reported also while a login runs: a user login's answer reports nothing
     // of the network, and navigation must not keep "usable" meanwhile.
-    SendTelematicsStatus();
+    m_net->SendTelematicsStatus();
 }
 
 bool CVoyantaCtrl::GetNetworkState()
@@ -177,28 +198,28 @@ bool CVoyantaCtrl::GetNetworkState()
     return m_net->m_networkState;
 }
 
-void CVoyantaCtrl::SendTelematicsStatus()
+void CVoyantaCtrl::Net::SendTelematicsStatus()
 {
     reportTelematicsStatus();
     // Nobody logged in and the network up: the car's own account logs in,
     // unless a login (the user's or the car's) is on its way already.
-    if (telematicsStatusNow() == TELEMATICS_ERRORCODE_LOGIN && !m_login->m_isLogining)
-        LoginWithVin();
+    if (telematicsStatusNow() == TELEMATICS_ERRORCODE_LOGIN && !q->m_login->m_isLogining)
+        q->LoginWithVin();
 }
 
-int CVoyantaCtrl::telematicsStatusNow() const
+int CVoyantaCtrl::Net::telematicsStatusNow() const
 {
-    if (!m_net->m_networkState)
+    if (!m_networkState)
         return TELEMATICS_ERRORCODE_NETWORK;
-    if (!m_login->m_backstageLogin && !m_login->m_isAlreadyLogin)
+    if (!q->m_login->m_backstageLogin && !q->m_login->m_isAlreadyLogin)
         return TELEMATICS_ERRORCODE_LOGIN;
     return TELEMATICS_ERRORCODE_OK;
 }
 
-void CVoyantaCtrl::reportTelematicsStatus()
+void CVoyantaCtrl::Net::reportTelematicsStatus()
 {
     int code = telematicsStatusNow();
-    if (code == m_net->m_naviStatus)
+    if (code == m_naviStatus)
         return; // navigation shows this already
     switch (code) {
     case TELEMATICS_ERRORCODE_NETWORK:
@@ -211,16 +232,16 @@ void CVoyantaCtrl::reportTelematicsStatus()
         qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
         break;
     }
-    m_net->m_naviStatus = code;
+    m_naviStatus = code;
     XXX_SEND_MSG_TO_NAVI(MSG_TYPE_TELEMATICS_STATUS, &code, sizeof code);
 }
 
-void CVoyantaCtrl::followDefaultRoutes()
+void CVoyantaCtrl::Net::followDefaultRoutes()
 {
-    const bool routed = m_shell->m_netManage->hasDefaultRoute();
-    if (routed != m_net->m_networkState)
+    const bool routed = q->m_shell->m_netManage->hasDefaultRoute();
+    if (routed != m_networkState)
         qCDebug(lcNet).noquote() << "CVoyantaCtrl::followDefaultRoutes-->>default route" << (routed ? "back" : "gone");
-    SetNetworkState(routed);
+    q->SetNetworkState(routed);
 }
 
 // ---- data usage --------------------------------------------------------------------------
@@ -286,7 +307,7 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
     if (readsAs(stored, 0)) {
         m_shell->m_netManage->setMobileDataOff(true);
         m_net->flow = 2;
-        queryFlowAfterMobileDataOff();
+        m_net->queryFlowAfterMobileDataOff();
     } else if (readsAs(stored, 1)) {
         m_shell->m_netManage->setMobileDataOff(false);
         if (m_net->m_flowAnswerTimer)
@@ -297,7 +318,7 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
             setTBoxup();
             m_shell->m_netManage->setDefaultGateway(0);
             app_net_set_carnet_switch_notice(m_shell->m_appNet, 0);
-            followDefaultRoutes();
+            m_net->followDefaultRoutes();
         }
         setFlowIcon();
         m_net->disconnectflag = 0;
@@ -307,32 +328,32 @@ void CVoyantaCtrl::setMobileData(int sTatus, int mode)
     }
 }
 
-void CVoyantaCtrl::queryFlowAfterMobileDataOff()
+void CVoyantaCtrl::Net::queryFlowAfterMobileDataOff()
 {
     // The route goes when the usage answer arrives. Set before the request:
     // a platform that answers at once answers inside it.
-    m_net->disconnectflag = 1;
-    if (!m_net->m_flowAnswerTimer) {
-        m_net->m_flowAnswerTimer = new QTimer(this);
-        m_net->m_flowAnswerTimer->setSingleShot(true);
-        connect(m_net->m_flowAnswerTimer, &QTimer::timeout, this, [this]() {
+    disconnectflag = 1;
+    if (!m_flowAnswerTimer) {
+        m_flowAnswerTimer = new QTimer(q);
+        m_flowAnswerTimer->setSingleShot(true);
+        QObject::connect(m_flowAnswerTimer, &QTimer::timeout, q, [this]() {
             qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage answer unanswered after"
                                      << VoyantaSettings::flowTimeoutMs() << "ms, the route goes without it, fail";
             applyFlowAnswer(2, false, nullptr, true);
         });
     }
-    m_net->m_flowAnswerTimer->start(VoyantaSettings::flowTimeoutMs());
-    if (app_net_flow_query_request(m_shell->m_appNet) != 0 && m_net->m_flowAnswerTimer->isActive()) {
+    m_flowAnswerTimer->start(VoyantaSettings::flowTimeoutMs());
+    if (app_net_flow_query_request(q->m_shell->m_appNet) != 0 && m_flowAnswerTimer->isActive()) {
         qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage query refused, the route goes without it, fail";
-        m_net->m_flowAnswerTimer->stop();
+        m_flowAnswerTimer->stop();
         applyFlowAnswer(2, false, nullptr, true);
     }
 }
 
-void CVoyantaCtrl::loadMobileDataSwitch()
+void CVoyantaCtrl::Net::loadMobileDataSwitch()
 {
     // A restart keeps mobile data off when the user switched it off.
-    m_shell->m_netManage->setMobileDataOff(readsAs(getConfValue(CONF_MOBILE_DATA_STATUS), 0));
+    q->m_shell->m_netManage->setMobileDataOff(readsAs(q->getConfValue(CONF_MOBILE_DATA_STATUS), 0));
 }
 
 void CVoyantaCtrl::autoDisconnect()
@@ -343,7 +364,7 @@ void CVoyantaCtrl::autoDisconnect()
         m_shell->m_netManage->setDefaultGateway(1);
     setDisconnectNet(1);
     qCDebug(lcNet).noquote() << "disdisdisdis------------------->";
-    followDefaultRoutes();
+    m_net->followDefaultRoutes();
 }
 
 void CVoyantaCtrl::internetDisconnect()
@@ -356,7 +377,7 @@ void CVoyantaCtrl::internetDisconnect()
     }
 }
 
-void CVoyantaCtrl::storeFlowAnswer(const void* appData)
+void CVoyantaCtrl::Net::storeFlowAnswer(const void* appData)
 {
     const app_net_result* record = static_cast<const app_net_result*>(appData);
     const char* text = record ? record->result : nullptr;
@@ -368,43 +389,43 @@ void CVoyantaCtrl::storeFlowAnswer(const void* appData)
     qCDebug(lcNet).noquote() << "current----------------------->>current :" << QString::fromLatin1(current);
     qCDebug(lcNet).noquote() << "totoal_t----------------------->>totoal_t :" << QString::fromLatin1(totalField);
     qCDebug(lcNet).noquote() << "total----------------------->>total :" << QString::fromLatin1(total);
-    setInternetUsageValue(current.data(), total.data());
+    q->setInternetUsageValue(current.data(), total.data());
 }
 
-void CVoyantaCtrl::cutNetworkAfterMobileDataOff()
+void CVoyantaCtrl::Net::cutNetworkAfterMobileDataOff()
 {
-    if (m_net->disconnectflag != 1)
+    if (disconnectflag != 1)
         return;
     // Whatever the type: only the route through the TBox goes.
-    autoDisconnect();
-    app_net_set_carnet_switch_notice(m_shell->m_appNet, 1);
-    emit sigAutoDisconnectChanged();
-    emit sigNetworkOffChanged();
+    q->autoDisconnect();
+    app_net_set_carnet_switch_notice(q->m_shell->m_appNet, 1);
+    emit q->sigAutoDisconnectChanged();
+    emit q->sigNetworkOffChanged();
     qCDebug(lcNet).noquote() << "---------autoDisconnect-----";
 }
 
-void CVoyantaCtrl::onFlowQueryResult(app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::Net::onFlowQueryResult(app_net_http_response_code response_code, void* appData)
 {
     // Mobile data off cuts the route once: a second answer, or one after the
     // time limit cut it already, only stores and shows the usage.
-    const bool awaited = m_net->flow == 2 && m_net->m_flowAnswerTimer && m_net->m_flowAnswerTimer->isActive();
+    const bool awaited = flow == 2 && m_flowAnswerTimer && m_flowAnswerTimer->isActive();
     if (awaited)
-        m_net->m_flowAnswerTimer->stop();
-    applyFlowAnswer(m_net->flow, response_code == APP_NET_HTTP_RESPONSE_SUCCESS, appData, awaited);
+        m_flowAnswerTimer->stop();
+    applyFlowAnswer(flow, response_code == APP_NET_HTTP_RESPONSE_SUCCESS, appData, awaited);
 }
 
-void CVoyantaCtrl::applyFlowAnswer(int reason, bool success, const void* appData, bool cut)
+void CVoyantaCtrl::Net::applyFlowAnswer(int reason, bool success, const void* appData, bool cut)
 {
-    const VoyantaFlowAnswer::Steps steps = VoyantaFlowAnswer::stepsFor(reason, m_net->m_mobileDataMode, success);
+    const VoyantaFlowAnswer::Steps steps = VoyantaFlowAnswer::stepsFor(reason, m_mobileDataMode, success);
     if (steps.store)
         storeFlowAnswer(appData);
     if (steps.storeDisconnectValue) {
-        QByteArray current = getConfValue(CONF_DISCONNECT_VALUE).toLatin1();
-        QByteArray total = getConfValue(CONF_TOTAL_FLOW).toLatin1();
-        setInternetUsageValue(current.data(), total.data());
+        QByteArray current = q->getConfValue(CONF_DISCONNECT_VALUE).toLatin1();
+        QByteArray total = q->getConfValue(CONF_TOTAL_FLOW).toLatin1();
+        q->setInternetUsageValue(current.data(), total.data());
     }
     if (steps.cut && cut)
         cutNetworkAfterMobileDataOff();
     if (steps.evaluate)
-        setFlowIcon();
+        q->setFlowIcon();
 }

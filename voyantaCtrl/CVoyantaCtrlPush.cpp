@@ -107,9 +107,9 @@ void CVoyantaCtrl::ignoreItem(int index)
     emit sigNewMsgListChanged();
 }
 
-bool CVoyantaCtrl::sendToCarListed() const
+bool CVoyantaCtrl::Notices::sendToCarListed() const
 {
-    for (const QObject* item : m_notices->m_newMsgList) {
+    for (const QObject* item : m_newMsgList) {
         if (static_cast<const CVoyantaNewMsgItem*>(item)->getType() == VOYANTA_MSG_SEND_TO_CAR)
             return true;
     }

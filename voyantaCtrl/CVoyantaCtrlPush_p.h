@@ -1,4 +1,4 @@
-// Notices area state: the notification centre's list and its read flag.
+// Notices area: the notification centre's list and its read flag.
 #pragma once
 
 #include <QList>
@@ -8,6 +8,12 @@
 class QObject;
 
 struct CVoyantaCtrl::Notices {
+    explicit Notices(CVoyantaCtrl* q) : q(q) {}
+    CVoyantaCtrl* const q;
+
     bool m_isMsgReaded = true;
     QList<QObject*> m_newMsgList;
+
+    // A "Send to Car" item is in the notification list.
+    bool sendToCarListed() const;
 };

@@ -58,12 +58,12 @@ void CVoyantaCtrl::playSpeech(QString File_Path_new)
     m_shell->m_speech->playSpeech(File_Path_new);
 }
 
-void CVoyantaCtrl::voyantaRegisterSourceCallBack(int source)
+void CVoyantaCtrl::Voice::voyantaRegisterSourceCallBack(int source)
 {
     Q_UNUSED(source);
     app_source_t* handle = nullptr;
     app_source_attach(&handle);
-    m_voice->m_audioSource.storeRelease(handle);
+    m_audioSource.storeRelease(handle);
     if (!handle) {
         qCDebug(lcVoice).noquote() << "CVoyantaCtrl::voyantaRegisterSourceCallBack-->>app_source_attach fail";
         return;

@@ -6,6 +6,7 @@
 #include <QQmlExpression>
 #include <QThread>
 
+#include "CVoyantaCtrlNet_p.h"
 #include "NetFixture.h"
 #include "VoyantaControllerSuite.h"
 

@@ -7,6 +7,7 @@
 // nobody logged in, background login on, a user logged in.
 #include <memory>
 
+#include "CVoyantaCtrlNet_p.h"
 #include "NetFixture.h"
 #include "VoyantaControllerSuite.h"
 

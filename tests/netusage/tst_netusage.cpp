@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "CVoyantaConf.h"
+#include "CVoyantaCtrlNet_p.h"
 #include "NetFixture.h"
 #include "VoyantaControllerSuite.h"
 #include "VoyantaFlowAnswer.h"
