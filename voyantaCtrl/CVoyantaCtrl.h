@@ -1,10 +1,13 @@
 // The controller the HMI host publishes to QML. Its properties, signals and
 // invokable methods are the HMI contract: names, types and order are fixed.
 //
-// The definitions are split by subsystem: CVoyantaCtrl.cpp holds the shell
-// (entry points, construction, dispatch, properties, prompts), the other
-// CVoyantaCtrl<Area>.cpp files hold one subsystem each. Every subsystem adds
-// its declarations inside its own marked region below.
+// This header is installed and holds the contract only. The definitions are
+// split by area: CVoyantaCtrl.cpp holds the shell (entry points,
+// construction, dispatch, properties, prompts), the other
+// CVoyantaCtrl<Area>.cpp files one area each. An area's state and private
+// helpers live in its own struct, declared in its private header
+// CVoyantaCtrl<Area>_p.h and owned by the controller (CONTRIBUTING.md, "An
+// area of the controller").
 #pragma once
 
 #include <QDateTime>
@@ -490,6 +493,3 @@ private:
     std::unique_ptr<Voice> m_voice;
     std::unique_ptr<Notices> m_notices;
 };
-
-// MD5 of the UTF-8 bytes of `text`, hex digits 8..23 (the car account's password).
-QString createMd5Code(QString text);

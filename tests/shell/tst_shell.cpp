@@ -14,6 +14,7 @@
 #include "CListModel.h"
 #include "CMessageTransfer.h"
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlLogin_p.h"
 #include "CVoyantaLib.h"
 #include "XXXAndNaviIntercation.h"
 #include "VoyantaCfgTemplate.h"
