@@ -1,5 +1,6 @@
 // Controller side of the configuration files and the vehicle identity.
 #include "CVoyantaCtrl.h"
+#include "CVoyantaCtrlConfig_p.h"
 #include "CVoyantaCtrlLogin_p.h"
 #include "CVoyantaCtrl_p.h"
 

@@ -3,6 +3,7 @@
 // car's own background login, logout and cleaning of the local user data.
 #include "CVoyantaCtrl.h"
 #include "CVoyantaCtrlBinding_p.h"
+#include "CVoyantaCtrlConfig_p.h"
 #include "CVoyantaCtrlContacts_p.h"
 #include "CVoyantaCtrlLogin_p.h"
 #include "CVoyantaCtrlNet_p.h"

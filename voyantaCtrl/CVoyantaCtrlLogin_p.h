@@ -11,10 +11,6 @@
 class QObject;
 class QTimer;
 
-// MD5 of the UTF-8 bytes of `text`, hex digits 8..23 (the car account's
-// password; CVoyantaCtrlConfig.cpp).
-QString createMd5Code(QString text);
-
 struct CVoyantaCtrl::Login {
     explicit Login(CVoyantaCtrl* q) : q(q) {}
     CVoyantaCtrl* const q;

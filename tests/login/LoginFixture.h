@@ -19,7 +19,7 @@
 #include <sqlite3.h>
 
 #include "CVoyantaCtrl.h"
-#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlConfig_p.h"
 #include "VoyantaCfgTemplate.h"
 #include "VoyantaTestHost.h"
 #include "VoyantaTestRoot.h"

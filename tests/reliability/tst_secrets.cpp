@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "CVoyantaCtrl.h"
-#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlConfig_p.h"
 #include "VoyantaLogCapture.h"
 #include "VoyantaSecrets.h"
 #include "VoyantaControllerSuite.h"

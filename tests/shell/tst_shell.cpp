@@ -14,7 +14,7 @@
 #include "CListModel.h"
 #include "CMessageTransfer.h"
 #include "CVoyantaCtrl.h"
-#include "CVoyantaCtrlLogin_p.h"
+#include "CVoyantaCtrlConfig_p.h"
 #include "CVoyantaLib.h"
 #include "XXXAndNaviIntercation.h"
 #include "VoyantaCfgTemplate.h"
