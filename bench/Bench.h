@@ -72,8 +72,8 @@ int measurePushes(const Args& args);
 
 // Ids the generated databases use.
 namespace Ids {
-constexpr int kFirstFriend = 20001;  // conversation partners that are friends
-constexpr int kFirstGroup = 30001;   // groups with a conversation
+constexpr int kFirstFriend = 20001; // conversation partners that are friends
+constexpr int kFirstGroup = 30001;  // groups with a conversation
 constexpr int kFirstDirectoryFriend = 40001;
 constexpr int kFirstDirectoryGroup = 50001;
 // The conversation that holds a tenth of the history (opened and paged).

@@ -17,9 +17,9 @@ namespace {
 
 // One syllable per initial letter, so that every section of the directory and
 // of the contacts has entries.
-const char* const kSyllables[26] = {"ai",   "bai",  "chen", "deng", "en",   "fang",   "gao",  "huang", "ivan",
-                                    "jiang", "kong", "li",   "ma",   "ning", "ou",     "peng", "qian",  "ren",
-                                    "sun",  "tang", "ulla", "victor", "wang", "xu",   "yang", "zhang"};
+const char* const kSyllables[26] = {"ai",    "bai",  "chen", "deng",   "en",   "fang", "gao",  "huang", "ivan",
+                                    "jiang", "kong", "li",   "ma",     "ning", "ou",   "peng", "qian",  "ren",
+                                    "sun",   "tang", "ulla", "victor", "wang", "xu",   "yang", "zhang"};
 const char* const kSurnames[8] = {"张", "王", "李", "赵", "陈", "杨", "黄", "周"};
 
 std::string stamp(std::time_t t)
@@ -27,8 +27,8 @@ std::string stamp(std::time_t t)
     std::tm local{};
     localtime_r(&t, &local);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                  local.tm_hour, local.tm_min, local.tm_sec);
     return text;
 }
 
@@ -67,8 +67,7 @@ bool fillMessages(Sqlite& db, int messages, int conversations, int unreadConvers
         const std::string name = isFriend ? std::string(kSurnames[k % 8]) + "伟" + std::to_string(k)
                                           : "车友群 " + std::to_string(k);
         const std::string iconPath = isFriend ? "/var/voyanta/icons/" + id + ".png" : "";
-        if (db.run(icon, {id, name, name, iconPath, userType(k), isFriend ? pinyin : "", isFriend ? isletter : ""})
-            < 0)
+        if (db.run(icon, {id, name, name, iconPath, userType(k), isFriend ? pinyin : "", isFriend ? isletter : ""}) < 0)
             return false;
     }
 
@@ -167,8 +166,8 @@ bool fillContacts(Sqlite& db, int contacts)
         char phone[16];
         std::snprintf(phone, sizeof phone, "138%08d", c);
         const std::string name = std::string(kSurnames[c % 8]) + "明" + std::to_string(c);
-        if (db.run(contact, {std::to_string(c + 1), std::to_string(900000 + c), name, phone,
-                             std::to_string(60001 + c), c % 3 ? "0" : "1", pinyin, isletter})
+        if (db.run(contact, {std::to_string(c + 1), std::to_string(900000 + c), name, phone, std::to_string(60001 + c),
+                             c % 3 ? "0" : "1", pinyin, isletter})
             < 0)
             return false;
     }
@@ -178,8 +177,8 @@ bool fillContacts(Sqlite& db, int contacts)
 bool refillDirectory(Sqlite& db, int friends, int groups, int contacts)
 {
     return db.exec("BEGIN") && db.exec("delete from iconListTable where id+0 >= 40000")
-        && db.exec("delete from contactsListTable") && fillDirectory(db, friends, groups)
-        && fillContacts(db, contacts) && db.exec("COMMIT");
+           && db.exec("delete from contactsListTable") && fillDirectory(db, friends, groups)
+           && fillContacts(db, contacts) && db.exec("COMMIT");
 }
 
 int buildDatabase(const Args& args)
@@ -196,8 +195,8 @@ int buildDatabase(const Args& args)
         return 1;
     const bool filled = fillMessages(db, args.number("messages", 0), args.number("conversations", 0),
                                      args.number("unread", 0))
-        && fillDirectory(db, args.number("friends", 0), args.number("groups", 0))
-        && fillContacts(db, args.number("contacts", 0));
+                        && fillDirectory(db, args.number("friends", 0), args.number("groups", 0))
+                        && fillContacts(db, args.number("contacts", 0));
     if (!filled || !db.exec("COMMIT"))
         return 1;
     // Leave a checkpointed file, so no start pays for an earlier run's log.
@@ -215,9 +214,9 @@ int printSchema(const Args&)
     Sqlite db;
     if (!db.open(QFile::encodeName(databasePath()).toStdString()))
         return 1;
-    const std::string schema =
-        db.scalar("select group_concat(type || ' ' || name || ' ' || coalesce(sql, ''), ';') from "
-                  "(select * from sqlite_master order by type, name)");
+    const std::string schema = db.scalar(
+        "select group_concat(type || ' ' || name || ' ' || coalesce(sql, ''), ';') from "
+        "(select * from sqlite_master order by type, name)");
     result("schema_hash", qHash(QByteArray::fromStdString(schema)));
     return 0;
 }

@@ -73,7 +73,7 @@ std::string displayText(const std::string& stamp, const std::string& today)
     if (stamp.compare(0, 8, today) >= 0)
         return hhmm;
     return hhmm + ":" + stamp.substr(12, 2) + "/" + stamp.substr(6, 2) + "." + stamp.substr(4, 2) + "."
-        + stamp.substr(0, 4);
+           + stamp.substr(0, 4);
 }
 
 // ---- conversation list ----------------------------------------------------------

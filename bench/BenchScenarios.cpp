@@ -80,10 +80,10 @@ bool sameRows(const char* what, const std::vector<T>& shown, const std::vector<T
 
 std::vector<std::string> messageCells(CVoyantaMsg* msg, bool conversationList)
 {
-    std::vector<std::string> cells{std8(msg->getIndex()),    std8(msg->getUser_id()),   std8(msg->getMsg_type()),
-                                   std8(msg->getFulltime()), std8(msg->getMsg_content()), std8(msg->getFile_path()),
-                                   std8(msg->getSndOrRcv()), std8(msg->getUnread()),    std8(msg->getDisplaytime()),
-                                   std8(msg->getUser_name()), std8(msg->getIcon_path()), std8(msg->getMsg_date())};
+    std::vector<std::string> cells{std8(msg->getIndex()),     std8(msg->getUser_id()),     std8(msg->getMsg_type()),
+                                   std8(msg->getFulltime()),  std8(msg->getMsg_content()), std8(msg->getFile_path()),
+                                   std8(msg->getSndOrRcv()),  std8(msg->getUnread()),      std8(msg->getDisplaytime()),
+                                   std8(msg->getUser_name()), std8(msg->getIcon_path()),   std8(msg->getMsg_date())};
     if (conversationList)
         cells.push_back(std8(msg->getUser_Type()));
     else
@@ -96,7 +96,7 @@ std::vector<std::string> messageCells(CVoyantaMsg* msg, bool conversationList)
 std::vector<std::string> referenceCells(const Row& row, bool conversationList, const std::string& today)
 {
     const std::string unread = conversationList ? row[15] == "1" ? "1" : "0" : row[7];
-    std::vector<std::string> cells{row[0], row[1], row[2], row[3],  row[4],  row[5],
+    std::vector<std::string> cells{row[0], row[1], row[2],  row[3],  row[4],  row[5],
                                    row[6], unread, row[11], row[12], row[13], displayText(row[3], today)};
     cells.push_back(conversationList ? row[14] : row[10]);
     return cells;
@@ -191,7 +191,7 @@ int measureConversationList(const Args& args)
     }
     const auto expected = referenceMessages(rows, true);
     const bool same = sameRows("conversation list", shownMessages(shown, true), expected)
-        && sameRows("conversation list (summary table)", referenceMessages(summaryRows, true), expected);
+                      && sameRows("conversation list (summary table)", referenceMessages(summaryRows, true), expected);
     int unreadEntries = 0;
     for (QObject* item : qAsConst(shown))
         unreadEntries += static_cast<CVoyantaMsg*>(item)->getUnread() == QLatin1String("1");
@@ -213,8 +213,9 @@ namespace {
 // newest received rows become unread again. Untimed.
 bool markUnread(Sqlite& db, const std::string& id, int count)
 {
-    const std::string sql = "update msgListTable set unread='1' where rowid in (select rowid from msgListTable "
-                            "where id='"
+    const std::string sql =
+        "update msgListTable set unread='1' where rowid in (select rowid from msgListTable "
+        "where id='"
         + id + "' and flag='1' order by msgdate desc, rowid desc limit " + std::to_string(count) + ")";
     return db.exec(sql.c_str());
 }
@@ -291,7 +292,8 @@ int measureOpenConversation(const Args& args)
     // The five newest as read before marking (their unread flags as stored),
     // and the list after it.
     const bool same = sameRows("opened conversation", shownMessages(shown, false), referenceMessages(newest, false))
-        && sameRows("conversation list after opening", shownMessages(list, true), referenceMessages(listRows, true));
+                      && sameRows("conversation list after opening", shownMessages(list, true),
+                                  referenceMessages(listRows, true));
     result("same_rows", same);
     result("shown", shown.size());
     result("touched", touched);
@@ -372,8 +374,8 @@ int measureDirectory(const Args& args)
         return 1;
     CVoyantaCtrl* ctrl = session.ctrl;
     Sqlite& db = session.db;
-    const QStringList sizes = args.text(QStringLiteral("sizes"), QStringLiteral("1250,2500,5000,10000,20000"))
-                                  .split(QLatin1Char(','));
+    const QStringList sizes =
+        args.text(QStringLiteral("sizes"), QStringLiteral("1250,2500,5000,10000,20000")).split(QLatin1Char(','));
     for (const QString& sizeText : sizes) {
         const int size = sizeText.toInt();
         // size entries: a fiftieth of them groups, the rest friends; as many contacts.
@@ -412,8 +414,8 @@ int measureDirectory(const Args& args)
                     shownDir.push_back(item->getUser_type() == QLatin1String("0")
                                            ? "[" + std8(item->getUser_name()) + "]"
                                            : std8(item->getUser_id()) + "|" + std8(item->getUser_name()) + "|"
-                                               + std8(item->getIcon_path()) + "|" + std8(item->getUser_type())
-                                               + "|" + std8(item->getNicksx()));
+                                                 + std8(item->getIcon_path()) + "|" + std8(item->getUser_type()) + "|"
+                                                 + std8(item->getNicksx()));
                 }
                 shownContacts.clear();
                 const int count = model ? model->property("count").toInt() : 0;
@@ -453,8 +455,8 @@ int measureUsb(const Args& args)
     // A stick whose root holds one folder per size, each of pictures and a
     // few subfolders (the folder view shows both).
     const QString stick = qEnvironmentVariable("VOYANTA_ROOT") + QStringLiteral("/media/usb0");
-    const QStringList sizes = args.text(QStringLiteral("sizes"), QStringLiteral("100,1000,2500,10000"))
-                                  .split(QLatin1Char(','));
+    const QStringList sizes =
+        args.text(QStringLiteral("sizes"), QStringLiteral("100,1000,2500,10000")).split(QLatin1Char(','));
     for (const QString& size : sizes) {
         const QString folder = stick + QStringLiteral("/f") + size;
         QDir().mkpath(folder);
@@ -682,7 +684,8 @@ int measurePushes(const Args& args)
         result((prefix + "announced").c_str(), announced);
         result((prefix + "hmi_p50_ms").c_str(), percentile(handled, 0.50));
         result((prefix + "hmi_p99_ms").c_str(), percentile(handled, 0.99));
-        result((prefix + "hmi_max_ms").c_str(), handled.empty() ? 0.0 : *std::max_element(handled.begin(), handled.end()));
+        result((prefix + "hmi_max_ms").c_str(),
+               handled.empty() ? 0.0 : *std::max_element(handled.begin(), handled.end()));
         result((prefix + "push_ms").c_str(), elapsed / perRound);
         result((prefix + "growth_mb").c_str(), (after - rss) / 1024.0);
         rss = after;

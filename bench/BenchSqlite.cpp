@@ -24,7 +24,7 @@ bool Sqlite::open(const std::string& path, bool bulk)
     }
     sqlite3_busy_timeout(m_db, 5000);
     const std::string settings = std::string("PRAGMA journal_mode=") + kJournalMode + "; PRAGMA synchronous="
-        + (bulk ? "OFF" : kSynchronous) + ";" + (bulk ? " PRAGMA cache_size=-262144;" : "");
+                                 + (bulk ? "OFF" : kSynchronous) + ";" + (bulk ? " PRAGMA cache_size=-262144;" : "");
     return exec(settings.c_str());
 }
 

@@ -77,8 +77,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VOYANTA_ROOT"), m_work + QLatin1Char('/') + root);
         process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationFilePath(),
-                      QStringList{QStringLiteral("--child"), scenario} + args);
+        process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), scenario} + args);
         if (!process.waitForFinished(30 * 60 * 1000) || process.exitStatus() != QProcess::NormalExit
             || process.exitCode() != 0) {
             std::printf("# %s on %s failed (exit %d)\n", qPrintable(scenario), qPrintable(root), process.exitCode());
@@ -103,11 +102,13 @@ public:
             return false;
         QDir().mkpath(m_cache);
         auto cacheFile = [&](const QStringList& params) {
-            const QString key = params.join(QLatin1Char(' ')) + QStringLiteral(" generator=") + QLatin1String(kGeneratorVersion)
-                + QStringLiteral(" schema=") + QString::number(schema.value(QStringLiteral("schema_hash")), 'f', 0);
+            const QString key = params.join(QLatin1Char(' ')) + QStringLiteral(" generator=")
+                                + QLatin1String(kGeneratorVersion) + QStringLiteral(" schema=")
+                                + QString::number(schema.value(QStringLiteral("schema_hash")), 'f', 0);
             return m_cache + QStringLiteral("/db-")
-                + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex().left(16))
-                + QStringLiteral(".db");
+                   + QString::fromLatin1(
+                       QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex().left(16))
+                   + QStringLiteral(".db");
         };
 
         QMap<QString, QProcess*> running; // cache file -> builder
@@ -245,13 +246,15 @@ int drive(const QStringList& arguments)
         return 1;
     }
     work.setAutoRemove(!keep);
-    const QString cache = qEnvironmentVariable(
-        "VOYANTA_BENCH_CACHE", QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-cache")));
-    std::printf("# voyanta-bench in %s (generated databases cached in %s); SQLite %s, journal_mode=%s "
-                "synchronous=%s on every connection (the database service's settings); QT_LOGGING_RULES=%s; TZ=%s\n",
-                qPrintable(work.path()), qPrintable(cache), sqlite3_libversion(), kJournalMode, kSynchronous,
-                qPrintable(qEnvironmentVariable("QT_LOGGING_RULES")),
-                qEnvironmentVariableIsSet("TZ") ? qPrintable(qEnvironmentVariable("TZ")) : "(unset)");
+    const QString cache = qEnvironmentVariable("VOYANTA_BENCH_CACHE",
+                                               QDir::cleanPath(QCoreApplication::applicationDirPath()
+                                                               + QStringLiteral("/../bench-cache")));
+    std::printf(
+        "# voyanta-bench in %s (generated databases cached in %s); SQLite %s, journal_mode=%s "
+        "synchronous=%s on every connection (the database service's settings); QT_LOGGING_RULES=%s; TZ=%s\n",
+        qPrintable(work.path()), qPrintable(cache), sqlite3_libversion(), kJournalMode, kSynchronous,
+        qPrintable(qEnvironmentVariable("QT_LOGGING_RULES")),
+        qEnvironmentVariableIsSet("TZ") ? qPrintable(qEnvironmentVariable("TZ")) : "(unset)");
     std::fflush(stdout);
     Driver d(work.path(), cache);
 
@@ -288,7 +291,7 @@ int drive(const QStringList& arguments)
                 Results one;
                 ran = ran && d.child(QStringLiteral("convlist"), QStringLiteral("m") + size, pin, &one);
                 ok = ok && one.value(QStringLiteral("same_rows")) == 1 && one.value(QStringLiteral("entries")) == 200
-                    && one.value(QStringLiteral("unread_entries")) == 20;
+                     && one.value(QStringLiteral("unread_entries")) == 20;
                 for (auto it = one.constBegin(); it != one.constEnd(); ++it)
                     runs[size][it.key()].push_back(it.value());
             }
@@ -306,10 +309,10 @@ int drive(const QStringList& arguments)
                 d.bench(name + QStringLiteral("_objects"), m(size, "objects_ms"), "ms");
             }
             const QString big = QStringLiteral("1m");
-            d.target(QStringLiteral("conv_list_growth"), ratio(m(big, "plugin_ms"), m(QStringLiteral("10k"), "plugin_ms")),
-                     1.5, false, ok);
-            d.target(QStringLiteral("conv_list"),
-                     ratio(m(big, "plugin_ms"), m(big, "bare_ms") + m(big, "objects_ms")), 2.0, false, ok);
+            d.target(QStringLiteral("conv_list_growth"),
+                     ratio(m(big, "plugin_ms"), m(QStringLiteral("10k"), "plugin_ms")), 1.5, false, ok);
+            d.target(QStringLiteral("conv_list"), ratio(m(big, "plugin_ms"), m(big, "bare_ms") + m(big, "objects_ms")),
+                     2.0, false, ok);
         }
     }
 
@@ -317,7 +320,7 @@ int drive(const QStringList& arguments)
         Results r;
         if (d.child(QStringLiteral("openconv"), QStringLiteral("m1m"), {}, &r)) {
             const bool ok = d.check(r.value(QStringLiteral("same_rows")) == 1, "same rows as the reference")
-                && d.check(r.value(QStringLiteral("shown")) == 5, "five newest shown");
+                            && d.check(r.value(QStringLiteral("shown")) == 5, "five newest shown");
             d.bench(QStringLiteral("open_conv_1m"), r.value(QStringLiteral("plugin_ms")), "ms");
             d.bench(QStringLiteral("open_conv_1m_ref"), r.value(QStringLiteral("bare_ms")), "ms");
             d.bench(QStringLiteral("mark_read_touched_rows"), r.value(QStringLiteral("touched")), "rows");
@@ -338,7 +341,7 @@ int drive(const QStringList& arguments)
                 const QString key = QStringLiteral("p") + QLatin1String(page) + QLatin1Char('_');
                 const double expected = 5.0 * double(1 << QString::fromLatin1(page).toInt());
                 const bool ok = d.check(r.value(key + QStringLiteral("same_rows")) == 1, "same rows as the reference")
-                    && d.check(r.value(key + QStringLiteral("rows")) == expected, "a full page");
+                                && d.check(r.value(key + QStringLiteral("rows")) == expected, "a full page");
                 const QString name = QStringLiteral("load_more_p") + QLatin1String(page);
                 d.bench(name + QStringLiteral("_rows"), r.value(key + QStringLiteral("rows")), "rows");
                 d.bench(name, r.value(key + QStringLiteral("plugin_ms")), "ms");
@@ -392,8 +395,8 @@ int drive(const QStringList& arguments)
         Results r;
         const QStringList sizes{QStringLiteral("100"), QStringLiteral("1000"), QStringLiteral("2500"),
                                 QStringLiteral("10000")};
-        if (d.child(QStringLiteral("usb"), QStringLiteral("usb"), {QStringLiteral("sizes=") + sizes.join(QLatin1Char(','))},
-                    &r)) {
+        if (d.child(QStringLiteral("usb"), QStringLiteral("usb"),
+                    {QStringLiteral("sizes=") + sizes.join(QLatin1Char(','))}, &r)) {
             bool ok = true;
             for (const QString& size : sizes) {
                 const QString key = QLatin1Char('n') + size + QLatin1Char('_');
@@ -415,7 +418,7 @@ int drive(const QStringList& arguments)
         for (int run = 0; run < 7 && ok; ++run) { // alternating, each a fresh process
             Results a, b;
             ok = d.child(QStringLiteral("startup"), QStringLiteral("empty"), {}, &a)
-                && d.child(QStringLiteral("startup"), QStringLiteral("m1m"), {}, &b);
+                 && d.child(QStringLiteral("startup"), QStringLiteral("m1m"), {}, &b);
             empty.push_back(a.value(QStringLiteral("ready_ms")));
             full.push_back(b.value(QStringLiteral("ready_ms")));
         }
@@ -434,10 +437,11 @@ int drive(const QStringList& arguments)
         if (d.child(QStringLiteral("push"), QStringLiteral("push"),
                     {QStringLiteral("count=%1").arg(pushes), QStringLiteral("rounds=2")}, &r)) {
             const bool ok = d.check(r.value(QStringLiteral("failed")) == 0, "every push delivered")
-                && d.check(r.value(QStringLiteral("stored")) == r.value(QStringLiteral("pushed")), "every push stored")
-                && d.check(r.value(QStringLiteral("r1_announced")) == pushes
-                               && r.value(QStringLiteral("r2_announced")) == pushes,
-                           "every push announced");
+                            && d.check(r.value(QStringLiteral("stored")) == r.value(QStringLiteral("pushed")),
+                                       "every push stored")
+                            && d.check(r.value(QStringLiteral("r1_announced")) == pushes
+                                           && r.value(QStringLiteral("r2_announced")) == pushes,
+                                       "every push announced");
             double worstMax = 0, worstP99 = 0;
             for (const char* round : {"r1", "r2"}) {
                 const QString key = QLatin1String(round) + QLatin1Char('_');
@@ -475,14 +479,10 @@ int runChild(const QString& scenario, const QStringList& arguments)
             std::fprintf(stderr, "bench: cannot pin to cpu %d\n", cpu);
     }
     static const QMap<QString, std::function<int(const Args&)>> children{
-        {QStringLiteral("build"), &buildDatabase},
-        {QStringLiteral("convlist"), &measureConversationList},
-        {QStringLiteral("schema"), &printSchema},
-        {QStringLiteral("openconv"), &measureOpenConversation},
-        {QStringLiteral("loadmore"), &measureLoadMore},
-        {QStringLiteral("directory"), &measureDirectory},
-        {QStringLiteral("usb"), &measureUsb},
-        {QStringLiteral("startup"), &measureStartup},
+        {QStringLiteral("build"), &buildDatabase},      {QStringLiteral("convlist"), &measureConversationList},
+        {QStringLiteral("schema"), &printSchema},       {QStringLiteral("openconv"), &measureOpenConversation},
+        {QStringLiteral("loadmore"), &measureLoadMore}, {QStringLiteral("directory"), &measureDirectory},
+        {QStringLiteral("usb"), &measureUsb},           {QStringLiteral("startup"), &measureStartup},
         {QStringLiteral("push"), &measurePushes},
     };
     const auto found = children.find(scenario);

@@ -69,7 +69,8 @@ CVoyantaCtrl* start()
     // sync every write, which a RAM file system makes free.
     QByteArray base = qgetenv("VOYANTA_FUZZ_ROOT");
     if (base.isEmpty())
-        base = QDir(QStringLiteral("/dev/shm")).isReadable() ? QByteArray("/dev/shm") : QFile::encodeName(QDir::tempPath());
+        base = QDir(QStringLiteral("/dev/shm")).isReadable() ? QByteArray("/dev/shm")
+                                                             : QFile::encodeName(QDir::tempPath());
     std::string pattern = base.toStdString() + "/voyanta-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data()))
         refuse("no temporary root");

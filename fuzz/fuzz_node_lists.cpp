@@ -100,10 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pData = first;
     }
 
-    QMetaObject::invokeMethod(
-        ctrl, "processAppNetMsg", Qt::DirectConnection,
-        Q_ARG(app_net_login_callback_message_id, app_net_login_callback_message_id(id)),
-        Q_ARG(app_net_http_response_code, app_net_http_response_code(code)), Q_ARG(void*, pData));
+    QMetaObject::invokeMethod(ctrl, "processAppNetMsg", Qt::DirectConnection,
+                              Q_ARG(app_net_login_callback_message_id, app_net_login_callback_message_id(id)),
+                              Q_ARG(app_net_http_response_code, app_net_http_response_code(code)), Q_ARG(void*, pData));
     FuzzHost::settle();
 
     // Groups and friends as the directory shows them, contacts as the
@@ -111,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (QObject* object : ctrl->getMyList()) {
         auto* item = static_cast<CVoyantaMyList*>(object);
         const bool group = item->getUser_type() == QLatin1String("3");
-        checkBound(item->getUser_name(), group ? sizeof(app_net_organization_list::name) : sizeof(app_net_friend_list::nick));
+        checkBound(item->getUser_name(),
+                   group ? sizeof(app_net_organization_list::name) : sizeof(app_net_friend_list::nick));
         checkBound(item->getIcon_path(), sizeof(app_net_friend_list::icon_path));
     }
     if (auto* contacts = qobject_cast<CListModel*>(ctrl->voyantaPhoneBookListModel())) {

@@ -13,13 +13,13 @@
 
 namespace {
 
-const int kTextAnswers[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 14, 17, 21, 22, 23, 24, 25, 26, 30,
-                            5, 6, 12, 13, 15, 16, 27, 28, 29, 31};
+const int kTextAnswers[] = {0,  1,  2,  3,  4, 7, 8,  9,  10, 11, 14, 17, 21, 22, 23,
+                            24, 25, 26, 30, 5, 6, 12, 13, 15, 16, 27, 28, 29, 31};
 
 bool isNodeList(int id)
 {
     return id == APP_NET_MAIL_LIST_QUERY_RESULT || id == APP_NET_ORGANIZATION_QUERY_RESULT
-        || id == APP_NET_FRIEND_MEMBER_QUERY_RESULT;
+           || id == APP_NET_FRIEND_MEMBER_QUERY_RESULT;
 }
 
 } // namespace
@@ -47,10 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else if (shape == 0xFE)
         record->result = nullptr; // a record without its text
 
-    QMetaObject::invokeMethod(
-        ctrl, "processAppNetMsg", Qt::DirectConnection,
-        Q_ARG(app_net_login_callback_message_id, app_net_login_callback_message_id(id)),
-        Q_ARG(app_net_http_response_code, app_net_http_response_code(code)), Q_ARG(void*, pData));
+    QMetaObject::invokeMethod(ctrl, "processAppNetMsg", Qt::DirectConnection,
+                              Q_ARG(app_net_login_callback_message_id, app_net_login_callback_message_id(id)),
+                              Q_ARG(app_net_http_response_code, app_net_http_response_code(code)), Q_ARG(void*, pData));
     FuzzHost::settle();
 
     if (++inputs % 2000 == 0) {

@@ -7,16 +7,14 @@
 
 namespace {
 
-struct PrintLevels
-{
+struct PrintLevels {
     bool debug = true;
     bool info = true;
     bool warning = true;
     bool critical = true;
 };
 
-struct State
-{
+struct State {
     bool verbose = false;
     QLoggingCategory::CategoryFilter previousFilter = nullptr;
     // Guards the three members below; taken by the filter and the handler on

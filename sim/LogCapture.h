@@ -13,8 +13,7 @@
 class LogCapture
 {
 public:
-    struct Line
-    {
+    struct Line {
         QtMsgType type;
         QString category;
         QString text;

@@ -11,10 +11,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 
-PluginHost::PluginHost(bool verbose, QObject* parent)
-    : QObject(parent), m_verbose(verbose)
-{
-}
+PluginHost::PluginHost(bool verbose, QObject* parent) : QObject(parent), m_verbose(verbose) {}
 
 QString PluginHost::defaultPluginPath(const QString& option)
 {
@@ -23,8 +20,7 @@ QString PluginHost::defaultPluginPath(const QString& option)
     const QString fromEnv = qEnvironmentVariable("VOYANTA_PLUGIN");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QDir::cleanPath(QCoreApplication::applicationDirPath()
-                           + QStringLiteral("/../lib/libvoyantaCtrl.so"));
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/libvoyantaCtrl.so"));
 }
 
 bool PluginHost::load(const QString& path, QQmlContext* context, const QString& name)

@@ -34,12 +34,14 @@ void spin(int ms)
 } // namespace
 
 ScriptHost::ScriptHost(QQmlEngine* engine, PluginHost* plugin, const QString& root, QObject* parent)
-    : QObject(parent), m_engine(engine), m_plugin(plugin), m_root(root)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_plugin(plugin)
+    , m_root(root)
 {
 }
 
-int ScriptHost::run(const QString& scriptPath, const QJSValue& controller, const QJSValue& world,
-                    const QJSValue& gui)
+int ScriptHost::run(const QString& scriptPath, const QJSValue& controller, const QJSValue& world, const QJSValue& gui)
 {
     QFile file(scriptPath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -264,8 +266,8 @@ QJSValue ScriptHost::sql(const QString& statement, const QJSValue& params)
         const QVariantList& row = r.rows.at(i);
         QJSValue cells = m_engine->newArray(quint32(row.size()));
         for (int c = 0; c < row.size(); ++c)
-            cells.setProperty(quint32(c), row.at(c).isNull() ? QJSValue(QJSValue::NullValue)
-                                                             : QJSValue(row.at(c).toString()));
+            cells.setProperty(quint32(c),
+                              row.at(c).isNull() ? QJSValue(QJSValue::NullValue) : QJSValue(row.at(c).toString()));
         rows.setProperty(quint32(i), cells);
     }
     return rows;

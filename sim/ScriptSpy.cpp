@@ -25,7 +25,9 @@ QMetaMethod ScriptSpy::findSignal(const QObject* object, const QString& name)
 }
 
 ScriptSpy::ScriptSpy(QObject* object, const QMetaMethod& signal, QObject* parent)
-    : QObject(parent), m_object(object), m_signal(signal)
+    : QObject(parent)
+    , m_object(object)
+    , m_signal(signal)
 {
     const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("onSignal()"));
     connect(object, signal, this, slot, Qt::AutoConnection);

@@ -40,9 +40,7 @@ QString fileDigest(const QString& path)
 
 } // namespace
 
-SimMain::SimMain(int& argc, char** argv) : m_argc(argc), m_argv(argv)
-{
-}
+SimMain::SimMain(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
 
 SimMain::~SimMain() = default;
 

@@ -30,8 +30,8 @@ void addOptions(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Play the scripted demo tour.")});
     parser.addOption({QStringLiteral("qml"), QStringLiteral("Folder of the HMI's own screens (DIR/main.qml)."),
                       QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("record"), QStringLiteral("Write the session as JSON lines."),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("record"), QStringLiteral("Write the session as JSON lines."), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("replay"), QStringLiteral("Play a recorded session back and compare."),
                       QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("speed"), QStringLiteral("Replay speed: recorded (default) or full."),

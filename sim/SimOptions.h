@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-struct SimOptions
-{
+struct SimOptions {
     bool headless = false;
     bool verbose = false;
     bool demo = false;
@@ -13,13 +12,13 @@ struct SimOptions
     QString worldPath;
     QString rootPath;
     QString pluginPath;
-    QString qmlDir;      // --qml: the developer's own screens instead of ours
-    QString recordPath;  // --record: the session as JSON lines
-    QString replayPath;  // --replay: a recorded session played back
+    QString qmlDir;         // --qml: the developer's own screens instead of ours
+    QString recordPath;     // --record: the session as JSON lines
+    QString replayPath;     // --replay: a recorded session played back
     bool fullSpeed = false; // --speed full: replay without the recorded pauses
 
-    bool ok = true;          // false: the command line was not understood
-    bool helpShown = false;  // --help or --version was handled
+    bool ok = true;         // false: the command line was not understood
+    bool helpShown = false; // --help or --version was handled
     QString error;
 
     // Parsed without a QCoreApplication: the platform plug-in of the GUI

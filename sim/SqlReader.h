@@ -7,8 +7,7 @@
 
 namespace SqlReader {
 
-struct Result
-{
+struct Result {
     bool ok = false;
     QString error;
     QStringList columns;

@@ -89,10 +89,10 @@ QJSValue WorldBridge::scriptObject(QJSEngine* engine)
     QJSValue observedBind;
     QJSValue bridge;
     if (m_observer) {
-        observedBind = engine->evaluate(QStringLiteral(
-            "(function (bridge, area, name) { return function () {"
-            "  bridge.calling(name, Array.prototype.slice.call(arguments));"
-            "  try { return area[name].apply(area, arguments); } finally { bridge.called(); } }; })"));
+        observedBind = engine->evaluate(
+            QStringLiteral("(function (bridge, area, name) { return function () {"
+                           "  bridge.calling(name, Array.prototype.slice.call(arguments));"
+                           "  try { return area[name].apply(area, arguments); } finally { bridge.called(); } }; })"));
         QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
         bridge = engine->newQObject(this);
     }
@@ -104,8 +104,8 @@ QJSValue WorldBridge::scriptObject(QJSEngine* engine)
         const QStringList queries = queryNames(a.object);
         for (const QString& name : controlNames(a.object)) {
             if (taken.contains(name)) {
-                qWarning("voyanta-sim: world.%s of area \"%s\" is already taken; left out",
-                         qPrintable(name), qPrintable(a.name));
+                qWarning("voyanta-sim: world.%s of area \"%s\" is already taken; left out", qPrintable(name),
+                         qPrintable(a.name));
                 continue;
             }
             taken.insert(name);
@@ -118,8 +118,8 @@ QJSValue WorldBridge::scriptObject(QJSEngine* engine)
         areas.setProperty(quint32(i), m_areas.at(i).name);
     world.setProperty(QStringLiteral("areas"), areas);
     // world.area(name): the area object itself (signals, properties).
-    QJSValue lookup = engine->evaluate(QStringLiteral(
-        "(function (byName) { return function (name) { return byName[name] || null; }; })"));
+    QJSValue lookup = engine->evaluate(
+        QStringLiteral("(function (byName) { return function (name) { return byName[name] || null; }; })"));
     QJSValue byName = engine->newObject();
     for (const Area& a : qAsConst(m_areas))
         byName.setProperty(a.name, engine->newQObject(a.object));

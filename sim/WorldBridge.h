@@ -55,8 +55,7 @@ public:
     };
 
     // Used by VOYANTA_WORLD_AREA at static-initialisation time.
-    struct Registrar
-    {
+    struct Registrar {
         Registrar(const char* area, Factory factory);
     };
 
@@ -81,8 +80,7 @@ public:
     Q_INVOKABLE void called();
 
 private:
-    struct Area
-    {
+    struct Area {
         QString name;
         QObject* object;
     };
@@ -93,6 +91,8 @@ private:
 
 #define VOYANTA_WORLD_AREA_CAT2(a, b) a##b
 #define VOYANTA_WORLD_AREA_CAT(a, b) VOYANTA_WORLD_AREA_CAT2(a, b)
-#define VOYANTA_WORLD_AREA(name, Class)                                                            \
-    static const WorldBridge::Registrar VOYANTA_WORLD_AREA_CAT(voyantaWorldArea_, __LINE__)(      \
-        name, [](QObject* parent) -> QObject* { return new Class(parent); });
+#define VOYANTA_WORLD_AREA(name, Class) \
+    static const WorldBridge::Registrar VOYANTA_WORLD_AREA_CAT(voyantaWorldArea_, \
+                                                               __LINE__)(name, [](QObject* parent) -> QObject* { \
+        return new Class(parent); \
+    });

@@ -2,8 +2,4 @@
 
 #include <utility>
 
-CLoginName::CLoginName(QString name)
-    : QObject(nullptr)
-    , m_name(std::move(name))
-{
-}
+CLoginName::CLoginName(QString name) : QObject(nullptr), m_name(std::move(name)) {}

@@ -2,10 +2,7 @@
 
 #include <utility>
 
-CSettingMac::CSettingMac()
-    : QObject(nullptr)
-{
-}
+CSettingMac::CSettingMac() : QObject(nullptr) {}
 
 CSettingMac::CSettingMac(QString macName, bool isBind)
     : QObject(nullptr)

@@ -52,8 +52,7 @@ const char* CVoyantaConf::fileName(File file)
     return file == VincodeCfg ? "vincode.cfg" : "voyanta.cfg";
 }
 
-CVoyantaConf::CVoyantaConf(File file, const char* openFailLine)
-    : m_file(file)
+CVoyantaConf::CVoyantaConf(File file, const char* openFailLine) : m_file(file)
 {
     const char* templateText = file == VincodeCfg ? default_conf_vin : default_conf;
     qor_conf_t* handle = nullptr;
@@ -86,13 +85,12 @@ int CVoyantaConf::recreations()
 bool CVoyantaConf::setDamagedFileAside(File file)
 {
     // Where the configuration service keeps the files on this system.
-    const QString path =
-        VoyantaPaths::resolve(QStringLiteral("/etc/voyanta/") + QLatin1String(fileName(file)));
+    const QString path = VoyantaPaths::resolve(QStringLiteral("/etc/voyanta/") + QLatin1String(fileName(file)));
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable())
         return false; // missing, a folder, or not ours to read: nothing to set aside
     const QString aside = path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     if (!QFile::rename(path, aside)) {
         qCDebug(lcConf).noquote() << "CVoyantaConf-->>cannot set" << path << "aside, fail";
         return false;
@@ -145,8 +143,7 @@ const char* CVoyantaConf::group(int position) const
     return m_groups[position];
 }
 
-bool CVoyantaConf::readString(const char* group, const char* key, char* buffer, size_t size,
-                              const char* failLine)
+bool CVoyantaConf::readString(const char* group, const char* key, char* buffer, size_t size, const char* failLine)
 {
     if (!buffer || size < kValueBufferSize) {
         qCDebug(lcConf).noquote() << "CVoyantaConf::readString-->>buffer of" << size << "bytes for" << key
@@ -179,8 +176,8 @@ bool CVoyantaConf::readInt(const char* group, const char* key, int* value, const
         if (failLine)
             qCDebug(lcConf).noquote() << failLine;
         else
-            qCDebug(lcConf).noquote() << "CVoyantaConf::readInt-->>" << fileName(m_file)
-                                      << (group ? group : "(none)") << key << "fail";
+            qCDebug(lcConf).noquote() << "CVoyantaConf::readInt-->>" << fileName(m_file) << (group ? group : "(none)")
+                                      << key << "fail";
         return false;
     }
     if (value)
@@ -188,8 +185,7 @@ bool CVoyantaConf::readInt(const char* group, const char* key, int* value, const
     return true;
 }
 
-bool CVoyantaConf::writeString(const char* group, const char* key, const char* value,
-                               const char* failLine)
+bool CVoyantaConf::writeString(const char* group, const char* key, const char* value, const char* failLine)
 {
     if (!m_handle)
         return false;
@@ -212,8 +208,8 @@ bool CVoyantaConf::writeInt(const char* group, const char* key, int value, const
         if (failLine)
             qCDebug(lcConf).noquote() << failLine;
         else
-            qCDebug(lcConf).noquote() << "CVoyantaConf::writeInt-->>" << fileName(m_file)
-                                      << (group ? group : "(none)") << key << "fail";
+            qCDebug(lcConf).noquote() << "CVoyantaConf::writeInt-->>" << fileName(m_file) << (group ? group : "(none)")
+                                      << key << "fail";
         return false;
     }
     return true;

@@ -48,12 +48,10 @@ public:
     // Zero-fills `buffer` (at least kValueBufferSize bytes), reads the value
     // into it and ends it with a NUL in its last byte whatever the service
     // wrote.
-    bool readString(const char* group, const char* key, char* buffer, size_t size,
-                    const char* failLine = nullptr);
+    bool readString(const char* group, const char* key, char* buffer, size_t size, const char* failLine = nullptr);
     // `value` is left unchanged when the read fails.
     bool readInt(const char* group, const char* key, int* value, const char* failLine = nullptr);
-    bool writeString(const char* group, const char* key, const char* value,
-                     const char* failLine = nullptr);
+    bool writeString(const char* group, const char* key, const char* value, const char* failLine = nullptr);
     bool writeInt(const char* group, const char* key, int value, const char* failLine = nullptr);
 
     // Saves, closes and releases now; the destructor then does nothing.

@@ -8,12 +8,12 @@
 class CVoyantaContactsDiaMsg : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString ContactsDiaMsg_Date READ getContactsDiaMsg_date WRITE setContactsDiaMsg_date
-                   NOTIFY isContactsDiaMsg_dateChanged)
-    Q_PROPERTY(QString ContactsDiaMsg_Content READ getContactsDiaMsg_content WRITE setContactsDiaMsg_content
-                   NOTIFY isContactsDiaMsg_ContentChanged)
-    Q_PROPERTY(QString ContactsDiaMsg_Status READ getContactsDiaMsg_status WRITE setContactsDiaMsg_status
-                   NOTIFY isContactsDiaMsg_statusChanged)
+    Q_PROPERTY(QString ContactsDiaMsg_Date READ getContactsDiaMsg_date WRITE setContactsDiaMsg_date NOTIFY
+                   isContactsDiaMsg_dateChanged)
+    Q_PROPERTY(QString ContactsDiaMsg_Content READ getContactsDiaMsg_content WRITE setContactsDiaMsg_content NOTIFY
+                   isContactsDiaMsg_ContentChanged)
+    Q_PROPERTY(QString ContactsDiaMsg_Status READ getContactsDiaMsg_status WRITE setContactsDiaMsg_status NOTIFY
+                   isContactsDiaMsg_statusChanged)
 
 public:
     explicit CVoyantaContactsDiaMsg(QObject* parent = nullptr);

@@ -64,8 +64,8 @@ void on_voyanta_app_start(qor_cas_int result)
 
 // ---- entry points -----------------------------------------------------------------
 
-extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objName,
-                                                     CALLBACK_APP_STATUS callback, void* userData)
+extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objName, CALLBACK_APP_STATUS callback,
+                                                     void* userData)
 {
     CVoyantaCtrl* ctrl = CMultileton<CVoyantaCtrl>::instance();
     loader_data = userData;
@@ -80,9 +80,7 @@ extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objN
 }
 
 // The controller and its helpers live until the process ends.
-extern "C" VOYANTA_CTRL_EXPORT void DestroyAppControl()
-{
-}
+extern "C" VOYANTA_CTRL_EXPORT void DestroyAppControl() {}
 
 // ---- construction -------------------------------------------------------------------
 
@@ -118,18 +116,17 @@ CVoyantaCtrl::CVoyantaCtrl()
     // there until the slot has returned), so they are direct: a blocking
     // queued connection would never run a callback made on the HMI thread.
     connect(m_shell->m_voyantaLib,
-            SIGNAL(callBackMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)),
-            this,
+            SIGNAL(callBackMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)), this,
             SLOT(processAppNetMsg(app_net_login_callback_message_id, app_net_http_response_code, void*)),
             Qt::DirectConnection);
-    connect(m_shell->m_voyantaLib, SIGNAL(callBackMsgforNavi(int, void*, int)),
-            this, SLOT(processNaviMsg(int, void*, int)), Qt::DirectConnection);
-    connect(m_shell->m_voyantaLib, SIGNAL(callBackMsgForMqtt(app_net_mqtt_callback_message_id, void*)),
-            this, SLOT(processMqttMsg(app_net_mqtt_callback_message_id, void*)),
-            Qt::DirectConnection);
+    connect(m_shell->m_voyantaLib, SIGNAL(callBackMsgforNavi(int, void*, int)), this,
+            SLOT(processNaviMsg(int, void*, int)), Qt::DirectConnection);
+    connect(m_shell->m_voyantaLib, SIGNAL(callBackMsgForMqtt(app_net_mqtt_callback_message_id, void*)), this,
+            SLOT(processMqttMsg(app_net_mqtt_callback_message_id, void*)), Qt::DirectConnection);
     // Helper notifications relayed as the controller's own signals.
     connect(m_shell->m_msgManage, SIGNAL(sigMyListChanged()), this, SIGNAL(sigMyListChanged()));
-    connect(m_shell->m_msgManage, SIGNAL(sigAutoGrpMsgListForIdChanged()), this, SIGNAL(sigAutoGrpMsgListForIdChanged()));
+    connect(m_shell->m_msgManage, SIGNAL(sigAutoGrpMsgListForIdChanged()), this,
+            SIGNAL(sigAutoGrpMsgListForIdChanged()));
     connect(m_shell->m_voyantaLib, SIGNAL(sig_imageListChangedEvent()), this, SIGNAL(sigimageListChanged()));
     connect(m_shell->m_voyantaLib, SIGNAL(sig_folderListChangedEvent()), this, SIGNAL(sig_folderListChanged()));
     connect(m_shell->m_voyantaLib, SIGNAL(isUsbConnectedChanged()), this, SIGNAL(isUsbConnectedChanged()));
@@ -172,7 +169,8 @@ CVoyantaCtrl::~CVoyantaCtrl()
 
     // Each model has one owner, its QObject parent: the phone book's is the
     // controller's child (deleted with it), the other two are the manager's.
-    for (CListModel** model : {&m_contacts->m_phoneBookListModel, &m_contacts->m_phoneListFromDBModel, &m_contacts->m_allMsgListModel}) {
+    for (CListModel** model :
+         {&m_contacts->m_phoneBookListModel, &m_contacts->m_phoneListFromDBModel, &m_contacts->m_allMsgListModel}) {
         if (*model && (*model)->rowCount() > 0)
             (*model)->removeAll();
         *model = nullptr;
@@ -293,71 +291,29 @@ void CVoyantaCtrl::processAppNetMsg(app_net_login_callback_message_id message_id
     qCDebug(lcCtrl).noquote() << "response_code:" << int(response_code);
 
     switch (message_id) {
-    case APP_NET_LOGIN_MAC_BIND_JUDGE:
-        m_login->onMacBindJudgeResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_MAC_BIND_USER:
-        m_login->onMacBindUserResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_AUTO_STATUS_RESULT:
-        m_login->onAutoLoginResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_MANUAL_STATUS_RESULT:
-        m_login->onManualLoginResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT:
-        m_login->onBackstageLoginResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_LOGON_RESULT_RETURN:
-        m_login->onLogoutResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_USER_BIND_MAC:
-        m_binding->onBindMacListResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_PASSWORD_VERIFY_RESULT:
-        m_binding->onPasswordVerifyResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_BIND_RSULT_RETURN:
-        m_binding->onBindResult(response_code, appData);
-        break;
-    case APP_NET_LOGIN_UNBIND_RSULT_RETURN:
-        m_binding->onUnbindResult(response_code, appData);
-        break;
-    case APP_NET_FLOW_QUERY_RESULT:
-        m_net->onFlowQueryResult(response_code, appData);
-        break;
-    case APP_NET_CREATE_NEW_USER_RESULT:
-        m_login->onCreateUserResult(response_code, appData);
-        break;
-    case APP_NET_MAIL_LIST_QUERY_RESULT:
-        m_contacts->onMailListResult(response_code, appData);
-        break;
-    case APP_NET_ORGANIZATION_QUERY_RESULT:
-        onOrganizationResult(response_code, appData);
-        break;
-    case APP_NET_FRIEND_MEMBER_QUERY_RESULT:
-        onFriendMemberResult(response_code, appData);
-        break;
-    case APP_NET_FRIEND_ICON_DOWNLOAD_RESULT:
-        onFriendIconDownloadResult();
-        break;
+    case APP_NET_LOGIN_MAC_BIND_JUDGE: m_login->onMacBindJudgeResult(response_code, appData); break;
+    case APP_NET_LOGIN_MAC_BIND_USER: m_login->onMacBindUserResult(response_code, appData); break;
+    case APP_NET_LOGIN_AUTO_STATUS_RESULT: m_login->onAutoLoginResult(response_code, appData); break;
+    case APP_NET_LOGIN_MANUAL_STATUS_RESULT: m_login->onManualLoginResult(response_code, appData); break;
+    case APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT: m_login->onBackstageLoginResult(response_code, appData); break;
+    case APP_NET_LOGIN_LOGON_RESULT_RETURN: m_login->onLogoutResult(response_code, appData); break;
+    case APP_NET_LOGIN_USER_BIND_MAC: m_binding->onBindMacListResult(response_code, appData); break;
+    case APP_NET_LOGIN_PASSWORD_VERIFY_RESULT: m_binding->onPasswordVerifyResult(response_code, appData); break;
+    case APP_NET_LOGIN_BIND_RSULT_RETURN: m_binding->onBindResult(response_code, appData); break;
+    case APP_NET_LOGIN_UNBIND_RSULT_RETURN: m_binding->onUnbindResult(response_code, appData); break;
+    case APP_NET_FLOW_QUERY_RESULT: m_net->onFlowQueryResult(response_code, appData); break;
+    case APP_NET_CREATE_NEW_USER_RESULT: m_login->onCreateUserResult(response_code, appData); break;
+    case APP_NET_MAIL_LIST_QUERY_RESULT: m_contacts->onMailListResult(response_code, appData); break;
+    case APP_NET_ORGANIZATION_QUERY_RESULT: onOrganizationResult(response_code, appData); break;
+    case APP_NET_FRIEND_MEMBER_QUERY_RESULT: onFriendMemberResult(response_code, appData); break;
+    case APP_NET_FRIEND_ICON_DOWNLOAD_RESULT: onFriendIconDownloadResult(); break;
     case APP_NET_SEND_TEXT_MESSAGE_RESULT:
     case APP_NET_SEND_PICTURE_MESSAGE_RESULT:
-    case APP_NET_SEND_MUSIC_MESSAGE_RESULT:
-        onSendResult(message_id, response_code, appData);
-        break;
-    case APP_NET_SEND_FRIEND_SMS_RESULT:
-        m_contacts->onFriendSmsResult(response_code, appData);
-        break;
-    case APP_NET_PICTURE_FILE_DOWNLOAD_RESULT:
-        onPictureFileDownloadResult();
-        break;
-    case APP_NET_SEND2CAR_RESPONSE_RESULT:
-        onSend2CarResponseResult(appData);
-        break;
-    default:
-        qCDebug(lcCtrl).noquote() << "---------message_id-----no valus-------->>";
-        break;
+    case APP_NET_SEND_MUSIC_MESSAGE_RESULT: onSendResult(message_id, response_code, appData); break;
+    case APP_NET_SEND_FRIEND_SMS_RESULT: m_contacts->onFriendSmsResult(response_code, appData); break;
+    case APP_NET_PICTURE_FILE_DOWNLOAD_RESULT: onPictureFileDownloadResult(); break;
+    case APP_NET_SEND2CAR_RESPONSE_RESULT: onSend2CarResponseResult(appData); break;
+    default: qCDebug(lcCtrl).noquote() << "---------message_id-----no valus-------->>"; break;
     }
 }
 

@@ -25,8 +25,8 @@
 
 
 // The host's entry points, under plain names.
-extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objName,
-                                                     CALLBACK_APP_STATUS callback, void* userData);
+extern "C" VOYANTA_CTRL_EXPORT void CreateAppControl(void* context, QString objName, CALLBACK_APP_STATUS callback,
+                                                     void* userData);
 extern "C" VOYANTA_CTRL_EXPORT void DestroyAppControl();
 
 class CListModel;
@@ -54,14 +54,18 @@ class VOYANTA_CTRL_EXPORT CVoyantaCtrl : public CAppControl, public CMultileton<
     Q_PROPERTY(bool isAutoDisappear READ getIsAutoDisappear NOTIFY sigShowPromptInfo)
     Q_PROPERTY(bool isBindMac READ getIsBindMac WRITE setIsBindMac NOTIFY isBindMacChanged)
     Q_PROPERTY(int currentIndex READ getCurrentIndex WRITE setCurrentIndex NOTIFY isCurrentIndexChanged)
-    Q_PROPERTY(bool bindPopupDisplay READ getBindPopupDisplay WRITE setBindPopupDisplay NOTIFY isBindPopupDisplayChanged)
-    Q_PROPERTY(bool isCleanPopupDisplay READ getIsCleanPopupDisplay WRITE setIsCleanPopupDisplay NOTIFY isCleanPopupDisplayChanged)
+    Q_PROPERTY(
+        bool bindPopupDisplay READ getBindPopupDisplay WRITE setBindPopupDisplay NOTIFY isBindPopupDisplayChanged)
+    Q_PROPERTY(bool isCleanPopupDisplay READ getIsCleanPopupDisplay WRITE setIsCleanPopupDisplay NOTIFY
+                   isCleanPopupDisplayChanged)
     Q_PROPERTY(bool isCleanCurName READ getIsCleanCurName WRITE setIsCleanCurName NOTIFY isCleanCurNameChanged)
     Q_PROPERTY(int bindMacCount READ getBindMacCount NOTIFY isBindMacCountChanged)
     Q_PROPERTY(bool isMsgReaded READ getIsMsgReaded NOTIFY sigIsMsgReadedChanged)
     Q_PROPERTY(bool isLastUser READ getIsLastUser WRITE setIsLastUser NOTIFY sigIsLastUserChanged)
-    Q_PROPERTY(QString currentDialogName READ getCurrentDialogName WRITE setCurrentDialogName NOTIFY sigCurrentDialogNameChanged)
-    Q_PROPERTY(QString currentDialogType READ getCurrentDialogtype WRITE setCurrentDialogtype NOTIFY sigCurrentDialogTypeChanged)
+    Q_PROPERTY(QString currentDialogName READ getCurrentDialogName WRITE setCurrentDialogName NOTIFY
+                   sigCurrentDialogNameChanged)
+    Q_PROPERTY(QString currentDialogType READ getCurrentDialogtype WRITE setCurrentDialogtype NOTIFY
+                   sigCurrentDialogTypeChanged)
     Q_PROPERTY(bool isLogining READ getIsLogining WRITE setIsLogining NOTIFY isLoginingChanged)
     Q_PROPERTY(bool isMylistpopShow READ getMylistpopShow WRITE setMylistpopShow NOTIFY isMylistpopShowChanged)
     Q_PROPERTY(bool isUsbConnected READ getIsUsbConnected NOTIFY isUsbConnectedChanged)
@@ -69,13 +73,19 @@ class VOYANTA_CTRL_EXPORT CVoyantaCtrl : public CAppControl, public CMultileton<
     Q_PROPERTY(QString tokenCode READ getTokenCode WRITE setTokenCode NOTIFY sigIsTokenChanged)
     Q_PROPERTY(QObject* voyantaPhoneBookListModel READ voyantaPhoneBookListModel NOTIFY voyantaPBListModelChanged)
     Q_PROPERTY(QObject* getPhoneListFromDB READ getPhoneListFromDB NOTIFY getPhoneListFromDBChanged)
-    Q_PROPERTY(QString currentPhoneNum READ getCurrentPhoneNum WRITE setCurrentPhoneNum NOTIFY sigCurrentPhoneNumChanged)
-    Q_PROPERTY(QString currentPhoneName READ getCurrentPhoneName WRITE setCurrentPhoneName NOTIFY sigCurrentPhoneNameChanged)
+    Q_PROPERTY(
+        QString currentPhoneNum READ getCurrentPhoneNum WRITE setCurrentPhoneNum NOTIFY sigCurrentPhoneNumChanged)
+    Q_PROPERTY(
+        QString currentPhoneName READ getCurrentPhoneName WRITE setCurrentPhoneName NOTIFY sigCurrentPhoneNameChanged)
     Q_PROPERTY(bool contactsChecked READ getContactsChecked WRITE setContactsChecked NOTIFY sigContactsCheckedChanged)
-    Q_PROPERTY(QObject* getVoyantaAllMsgListModel READ getVoyantaAllMsgListModel NOTIFY getvoyantaAllMsgListModelChanged)
-    Q_PROPERTY(QString voyantaselectContactsmsgname READ getvoyantaselectContactsmsgname WRITE setvoyantaselectContactsmsgname NOTIFY voyantaselectContactsmsgnameChanged)
-    Q_PROPERTY(QString voyantaselectContactsmsgphone READ getvoyantaselectContactsmsgphone WRITE setvoyantaselectContactsmsgphone NOTIFY voyantaselectContactsmsgphoneChanged)
-    Q_PROPERTY(bool isSynchroPopupDisplay READ getIsSynchroPopupDisplay WRITE setIsSynchroPopupDisplay NOTIFY isSynchroPopupDisplayChanged)
+    Q_PROPERTY(
+        QObject* getVoyantaAllMsgListModel READ getVoyantaAllMsgListModel NOTIFY getvoyantaAllMsgListModelChanged)
+    Q_PROPERTY(QString voyantaselectContactsmsgname READ getvoyantaselectContactsmsgname WRITE
+                   setvoyantaselectContactsmsgname NOTIFY voyantaselectContactsmsgnameChanged)
+    Q_PROPERTY(QString voyantaselectContactsmsgphone READ getvoyantaselectContactsmsgphone WRITE
+                   setvoyantaselectContactsmsgphone NOTIFY voyantaselectContactsmsgphoneChanged)
+    Q_PROPERTY(bool isSynchroPopupDisplay READ getIsSynchroPopupDisplay WRITE setIsSynchroPopupDisplay NOTIFY
+                   isSynchroPopupDisplayChanged)
     Q_PROPERTY(bool isDiaSend READ getDiaSend WRITE setDiaSend NOTIFY sigIsDiaSendChanged)
     Q_PROPERTY(int networkType READ getNetWorkTypeValue NOTIFY sigNetworkTypeChanged)
     Q_PROPERTY(int disconnectNet READ getDisconnectNet WRITE setDisconnectNet NOTIFY sigDisconnectNetChanged)
@@ -349,8 +359,8 @@ public:
     // ---- end of voice ----
 
 public slots:
-    void processAppNetMsg(app_net_login_callback_message_id message_id,
-                          app_net_http_response_code response_code, void* appData);
+    void processAppNetMsg(app_net_login_callback_message_id message_id, app_net_http_response_code response_code,
+                          void* appData);
     void processNaviMsg(int iMsgType, void* pBuf, int iBufSize);
     void processMqttMsg(app_net_mqtt_callback_message_id message_id, void* pData);
 
@@ -450,8 +460,7 @@ private:
     void loginCallBackUnconventionality();
     // Failure branch of the three-way answers: code 1 shows the prompt; any
     // other code first logs "---------<identifier>-----other error".
-    void callBackFailed(app_net_login_callback_message_id message_id,
-                        app_net_http_response_code response_code);
+    void callBackFailed(app_net_login_callback_message_id message_id, app_net_http_response_code response_code);
     // The identifier's name as the log lines spell it ("" when unnamed).
     static const char* callBackName(app_net_login_callback_message_id message_id);
     // The result text at the start of most answer records ("" when absent).
@@ -466,8 +475,8 @@ private:
     // ---- end of private: shell ----
 
     // ---- private: chat (CVoyantaCtrlChat.cpp) ----
-    void onSendResult(app_net_login_callback_message_id message_id,
-                      app_net_http_response_code response_code, void* appData);
+    void onSendResult(app_net_login_callback_message_id message_id, app_net_http_response_code response_code,
+                      void* appData);
     // ---- end of private: chat ----
 
     // ---- private: directory (CVoyantaCtrlDirectory.cpp) ----

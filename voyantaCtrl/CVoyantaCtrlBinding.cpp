@@ -72,7 +72,8 @@ int boundRows(const QList<QObject*>& list)
 void CVoyantaCtrl::get_hmi_mac_list()
 {
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl :: get_hmi_mac_list ()-->m_VinOfCar:" << m_login->m_VinOfCar;
-    if (m_shell->m_settingLib->getCurrentBindBtMacList(m_shell->m_appNet, m_login->m_VinOfCar.toLatin1().constData()) == 0)
+    if (m_shell->m_settingLib->getCurrentBindBtMacList(m_shell->m_appNet, m_login->m_VinOfCar.toLatin1().constData())
+        == 0)
         m_sessions->expectAnswer(APP_NET_LOGIN_USER_BIND_MAC);
 }
 
@@ -196,7 +197,8 @@ void CVoyantaCtrl::check_hmi_user_psd(QString psd)
     // The phone and the direction are the ones chosen now, whatever the
     // HMI chooses before the answer comes.
     if (m_shell->m_settingLib->sendPasswordCheck(m_shell->m_appNet, psd) == 0) {
-        m_sessions->expectAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, m_binding->m_selectedMac, m_binding->m_isBindMac);
+        m_sessions->expectAnswer(APP_NET_LOGIN_PASSWORD_VERIFY_RESULT, m_binding->m_selectedMac,
+                                 m_binding->m_isBindMac);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::check_hmi_user_psd-->>request refused, fail";
         m_binding->bindFlowFailed();
@@ -236,7 +238,9 @@ void CVoyantaCtrl::Binding::onPasswordVerifyResult(app_net_http_response_code re
 void CVoyantaCtrl::Binding::bind_hmi_user_btmac(const QString& mac)
 {
     // The count changes with the success answer, not here.
-    if (q->m_shell->m_settingLib->sendBindBtMac(q->m_shell->m_appNet, mac, q->m_login->m_VinOfCar.toLatin1().constData()) == 0) {
+    if (q->m_shell->m_settingLib->sendBindBtMac(q->m_shell->m_appNet, mac,
+                                                q->m_login->m_VinOfCar.toLatin1().constData())
+        == 0) {
         q->m_sessions->expectAnswer(APP_NET_LOGIN_BIND_RSULT_RETURN, mac, true);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::bind_hmi_user_btmac-->>request refused, fail";
@@ -246,7 +250,9 @@ void CVoyantaCtrl::Binding::bind_hmi_user_btmac(const QString& mac)
 
 void CVoyantaCtrl::Binding::debind_hmi_user_btmac(const QString& mac)
 {
-    if (q->m_shell->m_settingLib->sendDebindBtMac(q->m_shell->m_appNet, mac, q->m_login->m_VinOfCar.toLatin1().constData()) == 0) {
+    if (q->m_shell->m_settingLib->sendDebindBtMac(q->m_shell->m_appNet, mac,
+                                                  q->m_login->m_VinOfCar.toLatin1().constData())
+        == 0) {
         q->m_sessions->expectAnswer(APP_NET_LOGIN_UNBIND_RSULT_RETURN, mac, false);
     } else {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::debind_hmi_user_btmac-->>request refused, fail";
@@ -271,7 +277,7 @@ void CVoyantaCtrl::Binding::onUnbindResult(app_net_http_response_code response_c
 }
 
 void CVoyantaCtrl::Binding::onBindAnswer(app_net_login_callback_message_id id, bool bind,
-                                app_net_http_response_code response_code, void* appData)
+                                         app_net_http_response_code response_code, void* appData)
 {
     const QString text = callBackResultText(appData);
     qCDebug(lcLogin).noquote() << callBackName(id) << int(response_code) << text;

@@ -137,12 +137,30 @@ void CVoyantaCtrl::listChangeSigEmit(QString id)
         emit sigAutoGrpMsgListForIdChanged();
 }
 
-void CVoyantaCtrl::setCurrentYear(int year) { m_shell->m_msgManage->setCurrentYear(year); }
-void CVoyantaCtrl::setCurrentMonth(int month) { m_shell->m_msgManage->setCurrentMonth(month); }
-void CVoyantaCtrl::setCurrentDay(int day) { m_shell->m_msgManage->setCurrentDay(day); }
-void CVoyantaCtrl::setCurrentHour(int hour) { m_shell->m_msgManage->setCurrentHour(hour); }
-void CVoyantaCtrl::setCurrentMinute(int minute) { m_shell->m_msgManage->setCurrentMinute(minute); }
-void CVoyantaCtrl::setCurrentSecond(int second) { m_shell->m_msgManage->setCurrentSecond(second); }
+void CVoyantaCtrl::setCurrentYear(int year)
+{
+    m_shell->m_msgManage->setCurrentYear(year);
+}
+void CVoyantaCtrl::setCurrentMonth(int month)
+{
+    m_shell->m_msgManage->setCurrentMonth(month);
+}
+void CVoyantaCtrl::setCurrentDay(int day)
+{
+    m_shell->m_msgManage->setCurrentDay(day);
+}
+void CVoyantaCtrl::setCurrentHour(int hour)
+{
+    m_shell->m_msgManage->setCurrentHour(hour);
+}
+void CVoyantaCtrl::setCurrentMinute(int minute)
+{
+    m_shell->m_msgManage->setCurrentMinute(minute);
+}
+void CVoyantaCtrl::setCurrentSecond(int second)
+{
+    m_shell->m_msgManage->setCurrentSecond(second);
+}
 
 // ---- sending ----------------------------------------------------------------------------
 
@@ -177,8 +195,8 @@ void CVoyantaCtrl::appResendMsg_Request(QString dbIndex)
         emit sigAutoGroupMsgListChanged();
 }
 
-void CVoyantaCtrl::onSendResult(app_net_login_callback_message_id message_id,
-                                app_net_http_response_code response_code, void* appData)
+void CVoyantaCtrl::onSendResult(app_net_login_callback_message_id message_id, app_net_http_response_code response_code,
+                                void* appData)
 {
     const QString result = callBackResultText(appData);
     qCDebug(lcMsg).noquote() << QStringLiteral("-------------------%1--------------------")
@@ -192,8 +210,7 @@ void CVoyantaCtrl::onSendResult(app_net_login_callback_message_id message_id,
         // longer waits (it failed for want of an answer in time) or that is
         // no message of ours is left alone, without a prompt.
         if (!m_shell->m_msgManage->awaitingOutcome(result)) {
-            qCDebug(lcMsg).noquote() << "CVoyantaCtrl::onSendResult-->>no message waits for" << result
-                                     << ", ignored";
+            qCDebug(lcMsg).noquote() << "CVoyantaCtrl::onSendResult-->>no message waits for" << result << ", ignored";
             return;
         }
         m_shell->m_msgManage->updateMsgTblforResult(result, VOYANTA_MSG_SEND_FAILED);

@@ -20,12 +20,8 @@ struct ConfKey {
 
 // Indexed by GET_CONF_VALUES.
 const ConfKey kConfValueKeys[] = {
-    {"InternetUsage", "totalflow"},
-    {"InternetUsage", "currentflow"},
-    {"InternetWarning", "warningvalue"},
-    {"AutoDisconnect", "disconnectvalue"},
-    {"AutoDisconnect", "status"},
-    {"MobileData", "mobileDatastatus"},
+    {"InternetUsage", "totalflow"},        {"InternetUsage", "currentflow"}, {"InternetWarning", "warningvalue"},
+    {"AutoDisconnect", "disconnectvalue"}, {"AutoDisconnect", "status"},     {"MobileData", "mobileDatastatus"},
 };
 constexpr int kConfValueKeyCount = sizeof(kConfValueKeys) / sizeof(kConfValueKeys[0]);
 
@@ -45,8 +41,7 @@ QString CVoyantaCtrl::getConfValue(GET_CONF_VALUES getconfvalus)
     {
         CVoyantaConf conf(CVoyantaConf::VoyantaCfg);
         if (selector >= 0 && selector < kConfValueKeyCount) {
-            conf.readString(kConfValueKeys[selector].group, kConfValueKeys[selector].key, value,
-                            sizeof value);
+            conf.readString(kConfValueKeys[selector].group, kConfValueKeys[selector].key, value, sizeof value);
         } else {
             qCDebug(lcConf).noquote() << "CVoyantaCtrl::getConfValue-->>unknown selector" << selector;
         }

@@ -219,8 +219,8 @@ void CVoyantaCtrl::voyantaContactsMsgSend(QString msgContect)
 
     // A contact without an account user id cannot be reached.
     if (!ok || userId == 0) {
-        qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>no user id for" << m_contacts->m_currentPhoneNum
-                                 << ", not sent false!!!";
+        qCDebug(lcMsg).noquote() << "CVoyantaCtrl::voyantaContactsMsgSend-->>no user id for"
+                                 << m_contacts->m_currentPhoneNum << ", not sent false!!!";
         failNow();
         return;
     }

@@ -53,8 +53,7 @@ QString readSlot(CVoyantaConf& conf, const char* group, int slot)
     QByteArray name;
     for (int part = 0; part < VoyantaAccountList::kMaxParts; ++part) {
         char buffer[VoyantaAccountList::kPartBytes + 1];
-        if (!conf.readString(group, VoyantaAccountList::partKey(slot, part).constData(), buffer,
-                             sizeof buffer,
+        if (!conf.readString(group, VoyantaAccountList::partKey(slot, part).constData(), buffer, sizeof buffer,
                              part == 0 ? "[first read AccountList]  readname faile" : nullptr))
             break;
         const QByteArray text(buffer);
@@ -113,8 +112,8 @@ QString sentName(const QString& name)
 void deletePictureCopies()
 {
     const QString folder = VoyantaPaths::resolve(QStringLiteral("/var/voyanta/"));
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::System | QDir::Hidden
+                                                             | QDir::NoDotAndDotDot);
     int deleted = 0;
     for (const QFileInfo& entry : entries) {
         if (entry.isDir() && !entry.isSymLink())
@@ -122,8 +121,8 @@ void deletePictureCopies()
         if (QFile::remove(entry.absoluteFilePath()))
             ++deleted;
         else
-            qCDebug(lcLogin).noquote() << "CVoyantaCtrl::deletePictureCopies-->>cannot delete"
-                                       << entry.fileName() << "fail";
+            qCDebug(lcLogin).noquote() << "CVoyantaCtrl::deletePictureCopies-->>cannot delete" << entry.fileName()
+                                       << "fail";
     }
     qCDebug(lcLogin).noquote() << "CVoyantaCtrl::deletePictureCopies-->>" << deleted << "deleted";
 }
@@ -236,8 +235,8 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
     // ahead no request goes out, so a guess during the lock proves nothing.
     int remaining = 0;
     if (m_login->readRemainingLockTime(&remaining) && remaining >= 0) {
-        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>login locked,"
-                                   << remaining << "s left, request not sent";
+        qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>login locked," << remaining
+                                   << "s left, request not sent";
         m_login->m_isLoginLock = true;
         emit isLockChanged();
         setLogfailRemainingTimeText();
@@ -258,7 +257,7 @@ void CVoyantaCtrl::get_hmi_user_name_pswd(QString str_user_name, QString str_use
     const QByteArray password = str_user_pwd.toLocal8Bit();
     const QByteArray vin = m_login->m_VinOfCar.toLocal8Bit();
     if (m_shell->m_loginLib->send_name_pswd_vin(m_shell->m_appNet, name.constData(), password.constData(),
-                                       vin.constData())
+                                                vin.constData())
         != 0) {
         // Refused by the client: no answer will come.
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::get_hmi_user_name_pswd-->>request refused, fail";
@@ -544,7 +543,7 @@ void CVoyantaCtrl::setlogfailtimesText()
     m_login->m_lockHourTime = VoyantaLockSchedule::lockHours(count, m_login->m_lockHourTime);
 
     const QString text = tr("Password is incorrect.") + tr("Please try again after")
-        + QString::number(double(m_login->m_lockHourTime), 'g') + tr("hours.");
+                         + QString::number(double(m_login->m_lockHourTime), 'g') + tr("hours.");
     if (count == 1 || count == 2) {
         emit sigToShowLoginAgain();
     } else if (count > 2) {
@@ -580,8 +579,8 @@ bool CVoyantaCtrl::Login::readRemainingLockTime(int* remaining)
         end = QDateTime::fromString(m_lockTimeText, QLatin1String(kLockTimeFormat));
         if (!end.isValid()) {
             // An unreadable lock end must not lock sign-in for ever.
-            qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>locktime"
-                                       << m_lockTimeText << "unusable, counts as unlocked";
+            qCDebug(lcLogin).noquote() << "CVoyantaCtrl::readRemainingLockTime-->>locktime" << m_lockTimeText
+                                       << "unusable, counts as unlocked";
         }
     }
     if (!end.isValid()) {
@@ -635,8 +634,9 @@ void CVoyantaCtrl::setLogfailRemainingTimeText()
         seconds = remaining % 60;
     }
     const QString text = tr("Password is incorrect.") + tr("Please try again after")
-        + QString::number(m_login->m_iRemainingHour) + tr("hour") + QString::number(m_login->m_iRemainingMinute)
-        + tr("minutes") + QString::number(seconds) + tr("seconds");
+                         + QString::number(m_login->m_iRemainingHour) + tr("hour")
+                         + QString::number(m_login->m_iRemainingMinute) + tr("minutes") + QString::number(seconds)
+                         + tr("seconds");
     showPromptInfo(text, false);
 }
 
@@ -759,8 +759,7 @@ void CVoyantaCtrl::Login::onMacBindUserResult(app_net_http_response_code respons
 
 QList<QObject*> CVoyantaCtrl::getUsrNameListOfAutoLogin()
 {
-    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::getUsrNameListOfAutoLogin-->>"
-                               << m_login->m_autoLoginNameList.size();
+    qCDebug(lcLogin).noquote() << "CVoyantaCtrl::getUsrNameListOfAutoLogin-->>" << m_login->m_autoLoginNameList.size();
     return m_login->m_autoLoginNameList;
 }
 
@@ -813,7 +812,8 @@ void CVoyantaCtrl::LoginWithVin()
     m_login->startLoginWait(Login::WaitCar);
     m_login->m_VinOfCar = getVincodeFromCfg();
     if (m_login->m_VinOfCar.isEmpty()) {
-        qCDebug(lcLogin).noquote() << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!vin code is empty!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+        qCDebug(lcLogin).noquote()
+            << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!vin code is empty!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
         m_login->endLoginWait(Login::WaitCar);
         return;
     }
@@ -827,7 +827,7 @@ void CVoyantaCtrl::LoginWithVin()
     m_login->m_vinPassword = createMd5Code(prefix + m_login->m_VinOfCar);
     // Every background login starts by creating the car's account.
     if (m_shell->m_sendtoMobileLib->AppCreatUserWithVin(m_shell->m_appNet, m_login->m_VinOfCar.toUtf8().constData(),
-                                               m_login->m_vinPassword.toUtf8().constData())
+                                                        m_login->m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::LoginWithVin-->>create request refused, fail";
         m_login->endLoginWait(Login::WaitCar);
@@ -838,8 +838,7 @@ void CVoyantaCtrl::Login::onCreateUserResult(app_net_http_response_code response
 {
     Q_UNUSED(response_code);
     const QString text = callBackResultText(appData);
-    qCDebug(lcLogin).noquote() << "-------------------APP_NET_CREATE_NEW_USER_RESULT--------------------"
-                               << text;
+    qCDebug(lcLogin).noquote() << "-------------------APP_NET_CREATE_NEW_USER_RESULT--------------------" << text;
     if (text != QLatin1String("success") && text != QLatin1String("users already exist")) {
         // The attempt ends here; no answer will follow.
         endLoginWait(WaitCar);
@@ -854,7 +853,7 @@ void CVoyantaCtrl::Login::onCreateUserResult(app_net_http_response_code response
     }
     startLoginWait(WaitCar, false);
     if (q->m_shell->m_sendtoMobileLib->AppLoginWithVin(q->m_shell->m_appNet, m_VinOfCar.toUtf8().constData(),
-                                           m_vinPassword.toUtf8().constData())
+                                                       m_vinPassword.toUtf8().constData())
         != 0) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::onCreateUserResult-->>login request refused, fail";
         endLoginWait(WaitCar);
@@ -984,7 +983,7 @@ void CVoyantaCtrl::hmi_clean_user_data()
 void CVoyantaCtrl::Login::finishInterruptedCleaning()
 {
     QObject::connect(q->m_shell->m_msgManage, &CVoyantaMsgManage::sigCleaningDone, q,
-            [] { QFile::remove(cleaningMarkerPath()); });
+                     [] { QFile::remove(cleaningMarkerPath()); });
     QFile marker(cleaningMarkerPath());
     if (!marker.open(QIODevice::ReadOnly))
         return;

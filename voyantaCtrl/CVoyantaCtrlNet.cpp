@@ -165,7 +165,8 @@ void CVoyantaCtrl::setCurrentNetworkType(int type)
 void CVoyantaCtrl::Net::getCurrentNetworkType()
 {
     static const char kOpenFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----open voyanta.cfg fail-----";
-    static const char kGroupsFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----get  configfile groupsinfo fail-----";
+    static const char kGroupsFail[] =
+        "---CVoyantaNetManage :: getCurrentNetworkType-----get  configfile groupsinfo fail-----";
     static const char kReadFail[] = "---CVoyantaNetManage :: getCurrentNetworkType-----get  NetWorkType type fail-----";
 
     qCDebug(lcNet).noquote() << "---CVoyantaNetManage :: getCurrentNetworkType-----start----------------";
@@ -229,7 +230,8 @@ void CVoyantaCtrl::Net::reportTelematicsStatus()
         qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>";
         break;
     default:
-        qCDebug(lcNet).noquote() << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
+        qCDebug(lcNet).noquote()
+            << "CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>";
         break;
     }
     m_naviStatus = code;
@@ -259,7 +261,8 @@ void CVoyantaCtrl::setFlowIcon()
     qCDebug(lcNet).noquote() << "t----------------------->>t :" << t;
     qCDebug(lcNet).noquote() << "c----------------------->>c :" << c;
     qCDebug(lcNet).noquote() << "surplusFlowIcon----------------------->>surplusFlowIcon :" << surplus;
-    qCDebug(lcNet).noquote() << "internetWarningIcon----------------------->>internetWarningIcon:" << "0";
+    qCDebug(lcNet).noquote() << "internetWarningIcon----------------------->>internetWarningIcon:"
+                             << "0";
 
     bool totalIsNumber = false, currentIsNumber = false;
     const double wholeTotal = VoyantaFlowText::number(total, &totalIsNumber);
@@ -344,7 +347,8 @@ void CVoyantaCtrl::Net::queryFlowAfterMobileDataOff()
     }
     m_flowAnswerTimer->start(VoyantaSettings::flowTimeoutMs());
     if (app_net_flow_query_request(q->m_shell->m_appNet) != 0 && m_flowAnswerTimer->isActive()) {
-        qCDebug(lcNet).noquote() << "CVoyantaCtrl::setMobileData-->>usage query refused, the route goes without it, fail";
+        qCDebug(lcNet).noquote()
+            << "CVoyantaCtrl::setMobileData-->>usage query refused, the route goes without it, fail";
         m_flowAnswerTimer->stop();
         applyFlowAnswer(2, false, nullptr, true);
     }
@@ -360,7 +364,8 @@ void CVoyantaCtrl::autoDisconnect()
 {
     // Mobile data goes, a WiFi route stays; automatic falls back to WiFi.
     m_shell->m_netManage->removeTBoxRoute();
-    if (m_shell->m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_AUTO && m_shell->m_netManage->getWifiConnectedValue())
+    if (m_shell->m_netManage->getNetWorkTypeValue() == CVoyantaNetManage::TYPE_AUTO
+        && m_shell->m_netManage->getWifiConnectedValue())
         m_shell->m_netManage->setDefaultGateway(1);
     setDisconnectNet(1);
     qCDebug(lcNet).noquote() << "disdisdisdis------------------->";

@@ -24,8 +24,11 @@ void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, v
     case APP_NET_MQTT_FRIEND_PICTURE:
     case APP_NET_MQTT_GROUP_PICTURE: {
         static const char* const kindLines[] = {
-            "Text Msg from friend--------------->", "Text Msg from group--------------->", nullptr,
-            "Music from group--------------->",     "Photo from friend--------------->",
+            "Text Msg from friend--------------->",
+            "Text Msg from group--------------->",
+            nullptr,
+            "Music from group--------------->",
+            "Photo from friend--------------->",
             "Photo from group--------------->",
         };
         if (const char* line = kindLines[message_id])
@@ -48,7 +51,8 @@ void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, v
         // Listed first: the notice is unread only while its item is there.
         addItem(VOYANTA_MSG_SEND_TO_CAR);
         setIsMsgReaded(false);
-        qCDebug(lcPush).noquote() << "---------------------processMqttMsg-----------------" << QString::fromUtf8(notice);
+        qCDebug(lcPush).noquote() << "---------------------processMqttMsg-----------------"
+                                  << QString::fromUtf8(notice);
         app_net_send2car_response(m_shell->m_appNet, notice);
         break;
     }
@@ -62,8 +66,7 @@ void CVoyantaCtrl::processMqttMsg(app_net_mqtt_callback_message_id message_id, v
         qCDebug(lcPush).noquote() << "flow dis------------------->";
         internetDisconnect();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -84,9 +87,7 @@ void CVoyantaCtrl::addItem(voyanta_msg_type type)
     case VOYANTA_MSG_OTHER: text = QStringLiteral("Other"); break;
     case VOYANTA_MSG_SOFTWARE_UPDATE: text = QStringLiteral("Software version update"); break;
     case VOYANTA_MSG_SEND_TO_CAR: text = QStringLiteral("Send to Car"); break;
-    default:
-        qCDebug(lcPush).noquote() << "CVoyantaCtrl ::addItem type error--------->>" << int(type);
-        return;
+    default: qCDebug(lcPush).noquote() << "CVoyantaCtrl ::addItem type error--------->>" << int(type); return;
     }
     auto* item = new CVoyantaNewMsgItem();
     item->setItemtext(text);

@@ -55,7 +55,7 @@ void CVoyantaCtrl::Sessions::expectAnswer(app_net_login_callback_message_id id, 
 }
 
 CVoyantaCtrl::Sessions::AnswerOwner CVoyantaCtrl::Sessions::takeAnswer(app_net_login_callback_message_id id,
-                                                   VoyantaAnswerQueue::Request* request)
+                                                                       VoyantaAnswerQueue::Request* request)
 {
     if (!m_answers.take(int(id), request)) {
         qCDebug(lcLogin).noquote() << "CVoyantaCtrl::takeAnswer-->>no request waits for" << callBackName(id)

@@ -243,7 +243,8 @@ bool copyToOwnName(const StickFile& source, const QString& folder, const QString
     // rewritten) gave a copy of no one version of it: the copy failed.
     struct stat after;
     if (copied != source.size() || ::fstat(source.fd(), &after) != 0 || qint64(after.st_size) != source.size()) {
-        *error = QStringLiteral("the source changed while it was copied (%1 of %2 bytes)").arg(copied).arg(source.size());
+        *error =
+            QStringLiteral("the source changed while it was copied (%1 of %2 bytes)").arg(copied).arg(source.size());
         return false;
     }
     if (!out.flush() || ::fsync(out.handle()) != 0) {

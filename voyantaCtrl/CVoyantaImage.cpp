@@ -1,9 +1,6 @@
 #include "CVoyantaImage.h"
 
-CVoyantaImage::CVoyantaImage()
-    : QObject(nullptr)
-{
-}
+CVoyantaImage::CVoyantaImage() : QObject(nullptr) {}
 
 CVoyantaImage::~CVoyantaImage() = default;
 

@@ -38,8 +38,7 @@ void CVoyantaLib::destroyInstance()
     delete link;
 }
 
-CVoyantaLib::CVoyantaLib()
-    : QObject(nullptr)
+CVoyantaLib::CVoyantaLib() : QObject(nullptr)
 {
     if (app_net_attach(&m_appNet) != 0) {
         qCDebug(lcLink).noquote() << "CVoyantaLib::CVoyantaLib-->>app_net_attach fail";
@@ -63,8 +62,7 @@ void CVoyantaLib::registerCallBack()
         qCDebug(lcLink).noquote() << "CVoyantaLib::registerCallBack-->>app_net_register_callback fail";
     const int ret = app_net_mqtt_register_callback(m_appNet, hmiVoyantaCallBackForMqtt);
     if (ret != 0)
-        qCDebug(lcLink).noquote() << "CVoyantaLib::registerCallBack-->>app_net_mqtt_register_callback fail"
-                                  << ret;
+        qCDebug(lcLink).noquote() << "CVoyantaLib::registerCallBack-->>app_net_mqtt_register_callback fail" << ret;
 }
 
 void CVoyantaLib::registerCallBackForNavi()
@@ -76,8 +74,7 @@ void CVoyantaLib::registerCallBackForNavi()
         return;
     }
     if (XXX_RegisterInteractionMsg(MSG_TYPE_TELEMATICS_STATUS, kNaviRegisterMode) != 0) {
-        qCDebug(lcLink).noquote()
-            << "CVoyantaLib::registerCallBackForNavi-->>register MSG_TYPE_TELEMATICS_STATUS fail";
+        qCDebug(lcLink).noquote() << "CVoyantaLib::registerCallBackForNavi-->>register MSG_TYPE_TELEMATICS_STATUS fail";
     }
 }
 
@@ -135,8 +132,7 @@ VOYANTA_CTRL_EXPORT void hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message
 {
     CVoyantaLib* link = CVoyantaLib::existingInstance();
     if (!link) {
-        qCDebug(lcLink).noquote() << "hmiVoyantaCallBackForMqtt-->>no link, dropped message_id:"
-                                  << int(message_id);
+        qCDebug(lcLink).noquote() << "hmiVoyantaCallBackForMqtt-->>no link, dropped message_id:" << int(message_id);
         return;
     }
     link->voyantaCallBackForMqtt(message_id, pData);

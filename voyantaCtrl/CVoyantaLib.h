@@ -43,8 +43,8 @@ public:
     void registerCallBack();
     void registerCallBackForNavi();
 
-    void voyantaCallBack(app_net_login_callback_message_id message_id,
-                         app_net_http_response_code response_code, void* pData);
+    void voyantaCallBack(app_net_login_callback_message_id message_id, app_net_http_response_code response_code,
+                         void* pData);
     void voyantaCallBackForMqtt(app_net_mqtt_callback_message_id message_id, void* pData);
     void voyantaCallBackforNavi(int iMsgType, void* pBuf, int iBufSize);
 
@@ -84,8 +84,8 @@ public:
     // ---- end of USB media ----
 
 signals:
-    void callBackMsg(app_net_login_callback_message_id message_id,
-                     app_net_http_response_code response_code, void* pData);
+    void callBackMsg(app_net_login_callback_message_id message_id, app_net_http_response_code response_code,
+                     void* pData);
     void callBackMsgforNavi(int iMsgType, void* pBuf, int iBufSize);
     void callBackMsgForMqtt(app_net_mqtt_callback_message_id message_id, void* pData);
     void sig_imageListChangedEvent();
@@ -151,6 +151,6 @@ private:
 };
 
 // Trampolines the platform calls on its own threads (ordinary C++ names).
-void hmiVoyantaCallBack(app_net_login_callback_message_id message_id,
-                        app_net_http_response_code response_code, void* pData);
+void hmiVoyantaCallBack(app_net_login_callback_message_id message_id, app_net_http_response_code response_code,
+                        void* pData);
 void hmiVoyantaCallBackForMqtt(app_net_mqtt_callback_message_id message_id, void* pData);

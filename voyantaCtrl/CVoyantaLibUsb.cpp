@@ -156,13 +156,15 @@ void CVoyantaLib::ConnectCallback(MHCore* core, MHDev* dev, MHDevEvents events, 
     // the link's thread.
     mh_object_ref(dev);
     mh_dev_register_detach_listener(dev, &m_detachListener);
-    QMetaObject::invokeMethod(this, [this, dev] { attachStorage(dev); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, dev] { attachStorage(dev); }, Qt::QueuedConnection);
 }
 
 void CVoyantaLib::DisconnectCallback(MHDev* dev, void* data)
 {
     Q_UNUSED(data);
-    QMetaObject::invokeMethod(this, [this, dev] { detachStorage(dev); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, dev] { detachStorage(dev); }, Qt::QueuedConnection);
 }
 
 void CVoyantaLib::attachStorage(MHDev* dev)
@@ -328,9 +330,8 @@ void CVoyantaLib::get_Folder_All(QString _folderID)
     // handed out, never turned into a pointer.
     MHItem* folder = handedOutFolder(_folderID);
     if (!folder) {
-        qCDebug(lcUsb).noquote() << "CVoyantaLib::get_Folder_All-->>unknown _folderID (length"
-                                 << _folderID.size() << ")" << _folderID.left(kLoggedIdLength)
-                                 << "ignored, false!!!";
+        qCDebug(lcUsb).noquote() << "CVoyantaLib::get_Folder_All-->>unknown _folderID (length" << _folderID.size()
+                                 << ")" << _folderID.left(kLoggedIdLength) << "ignored, false!!!";
         return;
     }
     m_currentFolder = folder;

@@ -21,8 +21,7 @@ public:
     int send_name_pswd_vin(app_net_t* net, const char* name, const char* password, const char* vin);
     int requestIsMacAddrAllowed(app_net_t* net, const QString& macAddr, const QString& vin);
     int requestUsrNameList(app_net_t* net, const QString& macAddr, const QString& vin);
-    int requestAutoLogin(app_net_t* net, const QString& loginName, const QString& macAddr,
-                          const QString& vin);
+    int requestAutoLogin(app_net_t* net, const QString& loginName, const QString& macAddr, const QString& vin);
 
 signals:
     void sendLoginManualRequestChange(bool isSuccess);

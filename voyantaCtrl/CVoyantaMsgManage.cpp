@@ -18,8 +18,7 @@
 
 namespace {
 
-struct TableLayout
-{
+struct TableLayout {
     const char* name;
     std::vector<const char*> columns;
     const char* keyColumn; // nullptr: no key column
@@ -37,8 +36,8 @@ const std::vector<TableLayout>& tableLayouts()
          "CVoyantaMyListManage::createMyListTable()-->>there is no iconListTable",
          "CVoyantaMyListManage::createMyListTable()-->>creat iconListTable false"},
         {"msgListTable",
-         {"index_msg", "id", "type", "msgdate", "content", "filepath", "flag", "unread", "fromid",
-          "fromicon", "status", "displaytime"},
+         {"index_msg", "id", "type", "msgdate", "content", "filepath", "flag", "unread", "fromid", "fromicon", "status",
+          "displaytime"},
          "index_msg",
          "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>there is no msgListTable",
          "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>creat msgListTable false"},
@@ -86,14 +85,14 @@ const char* const kSummaryTriggers[] = {
 
 // Each conversation of the history, found by seeking past the one before it
 // in the (id, msgdate) index.
-#define VOYANTA_CONVERSATIONS                                                                                \
-    "with recursive ids(id) as (select min(id) from msgListTable union all "                                 \
+#define VOYANTA_CONVERSATIONS \
+    "with recursive ids(id) as (select min(id) from msgListTable union all " \
     "select (select min(m.id) from msgListTable m where m.id>ids.id) from ids where ids.id is not null) "
 
-#define VOYANTA_NEWEST_ROW(conversation)                                                                     \
+#define VOYANTA_NEWEST_ROW(conversation) \
     "(select m.rowid from msgListTable m where m.id=" conversation " order by m.msgdate desc,m.rowid desc limit 1)"
 
-#define VOYANTA_UNREAD_ROWS(conversation)                                                                    \
+#define VOYANTA_UNREAD_ROWS(conversation) \
     "(select count(*) from msgListTable u where u.id=" conversation " and u.unread='1')"
 
 // Only an unread row or the newest one changes the summary; a conversation
@@ -154,8 +153,8 @@ const char kConversationList[] =
     "where a.msgdate is not null order by a.msgdate desc, a.rowid desc";
 const char kConversationListFromHistory[] = VOYANTA_CONVERSATIONS
     "select a.*, c.nick,c.iconPath,c.usertype,exists(select 1 from msgListTable u where u.id=a.id and u.unread='1') "
-    "from ids inner join msgListTable a on a.rowid=" VOYANTA_NEWEST_ROW("ids.id")
-    " inner join iconListTable c on c.id=a.id where a.msgdate is not null order by a.msgdate desc, a.rowid desc";
+    "from ids inner join msgListTable a on a.rowid=" VOYANTA_NEWEST_ROW(
+        "ids.id") " inner join iconListTable c on c.id=a.id where a.msgdate is not null order by a.msgdate desc, a.rowid desc";
 
 #undef VOYANTA_UNREAD_ROWS
 #undef VOYANTA_NEWEST_ROW
@@ -253,8 +252,7 @@ bool CVoyantaMsgManage::createMissingTables()
     }
     for (const char* statement : kMsgIndexes) {
         if (dbWrite(QString::fromLatin1(statement)) != 0)
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create index false"
-                                     << statement;
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create index false" << statement;
     }
     return true;
 }
@@ -282,8 +280,9 @@ bool CVoyantaMsgManage::upgradeSchema()
         // Written by a later version of this code (an update taken back):
         // nothing of it is undone, so its rows stay and so does what its own
         // steps made, for when it comes back.
-        qCDebug(lcMsg).noquote() << QStringLiteral("CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema version %1 "
-                                                   "is not one this code knows (its own is %2), opened as it is")
+        qCDebug(lcMsg).noquote() << QStringLiteral(
+                                        "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema version %1 "
+                                        "is not one this code knows (its own is %2), opened as it is")
                                         .arg(version)
                                         .arg(kSchemaVersion);
         return true;
@@ -295,8 +294,7 @@ bool CVoyantaMsgManage::upgradeSchema()
         if (!upgradeToVersion1())
             return false;
         Q_FALLTHROUGH();
-    case kSchemaVersion:
-        break;
+    case kSchemaVersion: break;
     }
     return true;
 }
@@ -304,8 +302,9 @@ bool CVoyantaMsgManage::upgradeSchema()
 bool CVoyantaMsgManage::runSchemaStep(int version, const QStringList& statements)
 {
     if (writeInTransaction(statements + QStringList{QStringLiteral("PRAGMA user_version=%1").arg(version)}) != 0) {
-        qCDebug(lcMsg).noquote() << QStringLiteral("CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema not brought "
-                                                   "to version %1, tried again at the next open false!!!")
+        qCDebug(lcMsg).noquote() << QStringLiteral(
+                                        "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema not brought "
+                                        "to version %1, tried again at the next open false!!!")
                                         .arg(version);
         return false;
     }
@@ -342,10 +341,10 @@ bool CVoyantaMsgManage::ensureConversationSummary()
     QStringList triggers;
     for (const char* name : kSummaryTriggers)
         triggers << voyantaSqlQuote(QString::fromLatin1(name));
-    const QString present =
-        QStringLiteral("select count(*) from sqlite_master where (type='table' and name='msgListSummary') or "
-                       "(type='trigger' and tbl_name='msgListTable' and name in (%1))")
-            .arg(triggers.join(QLatin1Char(',')));
+    const QString present = QStringLiteral(
+                                "select count(*) from sqlite_master where (type='table' and name='msgListSummary') or "
+                                "(type='trigger' and tbl_name='msgListTable' and name in (%1))")
+                                .arg(triggers.join(QLatin1Char(',')));
     if (dbRead(present) == 0 && dbRows() == 1 && cellText(mDB->result, dbColumns()).toInt() == triggers.size() + 1) {
         if (dbRead(QString::fromLatin1(kSummaryCheck)) == 0 && dbRows() == 1 && dbColumns() == 2
             && cellText(mDB->result, 2) == QLatin1String("0") && cellText(mDB->result, 3) == QLatin1String("0"))
@@ -374,8 +373,7 @@ QString CVoyantaMsgManage::sqlText(const QString& statement, const QVariantList&
         return statement;
     const QString bound = voyantaSqlBind(statement, params);
     if (bound.isNull())
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sqlText-->>parameters do not match" << statement
-                                 << "false!!!";
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sqlText-->>parameters do not match" << statement << "false!!!";
     return bound;
 }
 
@@ -387,7 +385,8 @@ int CVoyantaMsgManage::dbRead(const QString& statement, const QVariantList& para
     // it removes are no one's any more: nothing of them is read, shown or
     // sent again.
     if (m_cleaningPending && readsUserTables(statement)) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::dbRead-->>user tables wait for their cleaning, not read false!!!";
+        qCDebug(lcMsg).noquote()
+            << "CVoyantaMsgManage::dbRead-->>user tables wait for their cleaning, not read false!!!";
         return -1;
     }
     const QString text = sqlText(statement, params);
@@ -441,8 +440,7 @@ QString CVoyantaMsgManage::statementForLog(const QString& statement, const QVari
         return statement;
     QStringList values;
     for (const QVariant& param : params)
-        values << (param.isValid() ? QLatin1Char('\'') + param.toString() + QLatin1Char('\'')
-                                   : QStringLiteral("NULL"));
+        values << (param.isValid() ? QLatin1Char('\'') + param.toString() + QLatin1Char('\'') : QStringLiteral("NULL"));
     return statement + QStringLiteral(" <- ") + values.join(QStringLiteral(", "));
 }
 
@@ -461,12 +459,11 @@ QString CVoyantaMsgManage::timeFormatSwith(QString date, int type)
 {
     const QDateTime stored = voyantaStampToDateTime(date);
     switch (type) {
-    case 0:
-        return stored.isValid() ? stored.toString(QStringLiteral("hh:mm")) : QString("");
-    case 1:
-        return stored.isValid() ? stored.toString(QStringLiteral("hh:mm:ss/dd.MM.yyyy")) : QString("");
+    case 0: return stored.isValid() ? stored.toString(QStringLiteral("hh:mm")) : QString("");
+    case 1: return stored.isValid() ? stored.toString(QStringLiteral("hh:mm:ss/dd.MM.yyyy")) : QString("");
     default:
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: timeFormatSwith ----------->>type error !!!!!!!!!!!!!!!!!!!!!";
+        qCDebug(lcMsg).noquote()
+            << "CVoyantaMsgManage :: timeFormatSwith ----------->>type error !!!!!!!!!!!!!!!!!!!!!";
         return QStringLiteral("00:00:00");
     }
 }
@@ -557,8 +554,8 @@ int CVoyantaMsgManage::writeInTransaction(const QStringList& statements)
     for (int i = 0; i < statements.size(); ++i) {
         if (dbWrite(statements.at(i)) != 0) {
             // The statement may carry user data: only its place is logged.
-            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>statement" << i
-                                     << "of" << statements.size() << "false!!!";
+            qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>statement" << i << "of"
+                                     << statements.size() << "false!!!";
             if (dbWrite(QStringLiteral("ROLLBACK")) != 0)
                 qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>rollback false!!!";
             return 1;

@@ -221,8 +221,8 @@ private:
     QString displayDate(QString date);
     // Frees list items that QML may still hold from its last copy.
     // Builds and sends one message to the open conversation.
-    void sendToOpenConversation(app_net_t* net, VoyantaCodes::MsgKind type, const QString& text,
-                                const QString& path, int seconds);
+    void sendToOpenConversation(app_net_t* net, VoyantaCodes::MsgKind type, const QString& text, const QString& path,
+                                int seconds);
     int loadMoreMsg(bool friendConversation);
     // A message key no stored or waiting message has: time text, type and
     // id, with "#n" after them for the n-th of one conversation in a second.
@@ -290,8 +290,7 @@ private:
 
     // A write the database refused, kept for the retry timer: one statement,
     // or several in one transaction (the first, then `following`, bound).
-    struct PendingWrite
-    {
+    struct PendingWrite {
         QString statement;
         QVariantList params;
         QStringList following;

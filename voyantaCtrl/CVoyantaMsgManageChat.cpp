@@ -14,9 +14,9 @@
 #include <QTimer>
 
 using VoyantaCodes::decode;
-using VoyantaCodes::encode;
 using VoyantaCodes::Direction;
 using VoyantaCodes::DisplayTime;
+using VoyantaCodes::encode;
 using VoyantaCodes::MsgKind;
 using VoyantaCodes::Placement;
 using VoyantaCodes::ReadState;
@@ -66,18 +66,15 @@ qint64 secondsBetweenStamps(const QString& earlier, const QString& later)
 
 // One send request by the message's kind; the caller gives each text in the
 // encoding its request takes. -1 for an unknown kind.
-int sendRequest(app_net_t* net, int kind, int target, MsgKind msgKind, const QByteArray& text,
-                const QByteArray& path, int seconds, const QByteArray& key)
+int sendRequest(app_net_t* net, int kind, int target, MsgKind msgKind, const QByteArray& text, const QByteArray& path,
+                int seconds, const QByteArray& key)
 {
     switch (msgKind) {
-    case MsgKind::Text:
-        return app_net_send_text_message(net, kind, target, text.constData(), key.constData());
+    case MsgKind::Text: return app_net_send_text_message(net, kind, target, text.constData(), key.constData());
     case MsgKind::Voice:
         return app_net_send_music_message(net, kind, target, path.constData(), seconds, key.constData());
-    case MsgKind::Picture:
-        return app_net_send_picture_message(net, kind, target, path.constData(), key.constData());
-    case MsgKind::Unknown:
-        break;
+    case MsgKind::Picture: return app_net_send_picture_message(net, kind, target, path.constData(), key.constData());
+    case MsgKind::Unknown: break;
     }
     return -1;
 }
@@ -97,8 +94,8 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
     const int rows = rc == 0 ? dbRows() : 0;
     qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selMsgFromDB-->>mDB->row = %d", rows);
     if (rows > 0 && dbColumns() < kSelLastColumns + 1) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>unexpected column count"
-                                 << dbColumns() << "false!!!";
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDB-->>unexpected column count" << dbColumns()
+                                 << "false!!!";
     } else {
         // A partner id stored twice in the directory gives two rows; the
         // list shows each conversation once.
@@ -131,11 +128,13 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
     // The newest five, shown oldest first; rowid keeps messages of one
     // second in the order they were stored.
     const QString statement = friendConversation
-        ? QStringLiteral("select * from (select a.*,c.nick,c.iconPath,a.rowid as rid from msgListTable a "
-                         "inner join iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
-                         "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc")
-        : QStringLiteral("select * from (select a.*,a.rowid as rid from msgListTable a where a.id=?1 "
-                         "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc");
+                                  ? QStringLiteral(
+                                      "select * from (select a.*,c.nick,c.iconPath,a.rowid as rid from msgListTable a "
+                                      "inner join iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
+                                      "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc")
+                                  : QStringLiteral(
+                                      "select * from (select a.*,a.rowid as rid from msgListTable a where a.id=?1 "
+                                      "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc");
     const QVariantList params{id};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage:: selMsgFromDBforId-----sql-----"
                              << statementForLog(statement, params);
@@ -147,15 +146,14 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
     qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selMsgFromDBforId-->>mDB->row = %d", rows);
     const int needed = friendConversation ? kFriendColumns : kGroupColumns;
     if (rows > 0 && dbColumns() < needed) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDBforId-->>unexpected column count"
-                                 << dbColumns() << "false!!!";
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDBforId-->>unexpected column count" << dbColumns()
+                                 << "false!!!";
         return 1;
     }
     const int columns = dbColumns();
     for (int i = 1; i <= rows; ++i) {
-        m_MsgListOfUserId.append(friendConversation
-                                     ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
-                                     : getMsgforGroupFromSqlResult(mDB->result, i * columns));
+        m_MsgListOfUserId.append(friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
+                                                    : getMsgforGroupFromSqlResult(mDB->result, i * columns));
     }
     emit sigAutoGrpMsgListForIdChanged();
     return 0;
@@ -178,13 +176,15 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
     // Paging numbers are our own integers, not outside values.
     const QString page = QStringLiteral(" limit %1 offset %2").arg(loaded + 5).arg(loaded);
     const QString statement = friendConversation
-        ? QStringLiteral("select a.*,c.name,c.iconPath,a.rowid from msgListTable a inner join "
-                         "iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
-                         "order by a.msgdate desc,a.rowid desc")
-              + page
-        : QStringLiteral("select a.*,a.rowid from msgListTable a where a.id=?1 "
-                         "order by a.msgdate desc,a.rowid desc")
-              + page;
+                                  ? QStringLiteral(
+                                        "select a.*,c.name,c.iconPath,a.rowid from msgListTable a inner join "
+                                        "iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
+                                        "order by a.msgdate desc,a.rowid desc")
+                                        + page
+                                  : QStringLiteral(
+                                        "select a.*,a.rowid from msgListTable a where a.id=?1 "
+                                        "order by a.msgdate desc,a.rowid desc")
+                                        + page;
     const QVariantList params{m_currentUserId};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: loadMoreMsgforId---------cmdsql--------->>"
                              << statementForLog(statement, params);
@@ -196,15 +196,14 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
     qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::loadMoreMsgforId-->>mDB->row = %d", rows);
     const int needed = friendConversation ? kFriendColumns : kGroupColumns;
     if (rows > 0 && dbColumns() < needed) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::loadMoreMsgforId-->>unexpected column count"
-                                 << dbColumns() << "false!!!";
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::loadMoreMsgforId-->>unexpected column count" << dbColumns()
+                                 << "false!!!";
         return 1;
     }
     const int columns = dbColumns();
     for (int i = 1; i <= rows; ++i) {
-        m_MsgListOfUserId.insert(0, friendConversation
-                                        ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
-                                        : getMsgforGroupFromSqlResult(mDB->result, i * columns));
+        m_MsgListOfUserId.insert(0, friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
+                                                       : getMsgforGroupFromSqlResult(mDB->result, i * columns));
     }
     emit sigAutoGrpMsgListForIdChanged();
     return 0;
@@ -306,10 +305,11 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
     // Rows of one second may share a key (stored before keys were made
     // unique): the one shown is told apart by its direction and by what it
     // holds, which is what its row holds.
-    const QString pick = shown
-        ? QStringLiteral("select rowid from msgListTable where index_msg=?1 and flag=?2 and "
-                         "ifnull(content,'')=?3 and ifnull(filepath,'')=?4 order by rowid limit 1")
-        : QStringLiteral("select rowid from msgListTable where index_msg=?1 order by rowid limit 1");
+    const QString pick = shown ? QStringLiteral(
+                             "select rowid from msgListTable where index_msg=?1 and flag=?2 and "
+                             "ifnull(content,'')=?3 and ifnull(filepath,'')=?4 order by rowid limit 1")
+                               : QStringLiteral(
+                                   "select rowid from msgListTable where index_msg=?1 order by rowid limit 1");
     const QVariantList pickParams = shown ? QVariantList{dbIndex, shown->getSndOrRcv(), shown->getMsg_content(),
                                                          shown->getFile_path()}
                                           : QVariantList{dbIndex};
@@ -428,11 +428,11 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
     const VoyantaChatPush::Record record = VoyantaChatPush::decode(int(id), data);
     if (!record.complete)
         qCDebug(lcMsg).noquote() << QString::asprintf(
-            "CVoyantaMsgManage::MsgRecv-->>record of message %d ends after %d of its %d slots", int(id),
-            record.present, record.needed);
+            "CVoyantaMsgManage::MsgRecv-->>record of message %d ends after %d of its %d slots", int(id), record.present,
+            record.needed);
     if (!record.usable) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>record names no conversation, message"
-                                 << int(id) << "dropped false!!!";
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::MsgRecv-->>record names no conversation, message" << int(id)
+                                 << "dropped false!!!";
         return;
     }
 
@@ -448,16 +448,12 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
     const QString userType = encode(record.userType);
     const QString& conversationId = record.conversationId;
     switch (id) {
-    case APP_NET_MQTT_FRIEND_TEXT:
-        qCDebug(lcMsg).noquote() << "111111111111111111111111111:" << senderId;
-        break;
+    case APP_NET_MQTT_FRIEND_TEXT: qCDebug(lcMsg).noquote() << "111111111111111111111111111:" << senderId; break;
     case APP_NET_MQTT_GROUP_TEXT:
         qCDebug(lcMsg).noquote() << "Text Msg from group--------------->" << conversationId;
         qCDebug(lcMsg).noquote() << "group text sig emit";
         break;
-    case APP_NET_MQTT_FRIEND_VOICE:
-        qCDebug(lcMsg).noquote() << "Music from friend--------------->" << senderId;
-        break;
+    case APP_NET_MQTT_FRIEND_VOICE: qCDebug(lcMsg).noquote() << "Music from friend--------------->" << senderId; break;
     case APP_NET_MQTT_GROUP_VOICE:
         qCDebug(lcMsg).noquote() << "Music from group--------------->" << conversationId;
         break;
@@ -467,8 +463,7 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
     case APP_NET_MQTT_GROUP_PICTURE:
         qCDebug(lcMsg).noquote() << "Photo from group--------------->" << conversationId;
         break;
-    default:
-        break;
+    default: break;
     }
 
     const QString key = uniqueMsgKey(receipt, userType, conversationId);
@@ -486,9 +481,18 @@ void CVoyantaMsgManage::MsgRecv(app_net_mqtt_callback_message_id id, void* data)
     } else {
         filepath = location;
     }
-    const QVariantList params{key,      conversationId,  encode(kind),                 receiptText,
-                              content,  filepath,        encode(Direction::Received),  unread,
-                              senderId, QString(""),     encode(SendState::Delivered), displayFlag};
+    const QVariantList params{key,
+                              conversationId,
+                              encode(kind),
+                              receiptText,
+                              content,
+                              filepath,
+                              encode(Direction::Received),
+                              unread,
+                              senderId,
+                              QString(""),
+                              encode(SendState::Delivered),
+                              displayFlag};
     if (kind == MsgKind::Text)
         qCDebug(lcMsg).noquote() << "222222222222222222222222222 tmpMsgType == 1:" << conversationId;
     else if (kind == MsgKind::Voice)
@@ -558,11 +562,13 @@ QString CVoyantaMsgManage::listUpdate(CVoyantaMsg* msg)
 
 void CVoyantaMsgManage::MsgListOfSelLastUpdate(CVoyantaMsg* msg)
 {
-    qCDebug(lcMsg).noquote() << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count1:"
-                             << m_MsgListOfSelLast.count();
+    qCDebug(lcMsg).noquote()
+        << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count1:"
+        << m_MsgListOfSelLast.count();
     m_MsgListOfSelLast.insert(0, msg);
-    qCDebug(lcMsg).noquote() << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count2:"
-                             << m_MsgListOfSelLast.count();
+    qCDebug(lcMsg).noquote()
+        << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count2:"
+        << m_MsgListOfSelLast.count();
     for (int i = 1; i < m_MsgListOfSelLast.count(); ++i) {
         auto* entry = static_cast<CVoyantaMsg*>(m_MsgListOfSelLast.at(i));
         if (entry->getUser_id() == msg->getUser_id()) {
@@ -571,8 +577,9 @@ void CVoyantaMsgManage::MsgListOfSelLastUpdate(CVoyantaMsg* msg)
             break;
         }
     }
-    qCDebug(lcMsg).noquote() << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count3:"
-                             << m_MsgListOfSelLast.count();
+    qCDebug(lcMsg).noquote()
+        << "GroupList Updating------------------------------------------>m_MsgListOfSelLast.count3:"
+        << m_MsgListOfSelLast.count();
     auto* first = static_cast<CVoyantaMsg*>(m_MsgListOfSelLast.first());
     qCDebug(lcMsg).noquote() << first->getMsg_content() << first->getUser_id() << first->getMsg_type()
                              << first->getUser_Type();
@@ -596,12 +603,16 @@ QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
         qCDebug(lcMsg).noquote() << "MsgCome PrecDate (not stored yet)---------------------------->" << waiting;
         return encode(VoyantaCodes::displayTimeOf(seconds > kDisplayTimeSeconds));
     }
-    const int rc = dbRead(QStringLiteral("select * from msgListTable where id=?1 order by msgdate desc,rowid desc limit 1"),
-                          {id});
+    const int rc =
+        dbRead(QStringLiteral("select * from msgListTable where id=?1 order by msgdate desc,rowid desc limit 1"), {id});
     if (rc != 0)
-        qCDebug(lcMsg).noquote() << QStringLiteral("SELECT TOP 1 FROM msgListTable WHERE id = '%1' ORDER BY DESC-->>read msg from db false!!!").arg(id);
+        qCDebug(lcMsg).noquote()
+            << QStringLiteral(
+                   "SELECT TOP 1 FROM msgListTable WHERE id = '%1' ORDER BY DESC-->>read msg from db false!!!")
+                   .arg(id);
     const int rows = rc == 0 ? dbRows() : 0;
-    qCDebug(lcMsg).noquote() << QStringLiteral("SELECT TOP 1 FROM msgListTable WHERE id = '%1' ORDER BY DESC-->>mDB->row = %2")
+    qCDebug(lcMsg).noquote() << QStringLiteral(
+                                    "SELECT TOP 1 FROM msgListTable WHERE id = '%1' ORDER BY DESC-->>mDB->row = %2")
                                     .arg(id)
                                     .arg(rows);
     if (rows >= 1 && dbColumns() >= 4) {
@@ -617,8 +628,8 @@ QString CVoyantaMsgManage::displayTimeUpdate(QString id, QDateTime now)
         qCDebug(lcMsg).noquote() << "TimeCompare--------------------------------->300,DisplayTime set 0";
         return encode(DisplayTime::Hidden);
     }
-    qCDebug(lcMsg).noquote() << "TimeCompare------------------------------>there's no history message of USerId:"
-                             << id << " DisplayTime set 1";
+    qCDebug(lcMsg).noquote() << "TimeCompare------------------------------>there's no history message of USerId:" << id
+                             << " DisplayTime set 1";
     return encode(DisplayTime::Shown);
 }
 
@@ -655,18 +666,37 @@ QList<QObject*> CVoyantaMsgManage::getAutoGroupListForUpdate()
     return m_MsgListOfSelLast;
 }
 
-void CVoyantaMsgManage::setCurrentYear(int year) { m_currentYear = year; }
-void CVoyantaMsgManage::setCurrentMonth(int month) { m_currentMonth = month; }
-void CVoyantaMsgManage::setCurrentDay(int day) { m_currentDay = day; }
-void CVoyantaMsgManage::setCurrentHour(int hour) { m_currentHour = hour; }
-void CVoyantaMsgManage::setCurrentMinute(int minute) { m_currentMinute = minute; }
-void CVoyantaMsgManage::setCurrentSecond(int second) { m_currentSecond = second; }
+void CVoyantaMsgManage::setCurrentYear(int year)
+{
+    m_currentYear = year;
+}
+void CVoyantaMsgManage::setCurrentMonth(int month)
+{
+    m_currentMonth = month;
+}
+void CVoyantaMsgManage::setCurrentDay(int day)
+{
+    m_currentDay = day;
+}
+void CVoyantaMsgManage::setCurrentHour(int hour)
+{
+    m_currentHour = hour;
+}
+void CVoyantaMsgManage::setCurrentMinute(int minute)
+{
+    m_currentMinute = minute;
+}
+void CVoyantaMsgManage::setCurrentSecond(int second)
+{
+    m_currentSecond = second;
+}
 
 QDateTime CVoyantaMsgManage::getCurrentTime()
 {
     const QDateTime current(QDate(m_currentYear, m_currentMonth, m_currentDay),
                             QTime(m_currentHour, m_currentMinute, m_currentSecond, 0), Qt::LocalTime);
-    qCDebug(lcMsg).noquote() << "----------------***************currentdatetime************------------" << current.toString();
+    qCDebug(lcMsg).noquote() << "----------------***************currentdatetime************------------"
+                             << current.toString();
     return current;
 }
 
@@ -679,15 +709,10 @@ namespace {
 int targetKind(const QString& userType)
 {
     switch (decode<UserType>(userType)) {
-    case UserType::Friend:
-        qCDebug(lcMsg).noquote() << "--------------USER---------------------";
-        return 1;
-    case UserType::Group:
-        qCDebug(lcMsg).noquote() << "--------------ORGANIZE---------------------";
-        return 2;
+    case UserType::Friend: qCDebug(lcMsg).noquote() << "--------------USER---------------------"; return 1;
+    case UserType::Group: qCDebug(lcMsg).noquote() << "--------------ORGANIZE---------------------"; return 2;
     case UserType::SectionHeader:
-    case UserType::Unknown:
-        break;
+    case UserType::Unknown: break;
     }
     return 0;
 }
@@ -701,8 +726,8 @@ int targetId(const QString& id)
 
 } // namespace
 
-void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, MsgKind type, const QString& text,
-                                               const QString& path, int seconds)
+void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, MsgKind type, const QString& text, const QString& path,
+                                               int seconds)
 {
     const char* unvalidLine = "CVoyantaMsgManage :: sendMsgforTextRequest------unvalid type";
     const char* groupRefusal = "ORGANIZE send message request failed!!!!!!!!!";
@@ -839,10 +864,11 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
     const QVariantList params{key,         id,          encode(forwardKind),        timeText,
                               content,     filepath,    encode(Direction::Sent),    encode(ReadState::Read),
                               QString(""), QString(""), encode(SendState::Sending), encode(DisplayTime::Hidden)};
-    qCDebug(lcMsg).noquote() << (forwardKind == MsgKind::Voice
-                                     ? "CVoyantaMsgManage :: sendMsgSpeechforRequest_Forward--------------cmdSql---------->>"
-                                     : "CVoyantaMsgManage :: sendMsgforRequest_Forward--------------cmdSql---------->>")
-                             << statementForLog(QString::fromLatin1(kInsertMsg), params);
+    qCDebug(lcMsg).noquote()
+        << (forwardKind == MsgKind::Voice
+                ? "CVoyantaMsgManage :: sendMsgSpeechforRequest_Forward--------------cmdSql---------->>"
+                : "CVoyantaMsgManage :: sendMsgforRequest_Forward--------------cmdSql---------->>")
+        << statementForLog(QString::fromLatin1(kInsertMsg), params);
     if (!storeOrKeep(QString::fromLatin1(kInsertMsg), params))
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sendMsgforRequest_Forward-->>insert msg from db false!!!"
                                  << "kept in memory";
@@ -872,8 +898,8 @@ void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAU
     const QString state = encode(outcome == VOYANTA_MSG_SEND_SUCCESS ? SendState::Delivered : SendState::Failed);
     // Only a message still sending takes an outcome: one that already
     // failed (no answer in time, or before a restart) keeps its state.
-    const QString statement =
-        QStringLiteral("update msgListTable set status=?1 where index_msg=?2 and status='1' and flag='0'");
+    const QString statement = QStringLiteral(
+        "update msgListTable set status=?1 where index_msg=?2 and status='1' and flag='0'");
     const QVariantList params{state, key};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::updateMsgTblforTextResult--------sql------------->>"
                              << statementForLog(statement, params);
@@ -958,7 +984,8 @@ void CVoyantaMsgManage::sendTimedOut(const QString& key)
 {
     if (!m_awaitedKeys.contains(key))
         return; // its outcome came in time
-    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sendTimedOut-->>no outcome for" << key << "in time, failed false!!!";
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::sendTimedOut-->>no outcome for" << key
+                             << "in time, failed false!!!";
     updateMsgTblforResult(key, VOYANTA_MSG_SEND_FAILED);
 }
 
@@ -1026,8 +1053,7 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
     }
     if (shown)
         m_MsgListOfUserId.removeOne(shown);
-    const QString displayFlag =
-        encode(VoyantaCodes::displayTimeOf(shown && datetimeCompareForDialog(timeText) != 0));
+    const QString displayFlag = encode(VoyantaCodes::displayTimeOf(shown && datetimeCompareForDialog(timeText) != 0));
     // A row of its own after every other, in place of the old one, written
     // (or kept, in order) before the request goes out: whenever the answer
     // comes, its row is there under the new key.

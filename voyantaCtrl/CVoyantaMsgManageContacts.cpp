@@ -77,8 +77,7 @@ int CVoyantaMsgManage::replaceContactsList(const QList<QStringList>& contacts)
         if (c.size() < 7 || seen.contains(identity))
             continue;
         seen.insert(identity);
-        const QVariantList params{c.at(0), c.at(1), c.at(2), c.at(3), c.at(4), c.at(5), c.at(6),
-                                  letterFlag(c.at(6))};
+        const QVariantList params{c.at(0), c.at(1), c.at(2), c.at(3), c.at(4), c.at(5), c.at(6), letterFlag(c.at(6))};
         statements << sqlText(QString::fromLatin1(kInsertContact), params);
     }
     if (writeInTransaction(statements) != 0) {
@@ -165,7 +164,8 @@ QString CVoyantaMsgManage::getVoyantaMsgContactUserid(QString phone)
     if (rc != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage -->>select  userid from db false!!!";
     const int rows = rc == 0 ? dbRows() : 0;
-    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage :: getVoyantaMsgContactUserid---mDB->row = %d", rows);
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage :: getVoyantaMsgContactUserid---mDB->row = %d",
+                                                  rows);
     m_currentContactUserId = (rows > 0 && dbColumns() > 0) ? cellText(mDB->result, dbColumns()) : QString("");
     qCDebug(lcMsg).noquote() << "-------------" << m_currentContactUserId;
     return m_currentContactUserId;
@@ -188,7 +188,8 @@ void CVoyantaMsgManage::insertContactsMsgList(QString userid, QString phone, QSt
     if (rc != 0)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage -->>select  namefrom db false!!!";
     const int rows = rc == 0 ? dbRows() : 0;
-    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage :: getVoyantaMsgContactName---mDB->row = %d", rows);
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage :: getVoyantaMsgContactName---mDB->row = %d",
+                                                  rows);
     const QString name = (rows > 0 && dbColumns() > 0) ? cellText(mDB->result, dbColumns()) : QString("");
 
     const QVariantList params{userid, name, phone, date, content, status};
@@ -202,16 +203,15 @@ CListModel* CVoyantaMsgManage::selectContactsMsgFromDB()
 {
     CListModel* model = contactsMsgModel();
     if (dbRead(QString::fromLatin1(kConversationList)) != 0) {
-        qCDebug(lcMsg).noquote()
-            << "CVoyantaMsgManage::selectContactsMsgFromDB-->>read Contactsmsg from db false!!!";
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selectContactsMsgFromDB-->>read Contactsmsg from db false!!!";
         return model;
     }
     const int rows = dbRows();
     const int columns = dbColumns();
     qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selectContactsMsgFromDB-->>mDB->row = %d", rows);
     if (rows > 0 && columns < 3) {
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selectContactsMsgFromDB-->>unexpected column count"
-                                 << columns << "false!!!";
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selectContactsMsgFromDB-->>unexpected column count" << columns
+                                 << "false!!!";
         return model;
     }
     for (int r = 1; r <= rows; ++r)
@@ -244,8 +244,8 @@ QList<QObject*> CVoyantaMsgManage::selectContactsMsgDiaListFromDB()
     }
     const int rows = dbRows();
     const int columns = dbColumns();
-    qCDebug(lcMsg).noquote()
-        << QString::asprintf("CVoyantaMsgManage::selectContactsMsgDiaListFromDB-->>mDB->row = %d", rows);
+    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selectContactsMsgDiaListFromDB-->>mDB->row = %d",
+                                                  rows);
     if (rows > 0 && columns < 3) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selectContactsMsgDiaListFromDB-->>unexpected column count"
                                  << columns << "false!!!";

@@ -77,8 +77,8 @@ int CVoyantaMsgManage::getOrganizationList(app_net_organization_list* list)
             return; // one row per group
         seen.insert(node->id);
         const QString name = fieldText(node->name);
-        m_pendingGroups.append(QVariantList{QString::number(node->id), name, name, QString(""),
-                                            encode(UserType::Group), QString(""), QString("")});
+        m_pendingGroups.append(QVariantList{QString::number(node->id), name, name, QString(""), encode(UserType::Group),
+                                            QString(""), QString("")});
     });
     if (!ended)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: GetOrganizationList-->>list leads back to a node, ended there"
@@ -112,8 +112,13 @@ int CVoyantaMsgManage::getFriendList(app_net_friend_list* list)
         const QString nick = fieldText(node->nick);
         const QString pinyin = hanzitopinyin(nick);
         const QString isletter = letterFlag(pinyin);
-        const QVariantList params{QString::number(node->id), fieldText(node->name), nick,
-                                  fieldText(node->icon_path), encode(UserType::Friend), pinyin, isletter};
+        const QVariantList params{QString::number(node->id),
+                                  fieldText(node->name),
+                                  nick,
+                                  fieldText(node->icon_path),
+                                  encode(UserType::Friend),
+                                  pinyin,
+                                  isletter};
         qCDebug(lcMsg).noquote() << statementForLog(QString::fromLatin1(kInsertIcon), params);
         statements << sqlText(QString::fromLatin1(kInsertIcon), params);
     });
@@ -192,8 +197,8 @@ int CVoyantaMsgManage::selUserMyList()
                                  << "---------" << QString(QLatin1Char(letter));
         appendSection(section, QString(QLatin1Char(letter)).toUpper());
     }
-    qCDebug(lcMsg).noquote() << QString::asprintf("CVoyantaMsgManage::selUserMyList-->>mDB->row FRIEND------teshuzifu = %d",
-                                                  int(sections[kNoLetter].size()));
+    qCDebug(lcMsg).noquote() << QString::asprintf(
+        "CVoyantaMsgManage::selUserMyList-->>mDB->row FRIEND------teshuzifu = %d", int(sections[kNoLetter].size()));
     appendSection(sections[kNoLetter], QStringLiteral("#"));
 
     emit sigMyListChanged();

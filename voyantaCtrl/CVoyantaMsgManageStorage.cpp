@@ -96,8 +96,8 @@ bool CVoyantaMsgManage::keepAsideIfNotDatabase()
 
     // Not a database: kept byte for byte under another name, never deleted.
     releaseDatabase();
-    const QString aside =
-        path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    const QString aside = path + QStringLiteral(".damaged-")
+                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     if (!QFile::rename(path, aside)) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::openDatabase-->>cannot move" << path << "aside false!!!";
         return false;
@@ -106,8 +106,8 @@ bool CVoyantaMsgManage::keepAsideIfNotDatabase()
         if (QFileInfo::exists(path + QLatin1String(suffix)))
             QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
     }
-    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::openDatabase-->>" << path
-                             << "is not a database: kept as" << aside << ", a new one is made";
+    qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::openDatabase-->>" << path << "is not a database: kept as" << aside
+                             << ", a new one is made";
     m_databaseKeptAside = aside;
     emit sigDatabaseKeptAside(aside);
     return true;

@@ -24,8 +24,10 @@ int routeCommand(const char* verb, const DefaultRoute& route)
     QByteArrayList args;
     // net-tools takes an IPv6 gateway only in the inet6 family.
     if (route.ipv6)
-        args << "-A" << "inet6";
-    args << verb << "default" << "gw" << route.gateway.toLatin1();
+        args << "-A"
+             << "inet6";
+    args << verb << "default"
+         << "gw" << route.gateway.toLatin1();
     if (!route.iface.isEmpty())
         args << "dev" << route.iface.toLatin1();
     return VoyantaNetCommand::runTool("route", args);
@@ -71,10 +73,7 @@ void CVoyantaNetManage::destroyInstance()
     s_instance = nullptr;
 }
 
-CVoyantaNetManage::CVoyantaNetManage()
-    : QObject(nullptr)
-{
-}
+CVoyantaNetManage::CVoyantaNetManage() : QObject(nullptr) {}
 
 CVoyantaNetManage::~CVoyantaNetManage()
 {
@@ -85,7 +84,8 @@ CVoyantaNetManage::~CVoyantaNetManage()
 
 void CVoyantaNetManage::registerCoreHalCallBack()
 {
-    qCDebug(lcNet).noquote() << "-------------------CVoyantaNetManage::registerCoreHalCallBack-----------start----------";
+    qCDebug(lcNet).noquote()
+        << "-------------------CVoyantaNetManage::registerCoreHalCallBack-----------start----------";
     hal_attach();
     const int rc = hal_device_monitor(usb_set_hal_monitor_callback, nullptr);
     if (rc != 0)
@@ -122,7 +122,8 @@ int tboxLinkCommandsNow()
 {
     const CVoyantaNetManage* manager = CVoyantaNetManage::s_instance;
     if (manager && manager->mobileDataOff()) {
-        qCDebug(lcNet).noquote() << "CVoyantaNetManage-->>mobile data is switched off: no default route through the TBox";
+        qCDebug(lcNet).noquote()
+            << "CVoyantaNetManage-->>mobile data is switched off: no default route through the TBox";
         return 2;
     }
     return 3;
@@ -201,7 +202,8 @@ int CVoyantaNetManage::setDefaultGateway(int which)
 {
     QString gateway;
     if (which == 0) {
-        qCDebug(lcNet).noquote() << "---------------setDefaultGateway---------------------TBOXGW------------------------------";
+        qCDebug(lcNet).noquote()
+            << "---------------setDefaultGateway---------------------TBOXGW------------------------------";
         gateway = QString::fromLatin1(kTBoxGateway);
     } else if (which == 1) {
         gateway = getDefaultGateway();
@@ -212,12 +214,14 @@ int CVoyantaNetManage::setDefaultGateway(int which)
     // tool, and as one argument of its own, never through a shell.
     const QString address = gateway.trimmed();
     if (!VoyantaNetCommand::isIpAddress(address)) {
-        qCDebug(lcNet).noquote() << "---------------setDefaultGateway---------------------gateway is not an IP address, route not added:"
-                                 << QStringLiteral("\"%1\"").arg(address.left(64)) << "fail";
+        qCDebug(lcNet).noquote()
+            << "---------------setDefaultGateway---------------------gateway is not an IP address, route not added:"
+            << QStringLiteral("\"%1\"").arg(address.left(64)) << "fail";
     } else {
         result = replaceDefaultRoute(address);
     }
-    qCDebug(lcNet).noquote() << "---------------setDefaultGateway---------------------finish------------------------------" << result;
+    qCDebug(lcNet).noquote()
+        << "---------------setDefaultGateway---------------------finish------------------------------" << result;
     return result;
 }
 
@@ -285,7 +289,8 @@ int CVoyantaNetManage::switchInternetSerachType(int type)
         qCDebug(lcNet).noquote() << "----switchInternetSerachType----TYPE_TBOX-------------";
         if (mobileDataOff()) {
             // The user switched the TBox's data off: chosen, but no route.
-            qCDebug(lcNet).noquote() << "----switchInternetSerachType----TYPE_TBOX----mobile data is switched off, no route";
+            qCDebug(lcNet).noquote()
+                << "----switchInternetSerachType----TYPE_TBOX----mobile data is switched off, no route";
             removeDefaultRoutes();
             result = 1;
         } else {
@@ -304,9 +309,7 @@ int CVoyantaNetManage::switchInternetSerachType(int type)
         if (result < 0)
             qCDebug(lcNet).noquote() << "-----TYPE_WIFI-------switch---error";
         break;
-    default:
-        result = 0;
-        break;
+    default: result = 0; break;
     }
     return result;
 }

@@ -31,8 +31,8 @@ int CVoyantaSettingLib::getCurrentBindBtMacList(app_net_t* net, const char* vin)
 
 int CVoyantaSettingLib::sendBindBtMac(app_net_t* net, const QString& mac, const char* vin)
 {
-    qCDebug(lcLogin).noquote() << "CVoyantaSettingLib::sendBindBtMac-->>mac:" << mac << "vin:"
-                               << QString::fromLatin1(vin ? vin : "");
+    qCDebug(lcLogin).noquote() << "CVoyantaSettingLib::sendBindBtMac-->>mac:" << mac
+                               << "vin:" << QString::fromLatin1(vin ? vin : "");
     const int res = app_net_bind_request(net, mac.toLatin1().constData(), vin ? vin : "");
     qCDebug(lcLogin).noquote() << "CVoyantaSettingLib::sendBindBtMac-->>res:" << res;
     return res;
@@ -40,8 +40,8 @@ int CVoyantaSettingLib::sendBindBtMac(app_net_t* net, const QString& mac, const 
 
 int CVoyantaSettingLib::sendDebindBtMac(app_net_t* net, const QString& mac, const char* vin)
 {
-    qCDebug(lcLogin).noquote() << "CVoyantaSettingLib::sendDebindBtMac-->>mac:" << mac << "vin:"
-                               << QString::fromLatin1(vin ? vin : "");
+    qCDebug(lcLogin).noquote() << "CVoyantaSettingLib::sendDebindBtMac-->>mac:" << mac
+                               << "vin:" << QString::fromLatin1(vin ? vin : "");
     const int res = app_net_unbind_request(net, mac.toLatin1().constData(), vin ? vin : "");
     qCDebug(lcLogin).noquote() << "CVoyantaSettingLib::sendDebindBtMac-->>res:" << res;
     return res;

@@ -28,10 +28,7 @@ void CVoyantaSpeech::destroyInstance()
     s_instance = nullptr;
 }
 
-CVoyantaSpeech::CVoyantaSpeech()
-    : QObject(nullptr)
-{
-}
+CVoyantaSpeech::CVoyantaSpeech() : QObject(nullptr) {}
 
 CVoyantaSpeech::~CVoyantaSpeech() = default;
 

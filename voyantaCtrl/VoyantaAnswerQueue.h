@@ -17,9 +17,8 @@
 class VoyantaAnswerQueue
 {
 public:
-    struct Request
-    {
-        int id = 0;         // the answer's login-callback identifier
+    struct Request {
+        int id = 0;          // the answer's login-callback identifier
         quint64 session = 0; // the session the request was sent in
         QString mac;         // the phone it names (bind, unbind, password check)
         bool bind = false;   // password check: a bind follows, else an unbind

@@ -5,8 +5,7 @@ namespace VoyantaChatPush {
 namespace {
 
 // Slot of each field by kind, -1 where the kind has none.
-struct Layout
-{
+struct Layout {
     int needed;
     int conversation; // slot of the conversation id
     int text;
@@ -19,12 +18,12 @@ struct Layout
 using VoyantaCodes::MsgKind;
 using VoyantaCodes::UserType;
 const Layout kLayouts[] = {
-    {2, 0, 1, -1, -1, MsgKind::Text, UserType::Friend},     // 0 text from a friend
-    {4, 3, 1, -1, -1, MsgKind::Text, UserType::Group},      // 1 text in a group
-    {4, 0, -1, 2, 3, MsgKind::Voice, UserType::Friend},     // 2 voice clip from a friend
-    {5, 2, -1, 3, 4, MsgKind::Voice, UserType::Group},      // 3 voice clip in a group
-    {3, 0, -1, 2, -1, MsgKind::Picture, UserType::Friend},  // 4 picture from a friend
-    {4, 2, -1, 3, -1, MsgKind::Picture, UserType::Group},   // 5 picture in a group
+    {2, 0, 1, -1, -1, MsgKind::Text, UserType::Friend},    // 0 text from a friend
+    {4, 3, 1, -1, -1, MsgKind::Text, UserType::Group},     // 1 text in a group
+    {4, 0, -1, 2, 3, MsgKind::Voice, UserType::Friend},    // 2 voice clip from a friend
+    {5, 2, -1, 3, 4, MsgKind::Voice, UserType::Group},     // 3 voice clip in a group
+    {3, 0, -1, 2, -1, MsgKind::Picture, UserType::Friend}, // 4 picture from a friend
+    {4, 2, -1, 3, -1, MsgKind::Picture, UserType::Group},  // 5 picture in a group
 };
 
 const Layout* layoutOf(int kind)

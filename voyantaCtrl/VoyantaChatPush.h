@@ -9,8 +9,7 @@
 
 namespace VoyantaChatPush {
 
-struct Record
-{
+struct Record {
     // The kind was a chat kind and every slot that names the conversation
     // (the sender; for a group also its id) came before the end.
     bool usable = false;

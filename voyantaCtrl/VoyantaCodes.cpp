@@ -6,30 +6,30 @@ namespace {
 
 // Each family's codes: the value and its text, the one place either is named.
 template <typename E>
-struct Code
-{
+struct Code {
     E value;
     const char* text;
 };
 
 const Code<MsgKind> kMsgKinds[] = {{MsgKind::Text, "1"}, {MsgKind::Voice, "2"}, {MsgKind::Picture, "3"}};
 const Code<Direction> kDirections[] = {{Direction::Sent, "0"}, {Direction::Received, "1"}};
-const Code<SendState> kSendStates[] = {
-    {SendState::Delivered, "0"}, {SendState::Sending, "1"}, {SendState::Failed, "2"}};
+const Code<SendState> kSendStates[] = {{SendState::Delivered, "0"},
+                                       {SendState::Sending, "1"},
+                                       {SendState::Failed, "2"}};
 const Code<ReadState> kReadStates[] = {{ReadState::Read, "0"}, {ReadState::Unread, "1"}};
-const Code<UserType> kUserTypes[] = {
-    {UserType::SectionHeader, "0"}, {UserType::Friend, "1"}, {UserType::Group, "3"}};
+const Code<UserType> kUserTypes[] = {{UserType::SectionHeader, "0"}, {UserType::Friend, "1"}, {UserType::Group, "3"}};
 const Code<DisplayTime> kDisplayTimes[] = {{DisplayTime::Hidden, "0"}, {DisplayTime::Shown, "1"}};
 const Code<LetterFlag> kLetterFlags[] = {{LetterFlag::NoLetter, "0"}, {LetterFlag::Letter, "1"}};
-const Code<LogoutType> kLogoutTypes[] = {
-    {LogoutType::Background, "0"}, {LogoutType::Manual, "1"}, {LogoutType::Automatic, "2"}};
+const Code<LogoutType> kLogoutTypes[] = {{LogoutType::Background, "0"},
+                                         {LogoutType::Manual, "1"},
+                                         {LogoutType::Automatic, "2"}};
 const Code<BindAnswer> kBindAnswers[] = {{BindAnswer::Done, "1"}};
-const Code<Placement> kPlacements[] = {
-    {Placement::Placed, "1"}, {Placement::Free, "Free"}, {Placement::LookupFailed, "2"}};
+const Code<Placement> kPlacements[] = {{Placement::Placed, "1"},
+                                       {Placement::Free, "Free"},
+                                       {Placement::LookupFailed, "2"}};
 
 template <typename E>
-struct Codes
-{
+struct Codes {
     const Code<E>* first;
     const Code<E>* last;
 };
@@ -41,16 +41,46 @@ Codes<E> codes(const Code<E> (&table)[N])
 }
 
 // The table of a family, chosen by the enum's type.
-Codes<MsgKind> codesOf(MsgKind) { return codes(kMsgKinds); }
-Codes<Direction> codesOf(Direction) { return codes(kDirections); }
-Codes<SendState> codesOf(SendState) { return codes(kSendStates); }
-Codes<ReadState> codesOf(ReadState) { return codes(kReadStates); }
-Codes<UserType> codesOf(UserType) { return codes(kUserTypes); }
-Codes<DisplayTime> codesOf(DisplayTime) { return codes(kDisplayTimes); }
-Codes<LetterFlag> codesOf(LetterFlag) { return codes(kLetterFlags); }
-Codes<LogoutType> codesOf(LogoutType) { return codes(kLogoutTypes); }
-Codes<BindAnswer> codesOf(BindAnswer) { return codes(kBindAnswers); }
-Codes<Placement> codesOf(Placement) { return codes(kPlacements); }
+Codes<MsgKind> codesOf(MsgKind)
+{
+    return codes(kMsgKinds);
+}
+Codes<Direction> codesOf(Direction)
+{
+    return codes(kDirections);
+}
+Codes<SendState> codesOf(SendState)
+{
+    return codes(kSendStates);
+}
+Codes<ReadState> codesOf(ReadState)
+{
+    return codes(kReadStates);
+}
+Codes<UserType> codesOf(UserType)
+{
+    return codes(kUserTypes);
+}
+Codes<DisplayTime> codesOf(DisplayTime)
+{
+    return codes(kDisplayTimes);
+}
+Codes<LetterFlag> codesOf(LetterFlag)
+{
+    return codes(kLetterFlags);
+}
+Codes<LogoutType> codesOf(LogoutType)
+{
+    return codes(kLogoutTypes);
+}
+Codes<BindAnswer> codesOf(BindAnswer)
+{
+    return codes(kBindAnswers);
+}
+Codes<Placement> codesOf(Placement)
+{
+    return codes(kPlacements);
+}
 
 } // namespace
 
@@ -77,8 +107,8 @@ QString encode(E value)
     return QString("");
 }
 
-#define VOYANTA_CODE_FAMILY(E)                                                                                 \
-    template E decode<E>(const QString& text);                                                                 \
+#define VOYANTA_CODE_FAMILY(E) \
+    template E decode<E>(const QString& text); \
     template QString encode<E>(E value);
 
 VOYANTA_CODE_FAMILY(MsgKind)

@@ -40,8 +40,14 @@ class PlatformSide
 {
 public:
 #ifdef VOYANTA_TSAN_HANDOFF
-    PlatformSide() { __tsan_release(syncPoint()); }
-    ~PlatformSide() { __tsan_acquire(syncPoint()); }
+    PlatformSide()
+    {
+        __tsan_release(syncPoint());
+    }
+    ~PlatformSide()
+    {
+        __tsan_acquire(syncPoint());
+    }
 #else
     PlatformSide() {}
 #endif
@@ -54,8 +60,14 @@ class HmiSide
 {
 public:
 #ifdef VOYANTA_TSAN_HANDOFF
-    HmiSide() { __tsan_acquire(syncPoint()); }
-    ~HmiSide() { __tsan_release(syncPoint()); }
+    HmiSide()
+    {
+        __tsan_acquire(syncPoint());
+    }
+    ~HmiSide()
+    {
+        __tsan_release(syncPoint());
+    }
 #else
     HmiSide() {}
 #endif

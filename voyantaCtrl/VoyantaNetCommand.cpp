@@ -54,8 +54,7 @@ int waitFor(pid_t pid, int timeoutMs)
             return -1;
         if (elapsedMsSince(start) > timeoutMs) {
             kill(pid, SIGKILL);
-            while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-            }
+            while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {}
             return -1;
         }
         struct timespec nap = {0, 2 * 1000 * 1000};
@@ -106,7 +105,8 @@ namespace {
 pid_t spawnTool(const char* tool, const QByteArrayList& args, int stdoutFd)
 {
     const QString dir = VoyantaSettings::netToolsDir();
-    const QByteArray program = dir.isEmpty() ? QByteArray(tool) : QFile::encodeName(QDir(dir).filePath(QString::fromLatin1(tool)));
+    const QByteArray program = dir.isEmpty() ? QByteArray(tool)
+                                             : QFile::encodeName(QDir(dir).filePath(QString::fromLatin1(tool)));
 
     QVector<char*> argv;
     QByteArray argv0(tool);

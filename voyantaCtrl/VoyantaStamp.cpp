@@ -73,8 +73,8 @@ bool voyantaStampToEpoch(const QString& text, qint64* secondsSinceEpoch)
         std::tm local{};
         if (!localtime_r(&t, &local))
             return false;
-        if (local.tm_year == year - 1900 && local.tm_mon == month - 1 && local.tm_mday == day
-            && local.tm_hour == hour && local.tm_min == minute && local.tm_sec == second) {
+        if (local.tm_year == year - 1900 && local.tm_mon == month - 1 && local.tm_mday == day && local.tm_hour == hour
+            && local.tm_min == minute && local.tm_sec == second) {
             g_lastOffset.store(offset, std::memory_order_relaxed);
             *secondsSinceEpoch = qint64(t);
             return true;
@@ -94,8 +94,8 @@ bool voyantaStampDisplayText(const QString& text, const QDate& today, QString* d
     const QChar* d = text.constData(); // yyyyMMddhhmmss
     const QDate date(text.midRef(0, 4).toInt(), text.midRef(4, 2).toInt(), text.midRef(6, 2).toInt());
     if (today.daysTo(date) < 0) {
-        const QChar out[] = {d[8], d[9], ':', d[10], d[11], ':', d[12], d[13], '/', d[6], d[7], '.',
-                             d[4], d[5], '.', d[0], d[1], d[2], d[3]};
+        const QChar out[] = {d[8], d[9], ':',  d[10], d[11], ':',  d[12], d[13], '/', d[6],
+                             d[7], '.',  d[4], d[5],  '.',   d[0], d[1],  d[2],  d[3]};
         *display = QString(out, int(sizeof out / sizeof out[0]));
     } else {
         const QChar out[] = {d[8], d[9], ':', d[10], d[11]};

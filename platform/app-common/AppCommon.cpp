@@ -62,8 +62,8 @@ int app_common_get_unique_identifier(app_common_t* handle, char* buffer)
     std::string identifier;
     if (!readIdentifier(identifier))
         return -1; // nothing stored: the buffer stays as the caller left it
-    const size_t copied =
-        VoyantaPlatform::copyUtf8Bounded(buffer, identifier.data(), identifier.size(), kIdentifierBufferSize - 1);
+    const size_t copied = VoyantaPlatform::copyUtf8Bounded(buffer, identifier.data(), identifier.size(),
+                                                           kIdentifierBufferSize - 1);
     if (copied < identifier.size())
         qCWarning(lcAppCommon) << "unique identifier of" << identifier.size() << "bytes cut to" << copied;
     return 0;

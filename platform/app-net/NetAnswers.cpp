@@ -81,8 +81,14 @@ namespace {
 
 // Function-local texts: the client thread may still answer while the
 // process tears down its globals.
-QString successText() { return QStringLiteral("success"); }
-QString failedText() { return QStringLiteral("failed"); }
+QString successText()
+{
+    return QStringLiteral("success");
+}
+QString failedText()
+{
+    return QStringLiteral("failed");
+}
 
 Answer textAnswer(const Request& request, const QString& text, int code = APP_NET_HTTP_RESPONSE_SUCCESS)
 {
@@ -139,8 +145,7 @@ QString expectedCarPassword(const World& world, const QString& vin)
         prefix = qEnvironmentVariable("VOYANTA_CAR_PASSWORD_PREFIX");
     if (prefix.isEmpty())
         return QString();
-    const QByteArray hex =
-        QCryptographicHash::hash((prefix + vin).toUtf8(), QCryptographicHash::Md5).toHex();
+    const QByteArray hex = QCryptographicHash::hash((prefix + vin).toUtf8(), QCryptographicHash::Md5).toHex();
     return QString::fromLatin1(hex.mid(8, 16));
 }
 
@@ -172,15 +177,9 @@ Answer failure(const Request& request, int code, const QString& text)
     case Call::MailList:
         a.shape = Answer::Contacts; // no contacts: a null record
         return a;
-    case Call::Organization:
-        a.shape = Answer::Organizations;
-        break;
-    case Call::FriendMember:
-        a.shape = Answer::Friends;
-        break;
-    default:
-        a.shape = Answer::Text;
-        break;
+    case Call::Organization: a.shape = Answer::Organizations; break;
+    case Call::FriendMember: a.shape = Answer::Friends; break;
+    default: a.shape = Answer::Text; break;
     }
     if (!text.isNull())
         a.text = text;
@@ -259,11 +258,10 @@ Answer evaluate(World& world, Sessions& sessions, const Request& request)
         }
         return textAnswer(request, QStringLiteral("logout failed:%1").arg(request.kind));
     }
-    case Call::BindList:
-        return textAnswer(request, user ? user->boundPhones.join(QLatin1Char(',')) : QString());
+    case Call::BindList: return textAnswer(request, user ? user->boundPhones.join(QLatin1Char(',')) : QString());
     case Call::PasswordVerify:
-        return textAnswer(request, user && user->password == v.value(0) ? QStringLiteral("true")
-                                                                         : QStringLiteral("false"));
+        return textAnswer(request,
+                          user && user->password == v.value(0) ? QStringLiteral("true") : QStringLiteral("false"));
     case Call::Bind: {
         const QString mac = v.value(0);
         if (!user || normalizedMac(mac).isEmpty())
@@ -286,8 +284,7 @@ Answer evaluate(World& world, Sessions& sessions, const Request& request)
         return textAnswer(request, QStringLiteral("%1,%2,%3")
                                        .arg(megabytes(world.usedMB), megabytes(world.totalMB - world.usedMB),
                                             megabytes(world.totalMB)));
-    case Call::CarnetSwitchNotice:
-        return Answer{}; // not answered
+    case Call::CarnetSwitchNotice: return Answer{}; // not answered
     case Call::MailList: {
         Answer a;
         a.id = answerId(request.call);
@@ -340,8 +337,7 @@ Answer evaluate(World& world, Sessions& sessions, const Request& request)
         }
         return textAnswer(request, failedText());
     }
-    case Call::Send2CarResponse:
-        return textAnswer(request, successText());
+    case Call::Send2CarResponse: return textAnswer(request, successText());
     }
     return textAnswer(request, failedText());
 }

@@ -38,9 +38,9 @@ enum class Call {
 struct Request {
     Call call = Call::FlowQuery;
     QStringList values;
-    int kind = 0;     // logout kind, target kind, switch state
-    qint32 id = 0;    // target id, SMS user id
-    int seconds = 0;  // voice clip length
+    int kind = 0;    // logout kind, target kind, switch state
+    qint32 id = 0;   // target id, SMS user id
+    int seconds = 0; // voice clip length
 };
 
 // The function's name as the client exports it, for the request log.

@@ -68,9 +68,7 @@ static void fitField(char* field, size_t size, const QString& text, const char* 
 void NativeRecord::buildAnswer(const Answer& answer, NativeRecord* out)
 {
     switch (answer.shape) {
-    case Answer::Nothing:
-        out->m_data = nullptr;
-        return;
+    case Answer::Nothing: out->m_data = nullptr; return;
     case Answer::Text: {
         auto* rec = static_cast<app_net_result*>(out->allocate(sizeof(app_net_result)));
         rec->result = out->copyText(answer.text);

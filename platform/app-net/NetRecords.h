@@ -17,16 +17,17 @@ namespace AppNet {
 // What the service answers to one request, before it is laid out natively.
 struct Answer {
     enum Shape { Text, Organizations, Friends, Contacts, Nothing };
-    int id = 0;    // login-callback id
-    int code = 2;  // response code
+    int id = 0;   // login-callback id
+    int code = 2; // response code
     Shape shape = Text;
-    QString text;  // result text (Text, Organizations, Friends)
+    QString text; // result text (Text, Organizations, Friends)
     QVector<Group> groups;
     QVector<Friend> friends;
     QVector<Contact> contacts; // empty: the record is null
 };
 
-class NativeRecord {
+class NativeRecord
+{
 public:
     NativeRecord() = default;
     ~NativeRecord();

@@ -19,7 +19,8 @@ namespace {
 
 // Reads JSON values into the model, remembering the path of the first fault
 // so that a broken world file says where it is broken.
-class Reader {
+class Reader
+{
 public:
     QString error;
 
@@ -142,9 +143,10 @@ public:
             const QString at = QStringLiteral("%1.contacts[%2]").arg(path).arg(i);
             QJsonObject co;
             Contact c;
-            if (!object(list.at(i), at, &co) || !int32(co, "id", at, &c.id, true) || !int32(co, "uid", at, &c.uid, false)
-                || !text(co, "name", at, &c.name) || !text(co, "phone", at, &c.phone)
-                || !int32(co, "userid", at, &c.userid, false) || !int32(co, "isuser", at, &c.isuser, false))
+            if (!object(list.at(i), at, &co) || !int32(co, "id", at, &c.id, true)
+                || !int32(co, "uid", at, &c.uid, false) || !text(co, "name", at, &c.name)
+                || !text(co, "phone", at, &c.phone) || !int32(co, "userid", at, &c.userid, false)
+                || !int32(co, "isuser", at, &c.isuser, false))
                 return false;
             a->contacts.append(c);
         }
@@ -195,17 +197,18 @@ bool World::fromJson(const QByteArray& json, World* out, QString* error)
         const QString at = QStringLiteral("world.carAccounts[%1]").arg(i);
         QJsonObject co;
         CarAccount c;
-        ok = r.object(list.at(i), at, &co) && r.text(co, "name", at, &c.name, true) && r.text(co, "password", at, &c.password);
+        ok = r.object(list.at(i), at, &co) && r.text(co, "name", at, &c.name, true)
+             && r.text(co, "password", at, &c.password);
         if (ok)
             w.carAccounts.append(c);
     }
     ok = ok && r.text(root, "vinPasswordPrefix", QStringLiteral("world"), &w.vinPasswordPrefix)
-        && r.text(root, "storedVin", QStringLiteral("world"), &w.storedVin);
+         && r.text(root, "storedVin", QStringLiteral("world"), &w.storedVin);
     if (ok && root.contains(QLatin1String("flow"))) {
         QJsonObject fo;
         ok = r.object(root.value(QLatin1String("flow")), QStringLiteral("world.flow"), &fo)
-            && r.number(fo, "usedMB", QStringLiteral("world.flow"), &w.usedMB)
-            && r.number(fo, "totalMB", QStringLiteral("world.flow"), &w.totalMB);
+             && r.number(fo, "usedMB", QStringLiteral("world.flow"), &w.usedMB)
+             && r.number(fo, "totalMB", QStringLiteral("world.flow"), &w.totalMB);
     }
     if (ok && root.contains(QLatin1String("latencyMs"))) {
         double latency = w.latencyMs;
@@ -236,10 +239,17 @@ QJsonObject World::toJson() const
         for (const Group& g : a.groups)
             groupList.append(QJsonObject{{"id", g.id}, {"name", g.name}});
         for (const Contact& c : a.contacts)
-            contactList.append(QJsonObject{{"id", c.id}, {"uid", c.uid}, {"name", c.name}, {"phone", c.phone},
-                                           {"userid", c.userid}, {"isuser", c.isuser}});
-        accountList.append(QJsonObject{{"name", a.name}, {"password", a.password}, {"friends", friendList},
-                                       {"groups", groupList}, {"contacts", contactList},
+            contactList.append(QJsonObject{{"id", c.id},
+                                           {"uid", c.uid},
+                                           {"name", c.name},
+                                           {"phone", c.phone},
+                                           {"userid", c.userid},
+                                           {"isuser", c.isuser}});
+        accountList.append(QJsonObject{{"name", a.name},
+                                       {"password", a.password},
+                                       {"friends", friendList},
+                                       {"groups", groupList},
+                                       {"contacts", contactList},
                                        {"boundPhones", QJsonArray::fromStringList(a.boundPhones)}});
     }
     QJsonArray carList;

@@ -39,8 +39,8 @@ struct Completion {
 
 struct Job {
     bool isPush = false;
-    Request request;          // answers
-    int pushId = 0;           // pushes
+    Request request; // answers
+    int pushId = 0;  // pushes
     QStringList slotTexts;
     Clock::time_point due;
     std::shared_ptr<Completion> completion;

@@ -84,7 +84,8 @@ extern "C" int app_source_attach(app_source_t** handle)
     return 0;
 }
 
-extern "C" int app_source_register_callback_for_interrupt_source(app_source_t* handle, app_source_interrupt_callback callback)
+extern "C" int app_source_register_callback_for_interrupt_source(app_source_t* handle,
+                                                                 app_source_interrupt_callback callback)
 {
     Manager& m = manager();
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -96,7 +97,8 @@ extern "C" int app_source_register_callback_for_interrupt_source(app_source_t* h
     return 0;
 }
 
-extern "C" int app_source_interrupt_action_result(app_source_t* handle, source_specific_t source, int answer, int reserved)
+extern "C" int app_source_interrupt_action_result(app_source_t* handle, source_specific_t source, int answer,
+                                                  int reserved)
 {
     Manager& m = manager();
     std::lock_guard<std::mutex> lock(m.mutex);
@@ -139,8 +141,14 @@ void clearAnswers()
     m.answers.clear();
 }
 
-quint64 deliveredRequests() { return manager().delivered.load(); }
-quint64 droppedRequests() { return manager().dropped.load(); }
+quint64 deliveredRequests()
+{
+    return manager().delivered.load();
+}
+quint64 droppedRequests()
+{
+    return manager().dropped.load();
+}
 
 void setAttachFails(bool fails)
 {
@@ -156,7 +164,10 @@ bool isRegistered()
     return m.connection && m.connection->callback;
 }
 
-Qt::HANDLE serviceThread() { return manager().threadHandle.load(); }
+Qt::HANDLE serviceThread()
+{
+    return manager().threadHandle.load();
+}
 
 void setDeliveryObserver(DeliveryHook before, DeliveryHook after)
 {

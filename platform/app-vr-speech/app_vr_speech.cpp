@@ -86,8 +86,16 @@ QByteArray wavFile(int rate, int channels, int bits, const QByteArray& samples)
 {
     QByteArray out;
     const int blockAlign = channels * bits / 8;
-    auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
-    auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
+    auto u32 = [&out](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    };
+    auto u16 = [&out](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        out.append(b, 2);
+    };
     out.append("RIFF");
     u32(quint32(36 + samples.size()));
     out.append("WAVE");
@@ -206,7 +214,8 @@ extern "C" const char* app_vr_speech_test_stop(void)
     if (!s.sourceFile.isEmpty()) {
         haveSource = readClip(s.sourceFile, &source, true) && !source.samples.isEmpty();
         if (!haveSource)
-            qCWarning(lcSpeech).noquote() << "speech: source file is no PCM WAV clip, recording silence:" << s.sourceFile;
+            qCWarning(lcSpeech).noquote()
+                << "speech: source file is no PCM WAV clip, recording silence:" << s.sourceFile;
     }
     int rate = 0, channels = 0, bits = 0;
     const QByteArray samples = makeSamples(seconds, s.toneHz, haveSource ? &source : nullptr, &rate, &channels, &bits);

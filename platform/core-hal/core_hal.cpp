@@ -142,9 +142,18 @@ extern "C" void hal_dettach(void)
 namespace VoyantaSim {
 namespace Hal {
 
-void tboxAttach(int kind) { enqueue(0, kind); }
-void tboxDetach(int kind) { enqueue(1, kind); }
-void deviceEvent(int event, int kind) { enqueue(event, kind); }
+void tboxAttach(int kind)
+{
+    enqueue(0, kind);
+}
+void tboxDetach(int kind)
+{
+    enqueue(1, kind);
+}
+void deviceEvent(int event, int kind)
+{
+    enqueue(event, kind);
+}
 
 void setDeliveryObserver(DeliveryHook before, DeliveryHook after)
 {
@@ -158,8 +167,14 @@ bool isMonitoring()
     return s.running && s.callback;
 }
 
-quint64 deliveredEvents() { return service().delivered.load(); }
-quint64 droppedEvents() { return service().dropped.load(); }
+quint64 deliveredEvents()
+{
+    return service().delivered.load();
+}
+quint64 droppedEvents()
+{
+    return service().dropped.load();
+}
 
 Qt::HANDLE serviceThread()
 {

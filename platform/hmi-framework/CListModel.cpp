@@ -21,12 +21,8 @@ void CListItem::pushData(DATA_TYPE type, const void* data, int length)
                 m_fields.append(QString::fromUtf16(text, length < 0 ? -1 : length));
         }
         return;
-    case DATA_TYPE_INT:
-        m_fields.append(data ? *static_cast<const int*>(data) : 0);
-        return;
-    case DATA_TYPE_BOOL:
-        m_fields.append(data ? *static_cast<const int*>(data) != 0 : false);
-        return;
+    case DATA_TYPE_INT: m_fields.append(data ? *static_cast<const int*>(data) : 0); return;
+    case DATA_TYPE_BOOL: m_fields.append(data ? *static_cast<const int*>(data) != 0 : false); return;
     }
     qCWarning(lcHmiFramework) << "CListItem::pushData-->> unknown data type" << int(type) << ", empty field kept";
     m_fields.append(QVariant());

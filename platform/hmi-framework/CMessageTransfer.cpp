@@ -4,10 +4,7 @@
 
 Q_LOGGING_CATEGORY(lcHmiFramework, "voyanta.platform.hmi", QtWarningMsg)
 
-CMessageTransfer::CMessageTransfer()
-    : QObject(nullptr)
-{
-}
+CMessageTransfer::CMessageTransfer() : QObject(nullptr) {}
 
 CMessageTransfer* CMessageTransfer::instance()
 {

@@ -121,18 +121,18 @@ typedef app_net_result app_net_flow_query_result;
 
 // Group node of the organization answer (id 19).
 typedef struct app_net_organization_list {
-    int32_t id;                                // group id
-    char name[148];                            // UTF-8, NUL-terminated
-    struct app_net_organization_list* next;    // null at the end
+    int32_t id;                             // group id
+    char name[148];                         // UTF-8, NUL-terminated
+    struct app_net_organization_list* next; // null at the end
 } app_net_organization_list;
 
 // Friend node of the friend-member answer (id 20).
 typedef struct app_net_friend_list {
-    int32_t id;                                // the friend's user id
-    char name[68];                             // UTF-8, NUL-terminated
-    char nick[164];                            // UTF-8, NUL-terminated
-    char icon_path[256];                       // UTF-8, NUL-terminated
-    struct app_net_friend_list* next;          // null at the end
+    int32_t id;                       // the friend's user id
+    char name[68];                    // UTF-8, NUL-terminated
+    char nick[164];                   // UTF-8, NUL-terminated
+    char icon_path[256];              // UTF-8, NUL-terminated
+    struct app_net_friend_list* next; // null at the end
 } app_net_friend_list;
 
 // Answer record of ids 19 and 20: an inline result text ("success" when the
@@ -151,13 +151,13 @@ typedef struct app_net_friend_query_result {
 // the first node; it is null when the account holds no contacts (and on any
 // answer whose code is not 2).
 typedef struct app_net_mail_message {
-    int32_t id;                                // contact id
+    int32_t id; // contact id
     int32_t uid;
-    char name[64];                             // UTF-8, NUL-terminated
-    char phone[64];                            // UTF-8, NUL-terminated
-    int32_t userid;                            // account user id of the contact
-    int32_t isuser;                            // 1: the contact has an account
-    struct app_net_mail_message* next;         // null at the end
+    char name[64];                     // UTF-8, NUL-terminated
+    char phone[64];                    // UTF-8, NUL-terminated
+    int32_t userid;                    // account user id of the contact
+    int32_t isuser;                    // 1: the contact has an account
+    struct app_net_mail_message* next; // null at the end
 } app_net_mail_message;
 
 // --- push records -------------------------------------------------------------
@@ -202,12 +202,11 @@ int app_net_friend_member_query(app_net_t* handle);
 // --- chat and SMS ---------------------------------------------------------------
 // target_kind: 1 friend, 2 group; target_id: the friend's user id or the group id.
 // The key names the message in its result.
-int app_net_send_text_message(app_net_t* handle, int target_kind, int target_id,
-                              const char* text, const char* key);
-int app_net_send_picture_message(app_net_t* handle, int target_kind, int target_id,
-                                 const char* file_path, const char* key);
-int app_net_send_music_message(app_net_t* handle, int target_kind, int target_id,
-                               const char* file_path, int seconds, const char* key);
+int app_net_send_text_message(app_net_t* handle, int target_kind, int target_id, const char* text, const char* key);
+int app_net_send_picture_message(app_net_t* handle, int target_kind, int target_id, const char* file_path,
+                                 const char* key);
+int app_net_send_music_message(app_net_t* handle, int target_kind, int target_id, const char* file_path, int seconds,
+                               const char* key);
 // user_id: the contact's account user id (app_net_mail_message::userid).
 int app_net_send_frind_sms(app_net_t* handle, int user_id, const char* text);
 int app_net_send2car_response(app_net_t* handle, const char* notice);

@@ -1,8 +1,8 @@
 // Audio-source manager (app-source, libapp-source.so.0).
 #pragma once
 
-typedef int source_specific_t;          // 26: the connected-car voice source
-typedef int interrupt_source_action_t;  // 0, 1, 2: interruption actions
+typedef int source_specific_t;         // 26: the connected-car voice source
+typedef int interrupt_source_action_t; // 0, 1, 2: interruption actions
 typedef struct app_source app_source_t;
 typedef void (*app_source_interrupt_callback)(source_specific_t source, interrupt_source_action_t action);
 

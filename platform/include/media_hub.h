@@ -10,8 +10,8 @@
 typedef struct MHIPCConnection MHIPCConnection;
 typedef struct MHCore MHCore;
 typedef struct MHObject MHObject;
-typedef struct MHDev MHDev;      // an MHObject
-typedef struct MHItem MHItem;    // an MHObject; folders are items
+typedef struct MHDev MHDev;   // an MHObject
+typedef struct MHItem MHItem; // an MHObject; folders are items
 typedef struct MHFilter MHFilter;
 typedef struct MHChildren MHChildren;
 

@@ -98,7 +98,7 @@ struct Hub {
     std::vector<Device*> attached;
     std::vector<MHDevicesListener*> listeners;
     std::map<std::string, std::unique_ptr<Filter>> filters; // interned by text
-    std::map<std::string, std::string> displayNames;      // path -> name
+    std::map<std::string, std::string> displayNames;        // path -> name
     int liveDevices = 0;
     std::atomic<quint64> delivered{0};
     VoyantaPlatform::DeliveryHooks hooks;
@@ -185,9 +185,8 @@ struct Hub {
                 MHDevicesCallback cb = l->callback;
                 void* data = l->user_data;
                 if (cb)
-                    hooks.around(VoyantaSim::Media::Attached, 0, [&] {
-                        cb(&core, reinterpret_cast<MHDev*>(dev), MH_DEV_ATTACHED, data);
-                    });
+                    hooks.around(VoyantaSim::Media::Attached, 0,
+                                 [&] { cb(&core, reinterpret_cast<MHDev*>(dev), MH_DEV_ATTACHED, data); });
                 ++delivered;
             }
             std::lock_guard<std::mutex> lock(mutex);
@@ -408,7 +407,8 @@ extern "C" MHFilter* mh_filter_create(const char* extensions)
             std::string ext = g_strstrip(*p);
             if (!ext.empty() && ext[0] == '.')
                 ext.erase(0, 1);
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(g_ascii_tolower(c)); });
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return char(g_ascii_tolower(c)); });
             if (!ext.empty())
                 slot->extensions.insert(ext);
         }
@@ -418,7 +418,8 @@ extern "C" MHFilter* mh_filter_create(const char* extensions)
     return reinterpret_cast<MHFilter*>(slot.get());
 }
 
-extern "C" MHChildren* mh_folder_get_children(MHItem* folder, MHFilter* filter, int /*reserved*/, int* count, int /*flags*/)
+extern "C" MHChildren* mh_folder_get_children(MHItem* folder, MHFilter* filter, int /*reserved*/, int* count,
+                                              int /*flags*/)
 {
     Hub& h = hub();
     if (count)
@@ -485,7 +486,7 @@ extern "C" int mh_item_foreach(MHChildren* children, int count, MHItemCallback c
             return -1;
         }
         list = c->shared_from_this(); // a new listing of the folder may replace it meanwhile
-        ++list->dev->refs;           // and the client may let the device go inside a callback
+        ++list->dev->refs;            // and the client may let the device go inside a callback
     }
     if (callback) {
         const int n = std::min<int>(count, int(list->entries.size()));
@@ -583,7 +584,8 @@ void usbSetEntryName(const QString& filePath, const QString& displayName)
 {
     Hub& h = hub();
     const QFileInfo info(filePath);
-    const std::string path = QFile::encodeName(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath()).toStdString();
+    const std::string path =
+        QFile::encodeName(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath()).toStdString();
     std::lock_guard<std::mutex> lock(h.mutex);
     if (displayName.isEmpty())
         h.displayNames.erase(path);

@@ -121,8 +121,7 @@ Session::Session()
     fs::create_directories(dir, ec);
     m_lockFd = ::open(joinPath(dir, kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_lockFd >= 0) {
-        while (::flock(m_lockFd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (::flock(m_lockFd, LOCK_EX) != 0 && errno == EINTR) {}
     }
     if (!loadState(dir, m_state))
         m_state = initialState();
@@ -151,7 +150,7 @@ bool Session::save()
         rfs << r.family << ' ' << r.gateway << ' ' << r.iface << '\n';
     // Routes first: a reader that sees the new interfaces sees routes that fit them.
     return writeAtomically(joinPath(dir, kRoutesFile), rfs.str())
-        && writeAtomically(joinPath(dir, kInterfacesFile), ifs.str());
+           && writeAtomically(joinPath(dir, kInterfacesFile), ifs.str());
 }
 
 Interface* findInterface(State& state, const std::string& name)

@@ -33,7 +33,8 @@ std::string stateDir();
 
 // Holds the state folder's lock for read-modify-write: tools started from two
 // threads of the head unit at once must not lose each other's changes.
-class Session {
+class Session
+{
 public:
     Session();
     ~Session();

@@ -14,8 +14,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "Usage: route [-n] [-A inet|inet6] [add|del] default [gw GATEWAY] [dev IF]\n"
-                         "       (simulated network: only the default route can be changed)\n");
+    std::fprintf(stderr,
+                 "Usage: route [-n] [-A inet|inet6] [add|del] default [gw GATEWAY] [dev IF]\n"
+                 "       (simulated network: only the default route can be changed)\n");
     return 4;
 }
 
@@ -27,8 +28,8 @@ void printTable(const State& st, const std::string& family)
         std::printf("Destination     Gateway         Genmask         Flags Metric Ref    Use Iface\n");
         for (const Route& r : st.routes) {
             if (r.family == "inet")
-                std::printf("%-15s %-15s %-15s %-5s %-6d %-2d %7d %s\n", "0.0.0.0", r.gateway.c_str(), "0.0.0.0",
-                            "UG", 0, 0, 0, r.iface.c_str());
+                std::printf("%-15s %-15s %-15s %-5s %-6d %-2d %7d %s\n", "0.0.0.0", r.gateway.c_str(), "0.0.0.0", "UG",
+                            0, 0, 0, r.iface.c_str());
         }
         for (const Interface& i : st.interfaces) {
             unsigned a = 0, m = 0;

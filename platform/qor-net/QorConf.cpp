@@ -20,7 +20,7 @@
 struct qor_conf {
     GKeyFile* keyFile = nullptr;
     std::string path;
-    std::string text;                                // the file as loaded
+    std::string text;                                      // the file as loaded
     std::set<std::pair<std::string, std::string>> changed; // (group, key)
 };
 
@@ -67,8 +67,8 @@ bool writeFileDurably(const std::string& path, const std::string& data)
                                                                                     | G_FILE_SET_CONTENTS_DURABLE),
                                                  0644, &error);
     if (!ok) {
-        qCWarning(lcQorConf).noquote() << "qor_conf: writing" << QString::fromStdString(path) << "failed:"
-                                       << (error ? error->message : "unknown error");
+        qCWarning(lcQorConf).noquote() << "qor_conf: writing" << QString::fromStdString(path)
+                                       << "failed:" << (error ? error->message : "unknown error");
         g_clear_error(&error);
     }
     return ok;
@@ -323,8 +323,8 @@ int qor_conf_get_value_string(qor_conf_t* handle, const char* group, const char*
     const size_t length = std::strlen(text);
     const size_t copied = VoyantaPlatform::copyUtf8Bounded(value, text, length, size - 1);
     if (copied < length)
-        qCDebug(lcQorConf).noquote() << "qor_conf_get_value_string:" << group << key << "cut from" << length
-                                     << "to" << copied << "bytes";
+        qCDebug(lcQorConf).noquote() << "qor_conf_get_value_string:" << group << key << "cut from" << length << "to"
+                                     << copied << "bytes";
     g_free(text);
     return 0;
 }

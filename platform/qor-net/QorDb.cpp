@@ -118,8 +118,8 @@ private:
             }
             if (!connection) {
                 if (sqlite3_open_v2(m_path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-                    qCWarning(lcQorDb).noquote() << "qor_db: checkpointer cannot open"
-                                                 << QString::fromStdString(m_path);
+                    qCWarning(lcQorDb).noquote()
+                        << "qor_db: checkpointer cannot open" << QString::fromStdString(m_path);
                     sqlite3_close(connection);
                     connection = nullptr;
                     continue;
@@ -269,8 +269,8 @@ bool noParameters(sqlite3_stmt* stmt, const char* sql)
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != 0) {
-        qCWarning(lcQorDb).noquote() << "qor_db: statement takes" << expected << "parameters, the service binds none, in"
-                                     << shortSql(sql);
+        qCWarning(lcQorDb).noquote() << "qor_db: statement takes" << expected
+                                     << "parameters, the service binds none, in" << shortSql(sql);
         return false;
     }
     return true;
@@ -394,8 +394,7 @@ int write(qor_db_t* handle, const char* sql)
         return -1;
     }
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE) {
         qCWarning(lcQorDb).noquote() << "qor_write_to_db: failed:" << sqlite3_errmsg(db->db) << "in" << shortSql(sql);
         finish(stmt);
@@ -483,8 +482,8 @@ int qor_open_db(qor_db_t* handle)
     sqlite3* connection = nullptr;
     // One caller thread per handle (the HMI thread): no mutex around every
     // call, which a read of many cells would take twice per cell.
-    if (sqlite3_open_v2(db->path.c_str(), &connection,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+    if (sqlite3_open_v2(db->path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr)
         != SQLITE_OK) {
         qCWarning(lcQorDb).noquote() << "qor_open_db: cannot open" << QString::fromStdString(db->path) << ":"
                                      << (connection ? sqlite3_errmsg(connection) : "out of memory");
@@ -499,8 +498,8 @@ int qor_open_db(qor_db_t* handle)
     char* message = nullptr;
     if (sqlite3_exec(connection, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message)
         != SQLITE_OK) {
-        qCWarning(lcQorDb).noquote() << "qor_open_db: setting up" << QString::fromStdString(db->path) << "failed:"
-                                     << (message ? message : "");
+        qCWarning(lcQorDb).noquote() << "qor_open_db: setting up" << QString::fromStdString(db->path)
+                                     << "failed:" << (message ? message : "");
         sqlite3_free(message);
         sqlite3_close(connection);
         return -1;

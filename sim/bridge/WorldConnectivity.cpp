@@ -65,8 +65,9 @@ public:
     {
         auto* bridge = qobject_cast<WorldBridge*>(parent());
         QObject* controller = bridge ? bridge->controller() : nullptr;
-        if (!controller || !QMetaObject::invokeMethod(controller, "wifiConnectionChanged", Qt::DirectConnection,
-                                                      Q_ARG(bool, connected))) {
+        if (!controller
+            || !QMetaObject::invokeMethod(controller, "wifiConnectionChanged", Qt::DirectConnection,
+                                          Q_ARG(bool, connected))) {
             qWarning("voyanta-sim: world.setWifiConnected: the controller takes no WiFi report");
             return false;
         }

@@ -33,8 +33,7 @@ public:
 
     // Replaces the value of an existing key; false when the file, the section
     // or the key is missing, or the value holds a line break.
-    Q_INVOKABLE bool setConfValue(const QString& file, const QString& group, const QString& key,
-                                  const QString& value)
+    Q_INVOKABLE bool setConfValue(const QString& file, const QString& group, const QString& key, const QString& value)
     {
         if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
             return false;
@@ -75,10 +74,7 @@ private:
         return file == QLatin1String("voyanta.cfg") || file == QLatin1String("vincode.cfg");
     }
 
-    static QString path(const QString& file)
-    {
-        return allowed(file) ? VoyantaSim::Qor::confFilePath(file) : QString();
-    }
+    static QString path(const QString& file) { return allowed(file) ? VoyantaSim::Qor::confFilePath(file) : QString(); }
 
     static QStringList readLines(const QString& file)
     {

@@ -39,7 +39,8 @@ public:
         QString error;
         const QString path = RootPath::resolveExisting(simRoot(), dir, &error);
         if (path.isEmpty() || !QFileInfo(path).isDir()) {
-            qWarning().noquote() << "world.usbAttach:" << (error.isEmpty() ? dir + QStringLiteral(" is no folder") : error);
+            qWarning().noquote() << "world.usbAttach:"
+                                 << (error.isEmpty() ? dir + QStringLiteral(" is no folder") : error);
             return false;
         }
         return VoyantaSim::Media::usbAttach(path);

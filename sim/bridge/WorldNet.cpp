@@ -11,7 +11,8 @@
 class WorldNet : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("voyanta.queries", "isOffline requests pendingCount latencyMs signedInAccount signedInCar worldState heldCount")
+    Q_CLASSINFO("voyanta.queries",
+                "isOffline requests pendingCount latencyMs signedInAccount signedInCar worldState heldCount")
 public:
     using QObject::QObject;
 
@@ -38,10 +39,7 @@ public:
 
     // The next answer with this callback id gets `responseCode` (and `text`
     // as its result text; without one, what the client carries on failure).
-    Q_INVOKABLE void failNext(int callbackId, int responseCode)
-    {
-        VoyantaSim::Net::failNext(callbackId, responseCode);
-    }
+    Q_INVOKABLE void failNext(int callbackId, int responseCode) { VoyantaSim::Net::failNext(callbackId, responseCode); }
     Q_INVOKABLE void failNext(int callbackId, int responseCode, const QString& text)
     {
         // An empty text is a text; only a missing one means the default.

@@ -139,8 +139,9 @@ bool GuiHost::chooseStandInNetTools(QString* error)
     const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath()
                                               + QStringLiteral("/../libexec/voyanta/nettools"));
     if (!holdsTools(installed)) {
-        *error = QStringLiteral("the stand-in network tools are missing (%1); not running the plug-in with "
-                                "the machine's own ifconfig and route")
+        *error = QStringLiteral(
+                     "the stand-in network tools are missing (%1); not running the plug-in with "
+                     "the machine's own ifconfig and route")
                      .arg(chosen.isEmpty() ? installed : chosen);
         return false;
     }
@@ -152,7 +153,10 @@ bool GuiHost::chooseStandInNetTools(QString* error)
 }
 
 GuiHost::GuiHost(QQmlEngine* engine, const QString& root, bool demo, QObject* parent)
-    : QObject(parent), m_engine(engine), m_root(QDir::cleanPath(root)), m_demo(demo)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_root(QDir::cleanPath(root))
+    , m_demo(demo)
 {
     connect(m_engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& warnings) {
         for (const QQmlError& w : warnings)
@@ -191,10 +195,13 @@ bool GuiHost::createWindow(const QJSValue& world)
 bool GuiHost::createWindow(const QString& dir, QmlScreens::ContextSetup setup)
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
-    m_screens = new QmlScreens(dir, [this, setup](QQmlEngine* engine) {
-        setup(engine);
-        engine->rootContext()->setContextProperty(QStringLiteral("gui"), this);
-    }, this);
+    m_screens = new QmlScreens(
+        dir,
+        [this, setup](QQmlEngine* engine) {
+            setup(engine);
+            engine->rootContext()->setContextProperty(QStringLiteral("gui"), this);
+        },
+        this);
     connect(m_screens, &QmlScreens::reloaded, this, &GuiHost::reloaded);
     connect(m_screens, &QmlScreens::problemsChanged, this, &GuiHost::problemsChanged);
     if (!m_screens->start())
@@ -231,8 +238,8 @@ int GuiHost::runDemo(const QString& tourPath, const QString& shotsDir, const QJS
         return 2;
     }
     // A folder reused from an earlier tour keeps no stale screenshot.
-    const QStringList stale = QDir(m_shotsDir).entryList({QStringLiteral("*.png"), QStringLiteral("screens.json")},
-                                                         QDir::Files);
+    const QStringList stale =
+        QDir(m_shotsDir).entryList({QStringLiteral("*.png"), QStringLiteral("screens.json")}, QDir::Files);
     for (const QString& f : stale)
         QFile::remove(m_shotsDir + QLatin1Char('/') + f);
 
@@ -250,9 +257,9 @@ int GuiHost::runDemo(const QString& tourPath, const QString& shotsDir, const QJS
     printLine(QStringLiteral("voyanta-sim demo: a tour through every screen of the head unit"));
     int code = 0;
     QTimer::singleShot(0, this, [&] {
-        QJSValue function = m_engine->evaluate(
-            QStringLiteral("(function (voyantaCtrl, sim, world, gui) { ") + source + QStringLiteral("\n})"),
-            tourFile, 1);
+        QJSValue function = m_engine->evaluate(QStringLiteral("(function (voyantaCtrl, sim, world, gui) { ") + source
+                                                   + QStringLiteral("\n})"),
+                                               tourFile, 1);
         QJSValue result = function;
         if (!function.isError()) {
             QQmlEngine::setObjectOwnership(sim, QQmlEngine::CppOwnership);
@@ -280,7 +287,8 @@ int GuiHost::runDemo(const QString& tourPath, const QString& shotsDir, const QJS
     QStringList warnings = m_qmlWarnings;
     if (m_screens)
         warnings += m_screens->allProblems();
-    for (const LogCapture::Line& line : LogCapture::lines(QStringLiteral("qml")) + LogCapture::lines(QStringLiteral("js"))) {
+    for (const LogCapture::Line& line :
+         LogCapture::lines(QStringLiteral("qml")) + LogCapture::lines(QStringLiteral("js"))) {
         if (line.type == QtWarningMsg || line.type == QtCriticalMsg || line.type == QtFatalMsg)
             warnings.append(line.text);
     }
@@ -322,8 +330,7 @@ QString GuiHost::fileUrl(const QString& path) const
     return QString();
 }
 
-QString GuiHost::makePicture(const QString& path, const QString& caption, const QString& color, int width,
-                             int height)
+QString GuiHost::makePicture(const QString& path, const QString& caption, const QString& color, int width, int height)
 {
     const ObservedCall observed(m_observer, QStringLiteral("gui.makePicture"), {path, caption, color, width, height});
     const QString target = insideRoot(path);
@@ -371,8 +378,7 @@ QString GuiHost::makeVoiceClip(const QString& path, double seconds, int hz)
     out.writeRawData("RIFF", 4);
     out << quint32(36 + samples * 2);
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2)
-        << quint16(16);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
     out.writeRawData("data", 4);
     out << quint32(samples * 2);
     for (quint32 i = 0; i < samples; ++i)
@@ -439,7 +445,7 @@ QImage GuiHost::renderFrame()
 
 QObject* GuiHost::panel() const
 {
-    QObject* p = m_screens ? m_screens->panel()
+    QObject* p = m_screens  ? m_screens->panel()
                  : m_window ? m_window->findChild<QObject*>(QStringLiteral("controlPanel"))
                             : nullptr;
     if (p)

@@ -35,8 +35,7 @@ class GuiHost : public QObject
 public:
     // Options of the window and demo modes, taken out of the command line
     // before the host's own parser sees it.
-    struct Options
-    {
+    struct Options {
         QString shotsDir; // --shots DIR
         bool ok = true;
         QString error;
@@ -65,8 +64,8 @@ public:
     // Demo mode: plays the tour script with (voyantaCtrl, sim, world, gui),
     // writes the screenshots and their manifest into `shotsDir` and prints
     // the transcript. 0 when the tour ran to its end without a QML warning.
-    int runDemo(const QString& tourPath, const QString& shotsDir, const QJSValue& controller,
-                QObject* sim, const QJSValue& world);
+    int runDemo(const QString& tourPath, const QString& shotsDir, const QJSValue& controller, QObject* sim,
+                const QJSValue& world);
 
     QString root() const { return m_root; }
     bool isDemo() const { return m_demo; }
@@ -79,8 +78,8 @@ public:
     // Writes a picture (PNG or JPEG by the suffix) of `width`x`height` with a
     // coloured background and a caption to `path` inside the root folder and
     // returns its absolute path, "" on failure.
-    Q_INVOKABLE QString makePicture(const QString& path, const QString& caption, const QString& color,
-                                    int width = 640, int height = 480);
+    Q_INVOKABLE QString makePicture(const QString& path, const QString& caption, const QString& color, int width = 640,
+                                    int height = 480);
     // Writes a mono 16 kHz PCM WAV file of a tone lasting `seconds` into the
     // root folder and returns its absolute path, "" on failure.
     Q_INVOKABLE QString makeVoiceClip(const QString& path, double seconds, int hz = 440);

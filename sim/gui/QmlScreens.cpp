@@ -51,8 +51,7 @@ bool ignored(const QString& name)
 
 } // namespace
 
-struct QmlScreens::Generation
-{
+struct QmlScreens::Generation {
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQmlComponent> component; // main.qml
     QPointer<QQuickItem> root;
@@ -71,7 +70,9 @@ struct QmlScreens::Generation
 };
 
 QmlScreens::QmlScreens(const QString& dir, ContextSetup setup, QObject* parent)
-    : QObject(parent), m_dir(QDir(dir).absolutePath()), m_setup(std::move(setup))
+    : QObject(parent)
+    , m_dir(QDir(dir).absolutePath())
+    , m_setup(std::move(setup))
 {
     m_debounce.setSingleShot(true);
     // Editors write a file in several steps; reload once they are done.
@@ -205,7 +206,8 @@ std::unique_ptr<QmlScreens::Generation> QmlScreens::prepare(QStringList* errors)
         showProblems();
     });
     m_setup(engine);
-    g->component.reset(new QQmlComponent(engine, QUrl::fromLocalFile(QDir(m_dir).filePath(QStringLiteral("main.qml")))));
+    g->component.reset(
+        new QQmlComponent(engine, QUrl::fromLocalFile(QDir(m_dir).filePath(QStringLiteral("main.qml")))));
     if (g->component->isError()) {
         for (const QQmlError& e : g->component->errors())
             errors->append(problemText(e));

@@ -51,7 +51,7 @@ public:
     QStringList allProblems() const { return m_allProblems; }
 
 signals:
-    void reloaded();        // new screens are on show
+    void reloaded(); // new screens are on show
     void problemsChanged();
 
 private:

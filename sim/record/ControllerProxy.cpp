@@ -138,8 +138,7 @@ int ControllerProxy::qt_metacall(QMetaObject::Call call, int id, void** argv)
     case QMetaObject::RegisterPropertyMetaType:
         dispatch(level, call, id - m_levels[size_t(level)].copy.propertyOffset(), argv);
         break;
-    default:
-        break; // designable, scriptable, stored, editable, user: the defaults
+    default: break; // designable, scriptable, stored, editable, user: the defaults
     }
     return -1;
 }

@@ -50,8 +50,7 @@ public:
     int qt_metacall(QMetaObject::Call call, int id, void** argv) override;
 
 private:
-    struct Level
-    {
+    struct Level {
         QMetaObject copy;
         const QMetaObject* original;
     };

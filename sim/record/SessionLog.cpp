@@ -133,7 +133,8 @@ bool isOutput(const QString& kind)
 
 QStringList itemIdentifiers(const QObjectList& items)
 {
-    static const QRegularExpression identifier(QStringLiteral("(id|index)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression identifier(QStringLiteral("(id|index)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     for (const QObject* item : items) {
         if (!item)
@@ -359,17 +360,17 @@ QString describe(const QJsonObject& r)
     const auto list = [](const QJsonValue& v) {
         QStringList parts;
         for (const QJsonValue& a : v.toArray())
-            parts.append(a.isString() ? a.toString()
-                                      : QString::fromUtf8(QJsonDocument(QJsonArray{a}).toJson(QJsonDocument::Compact))
-                                            .mid(1)
-                                            .chopped(1));
+            parts.append(
+                a.isString()
+                    ? a.toString()
+                    : QString::fromUtf8(QJsonDocument(QJsonArray{a}).toJson(QJsonDocument::Compact)).mid(1).chopped(1));
         return parts.join(QStringLiteral(", "));
     };
     if (kind == QLatin1String("signal"))
         return QStringLiteral("signal ") + r.value(QStringLiteral("signal")).toString();
     if (kind == QLatin1String("request"))
-        return QStringLiteral("request %1(%2)").arg(r.value(QStringLiteral("call")).toString(),
-                                                     list(r.value(QStringLiteral("args"))));
+        return QStringLiteral("request %1(%2)")
+            .arg(r.value(QStringLiteral("call")).toString(), list(r.value(QStringLiteral("args"))));
     if (kind == QLatin1String("navi"))
         return QStringLiteral("status %1 to navigation").arg(r.value(QStringLiteral("status")).toInt());
     if (kind == QLatin1String("command"))
@@ -381,8 +382,7 @@ QString describe(const QJsonObject& r)
     }
     if (kind == QLatin1String("set"))
         return QStringLiteral("voyantaCtrl.%1 = %2")
-            .arg(r.value(QStringLiteral("property")).toString(),
-                 list(QJsonArray{r.value(QStringLiteral("value"))}));
+            .arg(r.value(QStringLiteral("property")).toString(), list(QJsonArray{r.value(QStringLiteral("value"))}));
     if (kind == QLatin1String("world")) {
         // The host's own file makers are named "gui.<name>".
         const QString control = r.value(QStringLiteral("control")).toString();
@@ -394,14 +394,13 @@ QString describe(const QJsonObject& r)
     if (kind == QLatin1String("push"))
         return QStringLiteral("push %1 of the account client").arg(r.value(QStringLiteral("id")).toInt());
     if (kind == QLatin1String("event"))
-        return QStringLiteral("%1 event (%2)").arg(r.value(QStringLiteral("source")).toString(),
-                                                   list(r.value(QStringLiteral("args"))));
+        return QStringLiteral("%1 event (%2)")
+            .arg(r.value(QStringLiteral("source")).toString(), list(r.value(QStringLiteral("args"))));
     return kind;
 }
 
 namespace {
-struct LogStart
-{
+struct LogStart {
     int requests = 0;
     int navi = 0;
     int commands = 0;
@@ -409,9 +408,7 @@ struct LogStart
 LogStart s_sessionStart;
 } // namespace
 
-PlatformLogs::PlatformLogs(Sink sink) : m_sink(std::move(sink))
-{
-}
+PlatformLogs::PlatformLogs(Sink sink) : m_sink(std::move(sink)) {}
 
 void PlatformLogs::markSessionStart()
 {
@@ -434,7 +431,8 @@ void PlatformLogs::poll()
         const QVariantMap r = requests.at(m_requests).toMap();
         m_sink(QJsonObject{{QStringLiteral("kind"), QStringLiteral("request")},
                            {QStringLiteral("call"), r.value(QStringLiteral("call")).toString()},
-                           {QStringLiteral("args"), QJsonArray::fromStringList(r.value(QStringLiteral("args")).toStringList())}});
+                           {QStringLiteral("args"),
+                            QJsonArray::fromStringList(r.value(QStringLiteral("args")).toStringList())}});
     }
     const QList<int> statuses = VoyantaSim::Navi::sentStatuses();
     if (statuses.size() < m_navi)

@@ -58,8 +58,7 @@ QString deliveryKey(const QJsonObject& record);
 // once: `hooksFor` gives them for each source ("net": the account client,
 // whose hooks get its delivery kind and id; "navi", "hal", "usb",
 // "supervisor", "audio"). An empty `hooksFor` removes them all.
-struct DeliveryHooks
-{
+struct DeliveryHooks {
     std::function<void(int, int)> before;
     std::function<void(int, int)> after;
 };

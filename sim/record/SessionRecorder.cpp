@@ -11,7 +11,8 @@
 #include <atomic>
 
 SessionRecorder::SessionRecorder(QObject* parent)
-    : QObject(parent), m_platform([this](const QJsonObject& output) { write(output); })
+    : QObject(parent)
+    , m_platform([this](const QJsonObject& output) { write(output); })
 {
     // Network tools run as processes of their own; their log grows meanwhile.
     m_pollTimer.setInterval(25);
@@ -56,8 +57,7 @@ void SessionRecorder::attach(ControllerProxy* proxy, WorldBridge* world)
 // Qt's hook into every signal emission (exported by QtCore, declared in its
 // private qobject_p.h): the recorder watches the platform link's signals to
 // see the HMI thread take up what a platform thread handed to it.
-struct QSignalSpyCallbackSet
-{
+struct QSignalSpyCallbackSet {
     using BeginCallback = void (*)(QObject* caller, int signalIndex, void** argv);
     using EndCallback = void (*)(QObject* caller, int signalIndex);
     BeginCallback signalBegin;
@@ -190,7 +190,7 @@ void SessionRecorder::holdHmiThread(const QString& source, int a, int b)
     {
         const std::lock_guard<std::mutex> lock(m_holdMutex);
         if (!t_gate)
-            return; // stopping
+            return;     // stopping
         t_gate = false; // the HMI thread lets it go once the delivery is written down whole
         mine = ++m_holdCount;
         m_holdRecords.insert(mine, record);
@@ -333,8 +333,7 @@ void SessionRecorder::writing(const QMetaProperty& property, void* value)
     if (!placeInput(&record))
         return;
     pollPlatform();
-    record.insert(QStringLiteral("value"),
-                  SessionLog::argumentToJson(property.typeName(), value, m_controllerClass));
+    record.insert(QStringLiteral("value"), SessionLog::argumentToJson(property.typeName(), value, m_controllerClass));
     write(record);
 }
 

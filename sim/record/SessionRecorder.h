@@ -78,13 +78,12 @@ private:
     const QMetaObject* m_controllerClass = nullptr;
     int m_inputDepth = 0;
     QVector<int> m_calls; // lines of the calls in progress (0: not recorded)
-    struct Delivery
-    {
+    struct Delivery {
         int line;       // of the signal record
         int inputDepth; // inputs in progress when it came
     };
     QVector<Delivery> m_signals; // signals being delivered, innermost last
-    std::mutex m_holdMutex; // the five below
+    std::mutex m_holdMutex;      // the five below
     bool m_gateTaken = false;
     std::condition_variable m_holdChanged;
     quint64 m_holdCount = 0;

@@ -29,7 +29,8 @@ void print(const QString& text)
 } // namespace
 
 SessionReplay::SessionReplay(QObject* parent)
-    : QObject(parent), m_platform([this](const QJsonObject& output) { observe(output); })
+    : QObject(parent)
+    , m_platform([this](const QJsonObject& output) { observe(output); })
 {
     m_pollTimer.setInterval(25);
     connect(&m_pollTimer, &QTimer::timeout, this, &SessionReplay::pollPlatform);
@@ -56,7 +57,8 @@ bool SessionReplay::load(const QString& path, QString* error)
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
         if (!doc.isObject()) {
-            *error = QStringLiteral("%1:%2: no JSON object (%3)").arg(path).arg(lineNumber).arg(parseError.errorString());
+            *error =
+                QStringLiteral("%1:%2: no JSON object (%3)").arg(path).arg(lineNumber).arg(parseError.errorString());
             return false;
         }
         const QJsonObject o = doc.object();
@@ -111,8 +113,8 @@ void SessionReplay::holdPlatform()
         const auto keyOf = [source](int a, int b) {
             if (source == QLatin1String("net"))
                 return SessionLog::deliveryKey(
-                    QJsonObject{{QStringLiteral("kind"), a == VoyantaSim::Net::Push ? QStringLiteral("push")
-                                                                                    : QStringLiteral("answer")},
+                    QJsonObject{{QStringLiteral("kind"),
+                                 a == VoyantaSim::Net::Push ? QStringLiteral("push") : QStringLiteral("answer")},
                                 {QStringLiteral("id"), b}});
             return SessionLog::deliveryKey(
                 QJsonObject{{QStringLiteral("kind"), QStringLiteral("event")}, {QStringLiteral("source"), source}});
@@ -324,11 +326,12 @@ void SessionReplay::differ(const QString& what, int recordedLine, const QString&
 {
     m_failed = true;
     if (m_header.contains(QStringLiteral("usedRoot")))
-        print(QStringLiteral("voyanta-sim: the session was recorded on a root that earlier runs had used; "
-                             "this replay started on a fresh one"));
+        print(
+            QStringLiteral("voyanta-sim: the session was recorded on a root that earlier runs had used; "
+                           "this replay started on a fresh one"));
     if (recordedLine < 0) {
-        print(QStringLiteral("voyanta-sim: replay differs: %1 %2 (after %3)")
-                  .arg(replayed, what, inputBefore(INT_MAX)));
+        print(
+            QStringLiteral("voyanta-sim: replay differs: %1 %2 (after %3)").arg(replayed, what, inputBefore(INT_MAX)));
         return;
     }
     QJsonObject recorded;

@@ -43,8 +43,8 @@ public:
     // difference, 1 a difference (printed), 2 an input could not be played.
     // `root` is this run's root folder (the record names its own).
     // `gui` plays the recorded "gui." controls (files made for the world).
-    int run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, const QJSValue& gui,
-            const QString& root, bool fullSpeed);
+    int run(ControllerProxy* proxy, QJSEngine* engine, const QJSValue& world, const QJSValue& gui, const QString& root,
+            bool fullSpeed);
 
     void calling(const QMetaMethod&, void**) override {}
     void called(const QMetaMethod&, void**) override {}
@@ -56,8 +56,7 @@ public slots:
     void pollPlatform();
 
 private:
-    struct Record
-    {
+    struct Record {
         QJsonObject json;
         int line = 0;
     };
@@ -80,11 +79,11 @@ private:
     QJsonObject m_header;
     QByteArray m_salt;
     QVector<Record> m_records;
-    QVector<Record> m_inputs;                        // top level, in order
-    QHash<int, QVector<Record>> m_nested;            // by the line of their signal
-    QHash<int, QStringList> m_returned;              // identifiers returned, by the line of their call
-    QHash<QString, QVector<Record>> m_expected;      // outputs by channel
-    QHash<QString, int> m_seen;                      // outputs that came, by channel
+    QVector<Record> m_inputs;                   // top level, in order
+    QHash<int, QVector<Record>> m_nested;       // by the line of their signal
+    QHash<int, QStringList> m_returned;         // identifiers returned, by the line of their call
+    QHash<QString, QVector<Record>> m_expected; // outputs by channel
+    QHash<QString, int> m_seen;                 // outputs that came, by channel
     // Every platform thread's deliveries (the account client's answers and
     // pushes, device, USB, supervisor, navigation and audio-source events)
     // are held on their thread until the replay reaches them in the record,
@@ -92,12 +91,12 @@ private:
     void holdDelivery(const QString& key);
     // std::mutex rather than QMutex: ThreadSanitizer sees its order (the
     // system's Qt is not built with it).
-    std::mutex m_answersMutex;                       // the four below, and m_stopping
+    std::mutex m_answersMutex; // the four below, and m_stopping
     std::condition_variable m_released;
-    QHash<QString, int> m_answersRecorded;           // delivery records, by SessionLog::deliveryKey
-    QHash<QString, int> m_answersArrived;            // deliveries about to be made
-    QHash<QString, int> m_answersPlayed;             // answer records passed (deliveries let go)
-    QHash<QString, int> m_answersDone;               // deliveries that returned
+    QHash<QString, int> m_answersRecorded; // delivery records, by SessionLog::deliveryKey
+    QHash<QString, int> m_answersArrived;  // deliveries about to be made
+    QHash<QString, int> m_answersPlayed;   // answer records passed (deliveries let go)
+    QHash<QString, int> m_answersDone;     // deliveries that returned
     bool m_stopping = false;
     ControllerProxy* m_proxy = nullptr;
     QJSEngine* m_engine = nullptr;

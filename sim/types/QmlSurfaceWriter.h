@@ -16,9 +16,8 @@ namespace QmlSurface {
 
 // A model the controller hands out (a property or method returning QObject*):
 // its class and its role names, by ascending role id.
-struct Model
-{
-    QString member;   // "getPhoneListFromDB"
+struct Model {
+    QString member; // "getPhoneListFromDB"
     QString className;
     QStringList roles;
     const QMetaObject* metaObject = nullptr;

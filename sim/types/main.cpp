@@ -34,7 +34,8 @@ bool writeFile(const QString& path, const QString& text)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        std::fprintf(stderr, "voyanta-qmltypes: cannot write %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        std::fprintf(stderr, "voyanta-qmltypes: cannot write %s: %s\n", qPrintable(path),
+                     qPrintable(file.errorString()));
         return false;
     }
     return true;
@@ -57,9 +58,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("plugin"), QStringLiteral("libvoyantaCtrl.so to describe."), QStringLiteral("PATH")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("Folder for plugins.qmltypes and qmldir."), QStringLiteral("DIR")});
-    parser.addOption({QStringLiteral("docs"), QStringLiteral("The committed docs/qml-surface.md."), QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("plugin"), QStringLiteral("libvoyantaCtrl.so to describe."), QStringLiteral("PATH")});
+    parser.addOption(
+        {QStringLiteral("out"), QStringLiteral("Folder for plugins.qmltypes and qmldir."), QStringLiteral("DIR")});
+    parser.addOption(
+        {QStringLiteral("docs"), QStringLiteral("The committed docs/qml-surface.md."), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("docs-out"), QStringLiteral("Where that file goes with a fresh reference."),
                       QStringLiteral("FILE")});
     parser.process(app);
@@ -83,8 +87,8 @@ int main(int argc, char** argv)
     }
 
     const QList<QmlSurface::Model> models = QmlSurface::models(controller);
-    if (!QDir().mkpath(out) || !writeFile(QDir(out).filePath(QStringLiteral("plugins.qmltypes")),
-                                          QmlSurface::qmltypes(controller, models))
+    if (!QDir().mkpath(out)
+        || !writeFile(QDir(out).filePath(QStringLiteral("plugins.qmltypes")), QmlSurface::qmltypes(controller, models))
         || !writeFile(QDir(out).filePath(QStringLiteral("qmldir")), QmlSurface::qmldir()))
         finish(1);
     if (parser.isSet(QStringLiteral("docs"))) {

@@ -37,10 +37,9 @@ private slots:
             << kFull << "new" << QStringList{"new", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"};
         QTest::newRow("tenth of a full list")
             << kFull << "n9" << QStringList{"n9", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"};
-        QTest::newRow("letter case is another account") << QStringList{"anna"} << "Anna"
-                                                       << QStringList{"Anna", "anna"};
-        QTest::newRow("a gap stays behind the moved names") << QStringList{"P", "", "Q"} << "Q"
-                                                            << QStringList{"Q", "P", ""};
+        QTest::newRow("letter case is another account") << QStringList{"anna"} << "Anna" << QStringList{"Anna", "anna"};
+        QTest::newRow("a gap stays behind the moved names")
+            << QStringList{"P", "", "Q"} << "Q" << QStringList{"Q", "P", ""};
         QTest::newRow("names sharing 19 bytes are two")
             << QStringList{"familyaccount.driver.one"} << "familyaccount.driver.two"
             << QStringList{"familyaccount.driver.two", "familyaccount.driver.one"};
@@ -97,9 +96,9 @@ private slots:
             << QString::fromUtf8("\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97")
             << QList<QByteArray>{"\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97\xF0\x9F\x9A\x97",
                                  "\xF0\x9F\x9A\x97"};
-        QTest::newRow("64 bytes")
-            << QString(64, QLatin1Char('a'))
-            << QList<QByteArray>{QByteArray(19, 'a'), QByteArray(19, 'a'), QByteArray(19, 'a'), QByteArray(7, 'a')};
+        QTest::newRow("64 bytes") << QString(64, QLatin1Char('a'))
+                                  << QList<QByteArray>{QByteArray(19, 'a'), QByteArray(19, 'a'), QByteArray(19, 'a'),
+                                                       QByteArray(7, 'a')};
     }
 
     void parts()

@@ -131,7 +131,8 @@ const char kVin[] = "LSVAU2180N2183749";
 
 } // namespace
 
-class tst_AppNet : public QObject {
+class tst_AppNet : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -282,12 +283,18 @@ void tst_AppNet::manualLogin_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("success");
 
-    QTest::newRow("right password") << "zhangwei" << "Zw-2024-road" << true;
-    QTest::newRow("wrong password") << "zhangwei" << "zw-2024-road" << false;
-    QTest::newRow("another account's password") << "zhangwei" << "Lina#7788" << false;
-    QTest::newRow("unknown account") << "nobody" << "Zw-2024-road" << false;
-    QTest::newRow("empty name and password") << "" << "" << false;
-    QTest::newRow("SQL in the name") << "zhangwei' OR '1'='1" << "x' OR '1'='1" << false;
+    QTest::newRow("right password") << "zhangwei"
+                                    << "Zw-2024-road" << true;
+    QTest::newRow("wrong password") << "zhangwei"
+                                    << "zw-2024-road" << false;
+    QTest::newRow("another account's password") << "zhangwei"
+                                                << "Lina#7788" << false;
+    QTest::newRow("unknown account") << "nobody"
+                                     << "Zw-2024-road" << false;
+    QTest::newRow("empty name and password") << ""
+                                             << "" << false;
+    QTest::newRow("SQL in the name") << "zhangwei' OR '1'='1"
+                                     << "x' OR '1'='1" << false;
 }
 
 void tst_AppNet::manualLogin()
@@ -315,8 +322,10 @@ void tst_AppNet::carAccount_data()
     QTest::addColumn<QString>("worldPrefix");
     QTest::addColumn<QString>("envPrefix");
 
-    QTest::newRow("prefix from the world") << "Q" << "";
-    QTest::newRow("prefix from the setting") << "" << "K";
+    QTest::newRow("prefix from the world") << "Q"
+                                           << "";
+    QTest::newRow("prefix from the setting") << ""
+                                             << "K";
 }
 
 void tst_AppNet::carAccount()
@@ -383,11 +392,21 @@ void tst_AppNet::phoneBinding_data()
     QTest::addColumn<QString>("bindCheck");
     QTest::addColumn<QString>("userList");
 
-    QTest::newRow("bound to one account") << "A4C3F0851E27" << "true" << "zhangwei";
-    QTest::newRow("dashes and lower case") << "a4-c3-f0-85-1e-27" << "true" << "zhangwei";
-    QTest::newRow("bound to two accounts") << "F8E079C2A310" << "true" << "anna.schmidt,lina";
-    QTest::newRow("not bound") << "001122334455" << "false" << "";
-    QTest::newRow("empty") << "" << "false" << "";
+    QTest::newRow("bound to one account") << "A4C3F0851E27"
+                                          << "true"
+                                          << "zhangwei";
+    QTest::newRow("dashes and lower case") << "a4-c3-f0-85-1e-27"
+                                           << "true"
+                                           << "zhangwei";
+    QTest::newRow("bound to two accounts") << "F8E079C2A310"
+                                           << "true"
+                                           << "anna.schmidt,lina";
+    QTest::newRow("not bound") << "001122334455"
+                               << "false"
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "false"
+                           << "";
 }
 
 void tst_AppNet::phoneBinding()
@@ -409,8 +428,8 @@ void tst_AppNet::phoneBinding()
 
     // Automatic login works for every listed account with this phone only.
     const QString first = userList.section(QLatin1Char(','), 0, 0);
-    app_net_login_auto_request(m_net, first.isEmpty() ? "zhangwei" : first.toUtf8().constData(),
-                               macBytes.constData(), kVin);
+    app_net_login_auto_request(m_net, first.isEmpty() ? "zhangwei" : first.toUtf8().constData(), macBytes.constData(),
+                               kVin);
     d = waitFor(3);
     QCOMPARE(d.id, int(APP_NET_LOGIN_AUTO_STATUS_RESULT));
     QCOMPARE(d.text, first.isEmpty() ? QStringLiteral("failed") : QStringLiteral("success"));
@@ -505,13 +524,13 @@ void tst_AppNet::failNext_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("send text, client's own text") << int(APP_NET_SEND_TEXT_MESSAGE_RESULT) << 3 << QString()
-                                                  << "20240101120000110002";
-    QTest::newRow("send text, given text") << int(APP_NET_SEND_TEXT_MESSAGE_RESULT) << 5 << "boom" << "boom";
-    QTest::newRow("login, client's own text") << int(APP_NET_LOGIN_MANUAL_STATUS_RESULT) << 3 << QString()
-                                              << "failed";
-    QTest::newRow("login, code 2 with a refusal") << int(APP_NET_LOGIN_MANUAL_STATUS_RESULT) << 2
-                                                  << "password error" << "password error";
+    QTest::newRow("send text, client's own text")
+        << int(APP_NET_SEND_TEXT_MESSAGE_RESULT) << 3 << QString() << "20240101120000110002";
+    QTest::newRow("send text, given text") << int(APP_NET_SEND_TEXT_MESSAGE_RESULT) << 5 << "boom"
+                                           << "boom";
+    QTest::newRow("login, client's own text") << int(APP_NET_LOGIN_MANUAL_STATUS_RESULT) << 3 << QString() << "failed";
+    QTest::newRow("login, code 2 with a refusal") << int(APP_NET_LOGIN_MANUAL_STATUS_RESULT) << 2 << "password error"
+                                                  << "password error";
     QTest::newRow("groups, code 7") << int(APP_NET_ORGANIZATION_QUERY_RESULT) << 7 << QString() << "failed";
 }
 
@@ -532,9 +551,7 @@ void tst_AppNet::failNext()
             Net::signIn(QString());
             app_net_login_manual_request(m_net, "zhangwei", "Zw-2024-road", kVin);
             break;
-        default:
-            app_net_organization_query(m_net);
-            break;
+        default: app_net_organization_query(m_net); break;
         }
     };
     // An answer of another id is not affected.
@@ -559,7 +576,7 @@ void tst_AppNet::failNext()
 
 void tst_AppNet::sendResultNamesKey_data()
 {
-    QTest::addColumn<int>("kind");     // 0 text, 1 picture, 2 voice
+    QTest::addColumn<int>("kind"); // 0 text, 1 picture, 2 voice
     QTest::addColumn<int>("targetKind");
     QTest::addColumn<int>("targetId");
     QTest::addColumn<QString>("account");
@@ -734,13 +751,14 @@ void tst_AppNet::overlongNamesAreCut()
 {
     // 100 three-byte characters: 300 bytes, more than any name field holds.
     const QString longName = QString(100, QChar(0x5F20));
-    const QJsonObject w{{"accounts", QJsonArray{QJsonObject{
-                                         {"name", "long"},
-                                         {"password", "p"},
-                                         {"friends", QJsonArray{QJsonObject{{"id", 1}, {"name", longName},
-                                                                            {"nick", longName}, {"icon", "i"}}}},
-                                         {"groups", QJsonArray{QJsonObject{{"id", 2}, {"name", longName}}}},
-                                     }}}};
+    const QJsonObject w{
+        {"accounts",
+         QJsonArray{QJsonObject{
+             {"name", "long"},
+             {"password", "p"},
+             {"friends", QJsonArray{QJsonObject{{"id", 1}, {"name", longName}, {"nick", longName}, {"icon", "i"}}}},
+             {"groups", QJsonArray{QJsonObject{{"id", 2}, {"name", longName}}}},
+         }}}};
     QVERIFY(Net::loadWorld(QJsonDocument(w).toJson()));
     QVERIFY(Net::signIn(QStringLiteral("long")));
     app_net_organization_query(m_net);
@@ -840,7 +858,7 @@ void tst_AppNet::requestLogMasksPasswords()
 
     // Neither the request log nor the client's own log lines hold a secret.
     const QString everything = QString::fromUtf8(QJsonDocument::fromVariant(log).toJson())
-        + capture.logs().join(QLatin1Char('\n'));
+                               + capture.logs().join(QLatin1Char('\n'));
     QVERIFY(capture.logs(QStringLiteral("voyanta.platform.net")).size() >= 10);
     QVERIFY(!everything.contains(password));
     QVERIFY(!everything.contains(QLatin1String("0123456789abcdef")));
@@ -857,19 +875,18 @@ void tst_AppNet::worldLoading_data()
 
     QTest::newRow("not JSON") << QByteArray("{accounts: [") << "world:";
     QTest::newRow("array at the top") << QByteArray("[]") << "not a JSON object";
-    QTest::newRow("account without a name") << QByteArray(R"({"accounts":[{"password":"x"}]})")
-                                            << "world.accounts[0].name";
-    QTest::newRow("friend id not a number") << QByteArray(R"({"accounts":[{"name":"a","friends":[{"id":"x"}]}]})")
-                                            << "world.accounts[0].friends[0].id";
+    QTest::newRow("account without a name")
+        << QByteArray(R"({"accounts":[{"password":"x"}]})") << "world.accounts[0].name";
+    QTest::newRow("friend id not a number")
+        << QByteArray(R"({"accounts":[{"name":"a","friends":[{"id":"x"}]}]})") << "world.accounts[0].friends[0].id";
     QTest::newRow("id beyond 32 bits") << QByteArray(R"({"accounts":[{"name":"a","groups":[{"id":4294967296}]}]})")
                                        << "32-bit";
     QTest::newRow("same account twice") << QByteArray(R"({"accounts":[{"name":"a"},{"name":"a"}]})") << "twice";
     QTest::newRow("negative latency") << QByteArray(R"({"latencyMs":-1})") << "latencyMs";
-    QTest::newRow("bound phone not a text") << QByteArray(R"({"accounts":[{"name":"a","boundPhones":[5]}]})")
-                                            << "boundPhones[0]";
+    QTest::newRow("bound phone not a text")
+        << QByteArray(R"({"accounts":[{"name":"a","boundPhones":[5]}]})") << "boundPhones[0]";
     QTest::newRow("minimal world, extra keys kept")
-        << QByteArray(R"({"accounts":[{"name":"O'Brien; DROP TABLE x","password":"p"}],"tbox":{"up":true}})")
-        << "";
+        << QByteArray(R"({"accounts":[{"name":"O'Brien; DROP TABLE x","password":"p"}],"tbox":{"up":true}})") << "";
 }
 
 void tst_AppNet::worldLoading()

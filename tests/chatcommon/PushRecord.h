@@ -13,8 +13,7 @@ namespace {
 // null that ends the record. Slots up to `slotCount` that `texts` leaves out are
 // empty texts (five: the most a kind reads); with 0, the record is `texts`
 // and its null only.
-struct PushRecord
-{
+struct PushRecord {
     explicit PushRecord(const QList<QByteArray>& texts, const QList<int>& nullSlots = {}, int slotCount = 5)
     {
         storage = texts;

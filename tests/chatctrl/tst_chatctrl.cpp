@@ -220,17 +220,24 @@ void TestChatCtrl::groupPushes()
 
 void TestChatCtrl::sendTextResults_data()
 {
-    QTest::addColumn<int>("failCode");    // 0: the world's own answer
+    QTest::addColumn<int>("failCode"); // 0: the world's own answer
     QTest::addColumn<QString>("failText");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("state");
     QTest::addColumn<bool>("prompt");
 
-    QTest::newRow("delivered") << 0 << QString() << "10002" << "0" << false;
-    QTest::newRow("service error") << 3 << QString() << "10002" << "2" << true;
-    QTest::newRow("unknown friend") << 0 << QString() << "19999" << "2" << true;
-    QTest::newRow("success text without colon") << 2 << "success" << "10002" << "1" << false;
-    QTest::newRow("answer not success") << 2 << "pending" << "10002" << "1" << false;
+    QTest::newRow("delivered") << 0 << QString() << "10002"
+                               << "0" << false;
+    QTest::newRow("service error") << 3 << QString() << "10002"
+                                   << "2" << true;
+    QTest::newRow("unknown friend") << 0 << QString() << "19999"
+                                    << "2" << true;
+    QTest::newRow("success text without colon") << 2 << "success"
+                                                << "10002"
+                                                << "1" << false;
+    QTest::newRow("answer not success") << 2 << "pending"
+                                        << "10002"
+                                        << "1" << false;
 }
 
 void TestChatCtrl::sendTextResults()
@@ -298,8 +305,14 @@ void TestChatCtrl::forwardResults_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("call");
 
-    QTest::newRow("voice to a friend") << "2" << "1" << "10002" << "app_net_send_music_message";
-    QTest::newRow("picture to a group") << "3" << "3" << "20001" << "app_net_send_picture_message";
+    QTest::newRow("voice to a friend") << "2"
+                                       << "1"
+                                       << "10002"
+                                       << "app_net_send_music_message";
+    QTest::newRow("picture to a group") << "3"
+                                        << "3"
+                                        << "20001"
+                                        << "app_net_send_picture_message";
 }
 
 void TestChatCtrl::forwardResults()
@@ -402,8 +415,8 @@ void TestChatCtrl::directoryRefresh()
     QVERIFY(settle());
     QCOMPARE(requestCalls(), QStringList({"app_net_organization_query", "app_net_friend_member_query"}));
     QCOMPARE(directoryShown(m_ctrl->getMyList()),
-             QStringList({"[Group]", "20001", "20002", "[A]", "10003", "[F]", "10004", "[L]", "10002", "10007",
-                          "[O]", "10008", "[Z]", "10005", "[#]", "10006"}));
+             QStringList({"[Group]", "20001", "20002", "[A]", "10003", "[F]", "10004", "[L]", "10002", "10007", "[O]",
+                          "10008", "[Z]", "10005", "[#]", "10006"}));
     // true, false (group answer), true (friend request), false (friend answer)
     QCOMPARE(popup.count(), 4);
     QCOMPARE(m_db->scalar("select nick from iconListTable where id='10007'"), QString("Liam O'Brien"));
@@ -503,8 +516,7 @@ void TestChatCtrl::sendToCarNotices()
     QCOMPARE(item->getItemtext(), QString("Send to Car"));
     QCOMPARE(item->getType(), 5);
     QCOMPARE(requestCalls(), QStringList({"app_net_send2car_response", "app_net_send2car_response"}));
-    QCOMPARE(Net::requests().value(0).toMap().value("args").toStringList(),
-             QStringList{"route to 'Büro'; 31.2,121.4"});
+    QCOMPARE(Net::requests().value(0).toMap().value("args").toStringList(), QStringList{"route to 'Büro'; 31.2,121.4"});
     QVERIFY(m_log->contains("---------------------processMqttMsg----------------- second notice"));
 
     // Removing the item reads the notice.

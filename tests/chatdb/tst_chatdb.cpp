@@ -168,8 +168,9 @@ void TestChatDb::tableCreation()
     }
     QCOMPARE(m_db->scalar("pragma user_version"), QString("1"));
     // Indexes for the newest message and the unread count of a conversation.
-    const QString indexes = m_db->query("select group_concat(sql, ' | ') from sqlite_master where type='index' "
-                                        "and tbl_name='msgListTable'")
+    const QString indexes = m_db->query(
+                                    "select group_concat(sql, ' | ') from sqlite_master where type='index' "
+                                    "and tbl_name='msgListTable'")
                                 .value(0)
                                 .value(0);
     QVERIFY2(indexes.contains("(id, msgdate)") && indexes.contains("(id, unread)"), qPrintable(indexes));
@@ -233,8 +234,7 @@ void TestChatDb::dates_data()
     const QDateTime yesterday(now.date().addDays(-1), QTime(14, 30, 7));
     const QDateTime tomorrow(now.date().addDays(1), QTime(8, 5, 0));
     QTest::newRow("today") << stamp(today) << false << "12:30";
-    QTest::newRow("yesterday") << stamp(yesterday) << true
-                               << "14:30:07/" + yesterday.toString("dd.MM.yyyy");
+    QTest::newRow("yesterday") << stamp(yesterday) << true << "14:30:07/" + yesterday.toString("dd.MM.yyyy");
     QTest::newRow("later than now") << stamp(tomorrow) << false << "08:05";
     QTest::newRow("empty") << "" << false << "";
     QTest::newRow("malformed") << "2024-01-01 10:00" << false << "";
@@ -257,8 +257,8 @@ void TestChatDb::decoders()
     const QDateTime today(QDate::currentDate(), QTime(9, 15, 0));
     const QByteArray date = stamp(today).toLatin1();
     const QByteArray key = date + "110002";
-    const char* row[15] = {key.constData(), "10002", "1", date.constData(), "caf\xe9", nullptr, "1", "1",
-                           "10002", "fromicon", "2", "1", "nick", "/icon.png", "1"};
+    const char* row[15] = {key.constData(), "10002", "1", date.constData(), "caf\xe9",   nullptr, "1", "1", "10002",
+                           "fromicon",      "2",     "1", "nick",           "/icon.png", "1"};
     std::vector<char*> cells(15 * 2, nullptr);
     for (int i = 0; i < 15; ++i)
         cells[15 + i] = const_cast<char*>(row[i]);
@@ -361,8 +361,10 @@ QStringList groupedConversations(Db& db)
         if (seen.contains(row[0]))
             continue;
         seen.insert(row[0]);
-        const QString unread =
-            db.scalar("select count(*) from msgListTable where id=?1 and unread='1'", {row[0]}) != "0" ? "1" : "0";
+        const QString unread = db.scalar("select count(*) from msgListTable where id=?1 and unread='1'", {row[0]})
+                                       != "0"
+                                   ? "1"
+                                   : "0";
         expected << row[0] + "|" + row[1] + "|" + unread;
     }
     return expected;
@@ -400,8 +402,10 @@ void TestChatDb::conversationListSameAsGrouping()
     }
     // A conversation with undated rows only is not listed; one undated row
     // beside dated ones changes nothing.
-    QVERIFY(m_db->exec("insert into msgListTable (index_msg,id,msgdate,content,unread) values('x','10014',NULL,'undated','1')"));
-    QVERIFY(m_db->exec("insert into msgListTable (index_msg,id,msgdate,content,unread) values('y','99999',NULL,'only undated','0')"));
+    QVERIFY(m_db->exec(
+        "insert into msgListTable (index_msg,id,msgdate,content,unread) values('x','10014',NULL,'undated','1')"));
+    QVERIFY(m_db->exec(
+        "insert into msgListTable (index_msg,id,msgdate,content,unread) values('y','99999',NULL,'only undated','0')"));
     m_db->insertIcon("99999", "u", "u", "", "1");
     QVERIFY(m_db->exec("commit"));
 
@@ -421,27 +425,39 @@ void TestChatDb::conversationListSameAsGrouping()
                             {id});
     };
     const QList<QPair<const char*, std::function<bool()>>> steps = {
-        {"push to a listed conversation", [&] { push("10021", "pushed"); return true; }},
-        {"two pushes in one second", [&] { push("10042", "one"); push("10042", "two"); return true; }},
-        {"push to a conversation new to the history", [&] {
+        {"push to a listed conversation",
+         [&] {
+             push("10021", "pushed");
+             return true;
+         }},
+        {"two pushes in one second",
+         [&] {
+             push("10042", "one");
+             push("10042", "two");
+             return true;
+         }},
+        {"push to a conversation new to the history",
+         [&] {
              m_db->insertIcon("30001", "new", "new nick", "", "1");
              push("30001", "first ever");
              return true;
          }},
         {"a stamp older than the newest comes late",
          [&] { return m_db->insertMsg("10021", "1", base, "late", "1", "1"); }},
-        {"mark read", [&] {
+        {"mark read",
+         [&] {
              m_manage->updateMsgTblforReaded("10021");
              m_manage->updateMsgTblforReaded("10042");
              return true;
          }},
-        {"one row unread again",
-         [&] { return m_db->exec("update msgListTable set unread='1' where content='m7'"); }},
-        {"a row moved to another conversation and time", [&] {
+        {"one row unread again", [&] { return m_db->exec("update msgListTable set unread='1' where content='m7'"); }},
+        {"a row moved to another conversation and time",
+         [&] {
              return m_db->exec("update msgListTable set id='10035',msgdate=?1 where content='m8'",
                                {stamp(now.addSecs(60))});
          }},
-        {"the newest row of a conversation deleted", [&] {
+        {"the newest row of a conversation deleted",
+         [&] {
              if (m_manage->selMsgFromDBforFriend("10042") != 0)
                  return false;
              const int last = m_manage->getMsgFromDBfoId_count() - 1;
@@ -455,14 +471,19 @@ void TestChatDb::conversationListSameAsGrouping()
         {"an undated row becomes dated",
          [&] { return m_db->exec("update msgListTable set msgdate=?1 where index_msg='y'", {stamp(now)}); }},
         {"everything deleted", [&] { return m_manage->cleanAllMessage() == 0; }},
-        {"a push after that", [&] { push("10014", "after the cleaning"); return true; }},
+        {"a push after that",
+         [&] {
+             push("10014", "after the cleaning");
+             return true;
+         }},
     };
     for (const auto& step : steps) {
         QVERIFY2(step.second(), step.first);
         const QStringList truth = groupedConversations(*m_db);
         const QStringList shownNow = shownConversations(m_manage);
-        QVERIFY2(shownNow == truth, qPrintable(QStringLiteral("%1:\n shown %2\n truth %3")
-                                                   .arg(step.first, shownNow.join(' '), truth.join(' '))));
+        QVERIFY2(shownNow == truth,
+                 qPrintable(
+                     QStringLiteral("%1:\n shown %2\n truth %3").arg(step.first, shownNow.join(' '), truth.join(' '))));
     }
     QCOMPARE(shownConversations(m_manage).size(), 1);
 }
@@ -519,11 +540,13 @@ void TestChatDb::conversationSummaryMadeAtStart_data()
                                         "drop table msgListSummary"};
     QTest::newRow("file of an earlier version") << earlierVersion << false;
     QTest::newRow("a trigger missing, the summary stale")
-        << QStringList{"drop trigger msgListSummary_insert", "insert into msgListTable (index_msg,id,msgdate,content,"
-                                                             "unread) values('z','10002','29990101000000','newest','1')"}
+        << QStringList{"drop trigger msgListSummary_insert",
+                       "insert into msgListTable (index_msg,id,msgdate,content,"
+                       "unread) values('z','10002','29990101000000','newest','1')"}
         << false;
-    QTest::newRow("summary rows lost")
-        << QStringList{"drop trigger msgListSummary_delete", "delete from msgListSummary"} << false;
+    QTest::newRow("summary rows lost") << QStringList{"drop trigger msgListSummary_delete",
+                                                      "delete from msgListSummary"}
+                                       << false;
     QTest::newRow("rows read with the trigger gone, then one of the same name")
         << QStringList{"drop trigger msgListSummary_read", "update msgListTable set unread='0' where id='10003'",
                        "create trigger msgListSummary_read after update of unread on msgListTable begin select 1; end"}
@@ -536,8 +559,9 @@ void TestChatDb::conversationSummaryMadeAtStart()
     QFETCH(QStringList, damage);
     QFETCH(bool, locked);
     QVERIFY(storeConversationsThenRun(*m_db, damage));
-    const QString failure = "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create msgListSummary false!!! "
-                            "the conversation list reads the history";
+    const QString failure =
+        "CVoyantaMsgManage::creatMsgTableIfNoHave()-->>create msgListSummary false!!! "
+        "the conversation list reads the history";
     restart(locked);
     if (locked) {
         QVERIFY(m_log->contains(failure));
@@ -583,10 +607,11 @@ void TestChatDb::schemaVersionAtOpen_data()
     QTest::newRow("version 0, whole") << unversioned << false << "1";
     QTest::newRow("version 0, no summary") << unversioned + noSummary << false << "1";
     QTest::newRow("version 0, a trigger missing, the summary stale")
-        << unversioned + QStringList{"drop trigger msgListSummary_insert",
-                                     "insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,"
-                                     "fromid,fromicon,status,displaytime) values('20991231235959110003','10003','1',"
-                                     "'20991231235959','late','','1','1','10003','','0','1')"}
+        << unversioned
+               + QStringList{"drop trigger msgListSummary_insert",
+                             "insert into msgListTable (index_msg,id,type,msgdate,content,filepath,flag,unread,"
+                             "fromid,fromicon,status,displaytime) values('20991231235959110003','10003','1',"
+                             "'20991231235959','late','','1','1','10003','','0','1')"}
         << false << "1";
     QTest::newRow("version 0, no summary, no contacts tables")
         << unversioned + noSummary + QStringList{"drop table contactsListTable", "drop table contactsMsgListTable"}
@@ -600,17 +625,20 @@ void TestChatDb::schemaVersionAtOpen()
     QFETCH(QStringList, before);
     QFETCH(bool, locked);
     QFETCH(QString, version);
-    QVERIFY(m_db->exec("insert into contactsListTable (id,uid,name,phone,userid,isuser,pinyin,isletter) "
-                       "values('1','u1','Li Lei','13800000001','10002','1','lilei','0')"));
-    QVERIFY(m_db->exec("insert into contactsMsgListTable (userid,name,phone,date,content,status) "
-                       "values('10002','Li Lei','13800000001','20240101120000','sms text','1')"));
+    QVERIFY(
+        m_db->exec("insert into contactsListTable (id,uid,name,phone,userid,isuser,pinyin,isletter) "
+                   "values('1','u1','Li Lei','13800000001','10002','1','lilei','0')"));
+    QVERIFY(
+        m_db->exec("insert into contactsMsgListTable (userid,name,phone,date,content,status) "
+                   "values('10002','Li Lei','13800000001','20240101120000','sms text','1')"));
     QVERIFY(storeConversationsThenRun(*m_db, before));
     const QStringList rows = userTableRows(*m_db);
 
     restart(locked);
     if (locked) {
-        QVERIFY(m_log->contains("CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema not brought to version 1, "
-                                "tried again at the next open false!!!"));
+        QVERIFY(
+            m_log->contains("CVoyantaMsgManage::creatMsgTableIfNoHave()-->>schema not brought to version 1, "
+                            "tried again at the next open false!!!"));
         QCOMPARE(m_db->scalar("pragma user_version"), QString("0"));
         QCOMPARE(m_db->scalar(kSummaryTriggers), QString("0"));
         // Made before the writes kept meanwhile go in.
@@ -618,7 +646,8 @@ void TestChatDb::schemaVersionAtOpen()
         QCOMPARE(m_db->scalar("pragma user_version"), QString("1"));
         restart(false);
     } else {
-        QVERIFY2(m_log->logs("voyanta.msg").filter("false").isEmpty(), qPrintable(m_log->logs("voyanta.msg").join('\n')));
+        QVERIFY2(m_log->logs("voyanta.msg").filter("false").isEmpty(),
+                 qPrintable(m_log->logs("voyanta.msg").join('\n')));
     }
     QCOMPARE(m_db->scalar("pragma user_version"), version);
     QCOMPARE(userTableRows(*m_db), rows);
@@ -714,8 +743,9 @@ void TestChatDb::readStateAndDeletion()
     // Marking read rewrites only the rows that were unread: a long history
     // is not rewritten on every opening.
     QVERIFY(m_db->exec("create table touched (rid)"));
-    QVERIFY(m_db->exec("create trigger count_touched after update on msgListTable "
-                       "begin insert into touched values (old.rowid); end"));
+    QVERIFY(
+        m_db->exec("create trigger count_touched after update on msgListTable "
+                   "begin insert into touched values (old.rowid); end"));
     m_manage->updateMsgTblforReaded("10002");
     const QString touched = m_db->scalar("select count(*) from touched");
     QVERIFY(m_db->exec("drop trigger count_touched"));
@@ -825,7 +855,8 @@ void TestChatDb::failedStatementsKeepLists()
     m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
     QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
     QCOMPARE(msgAt(m_manage->getMsgFromDBfoId(), 0)->getMsg_content(), QString("while away"));
-    QVERIFY(m_log->contains("SELECT TOP 1 FROM msgListTable WHERE id = '10002' ORDER BY DESC-->>read msg from db false!!!"));
+    QVERIFY(m_log->contains(
+        "SELECT TOP 1 FROM msgListTable WHERE id = '10002' ORDER BY DESC-->>read msg from db false!!!"));
     QCOMPARE(m_manage->pendingWriteCount(), 1);
     QCOMPARE(failing.count(), 1);
     QCOMPARE(failing.at(0).at(0).toBool(), true);
@@ -848,28 +879,46 @@ void TestChatDb::incoming_data()
     QTest::addColumn<QString>("conversation");
     QTest::addColumn<QString>("userType");
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QString>("content");     // "NULL" for SQL null
-    QTest::addColumn<QString>("filepath");    // "NULL" for SQL null
+    QTest::addColumn<QString>("content");  // "NULL" for SQL null
+    QTest::addColumn<QString>("filepath"); // "NULL" for SQL null
     QTest::addColumn<QString>("logLine");
 
-    QTest::newRow("text from a friend")
-        << 0 << QList<QByteArray>{"10002", "hello"} << "10002" << "1" << "1" << "hello" << "NULL"
-        << "222222222222222222222222222 tmpMsgType == 1:";
-    QTest::newRow("text in a group")
-        << 1 << QList<QByteArray>{"10003", "hi all", "", "20001"} << "20001" << "3" << "1" << "hi all" << "NULL"
-        << "Text Msg from group--------------->";
-    QTest::newRow("voice from a friend")
-        << 2 << QList<QByteArray>{"10002", "", "/clips/a.amr", "7"} << "10002" << "1" << "2" << "7"
-        << "/clips/a.amr" << "Music from friend--------------->";
-    QTest::newRow("voice in a group")
-        << 3 << QList<QByteArray>{"10003", "", "20001", "/clips/b.amr", "12"} << "20001" << "3" << "2" << "12"
-        << "/clips/b.amr" << "Music from group--------------->";
-    QTest::newRow("picture from a friend")
-        << 4 << QList<QByteArray>{"10002", "", "/pics/p.jpg"} << "10002" << "1" << "3" << "NULL" << "/pics/p.jpg"
-        << "3333333333333333333333333333333333 tmpMsgType == 3:";
-    QTest::newRow("picture in a group")
-        << 5 << QList<QByteArray>{"10003", "", "20001", "/pics/q.jpg"} << "20001" << "3" << "3" << "NULL"
-        << "/pics/q.jpg" << "Photo from group--------------->";
+    QTest::newRow("text from a friend") << 0 << QList<QByteArray>{"10002", "hello"} << "10002"
+                                        << "1"
+                                        << "1"
+                                        << "hello"
+                                        << "NULL"
+                                        << "222222222222222222222222222 tmpMsgType == 1:";
+    QTest::newRow("text in a group") << 1 << QList<QByteArray>{"10003", "hi all", "", "20001"} << "20001"
+                                     << "3"
+                                     << "1"
+                                     << "hi all"
+                                     << "NULL"
+                                     << "Text Msg from group--------------->";
+    QTest::newRow("voice from a friend") << 2 << QList<QByteArray>{"10002", "", "/clips/a.amr", "7"} << "10002"
+                                         << "1"
+                                         << "2"
+                                         << "7"
+                                         << "/clips/a.amr"
+                                         << "Music from friend--------------->";
+    QTest::newRow("voice in a group") << 3 << QList<QByteArray>{"10003", "", "20001", "/clips/b.amr", "12"} << "20001"
+                                      << "3"
+                                      << "2"
+                                      << "12"
+                                      << "/clips/b.amr"
+                                      << "Music from group--------------->";
+    QTest::newRow("picture from a friend") << 4 << QList<QByteArray>{"10002", "", "/pics/p.jpg"} << "10002"
+                                           << "1"
+                                           << "3"
+                                           << "NULL"
+                                           << "/pics/p.jpg"
+                                           << "3333333333333333333333333333333333 tmpMsgType == 3:";
+    QTest::newRow("picture in a group") << 5 << QList<QByteArray>{"10003", "", "20001", "/pics/q.jpg"} << "20001"
+                                        << "3"
+                                        << "3"
+                                        << "NULL"
+                                        << "/pics/q.jpg"
+                                        << "Photo from group--------------->";
 }
 
 void TestChatDb::incoming()
@@ -905,7 +954,8 @@ void TestChatDb::incoming()
     // took the key in the same second.
     QCOMPARE(row.at(0).section('#', 0, 0), date + userType + conversation);
     QCOMPARE(row.mid(1, 3), QStringList({conversation, type, date}));
-    QCOMPARE(row.mid(4), QStringList({content, filepath, "1", "0", QString::fromLatin1(slotTexts.at(0)), "", "0", "1"}));
+    QCOMPARE(row.mid(4),
+             QStringList({content, filepath, "1", "0", QString::fromLatin1(slotTexts.at(0)), "", "0", "1"}));
 
     const QList<QObject*> open = m_manage->getMsgFromDBfoId();
     QCOMPARE(open.size(), 1);
@@ -987,8 +1037,8 @@ void TestChatDb::incomingBadRecords_data()
     QTest::newRow("quotes and semicolons")
         << QList<QByteArray>{"10002", "\"it's\"; ok"} << QList<int>{} << QString("\"it's\"; ok");
     QTest::newRow("null text slot") << QList<QByteArray>{"10002", "unused"} << QList<int>{1} << QString("");
-    QTest::newRow("text not UTF-8")
-        << QList<QByteArray>{"10002", "ok \xff\xfe end"} << QList<int>{} << QString::fromUtf8("ok \xef\xbf\xbd\xef\xbf\xbd end");
+    QTest::newRow("text not UTF-8") << QList<QByteArray>{"10002", "ok \xff\xfe end"} << QList<int>{}
+                                    << QString::fromUtf8("ok \xef\xbf\xbd\xef\xbf\xbd end");
     QString longText;
     for (int i = 0; i < 20000; ++i)
         longText += QString::fromUtf8("长");
@@ -1083,14 +1133,35 @@ void TestChatDb::sendToOpenConversation_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("targetKind");
 
-    QTest::newRow("text to a friend") << "1" << "text" << "app_net_send_text_message" << "1";
-    QTest::newRow("text to a group") << "3" << "text" << "app_net_send_text_message" << "2";
-    QTest::newRow("picture to a friend") << "1" << "picture" << "app_net_send_picture_message" << "1";
-    QTest::newRow("voice to a group") << "3" << "voice" << "app_net_send_music_message" << "2";
-    QTest::newRow("unknown user type") << "2" << "text" << "" << "";
+    QTest::newRow("text to a friend") << "1"
+                                      << "text"
+                                      << "app_net_send_text_message"
+                                      << "1";
+    QTest::newRow("text to a group") << "3"
+                                     << "text"
+                                     << "app_net_send_text_message"
+                                     << "2";
+    QTest::newRow("picture to a friend") << "1"
+                                         << "picture"
+                                         << "app_net_send_picture_message"
+                                         << "1";
+    QTest::newRow("voice to a group") << "3"
+                                      << "voice"
+                                      << "app_net_send_music_message"
+                                      << "2";
+    QTest::newRow("unknown user type") << "2"
+                                       << "text"
+                                       << ""
+                                       << "";
     // Only the exact codes: no trimming, no reading as a number.
-    QTest::newRow("user type with a space") << " 1" << "text" << "" << "";
-    QTest::newRow("user type with a leading zero") << "03" << "text" << "" << "";
+    QTest::newRow("user type with a space") << " 1"
+                                            << "text"
+                                            << ""
+                                            << "";
+    QTest::newRow("user type with a leading zero") << "03"
+                                                   << "text"
+                                                   << ""
+                                                   << "";
 }
 
 void TestChatDb::sendToOpenConversation()
@@ -1188,8 +1259,9 @@ void TestChatDb::sendRefused()
     // Sent again and refused: its row was rewritten before the request, so
     // it stays one row, failed again, under its new key.
     m_db->insertIcon("10002", "A", "A", "", "1");
-    QVERIFY(m_db->exec("insert into msgListTable values('20240101120000110002','10002','1','20240101120000',"
-                       "'again','','0','0','','','2','0')"));
+    QVERIFY(
+        m_db->exec("insert into msgListTable values('20240101120000110002','10002','1','20240101120000',"
+                   "'again','','0','0','','','2','0')"));
     m_manage->setCurrentUsertype("1");
     QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
     QCOMPARE(m_manage->resendMsg(nullptr, "20240101120000110002"), 1);
@@ -1209,20 +1281,42 @@ void TestChatDb::forward_data()
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("filepath");
 
-    QTest::newRow("text to the open friend") << "1" << "1" << true << "app_net_send_text_message"
-                                             << "forwarded; 'text'" << "";
-    QTest::newRow("voice to the open friend") << "2" << "1" << true << "app_net_send_music_message" << "9"
+    QTest::newRow("text to the open friend") << "1"
+                                             << "1" << true << "app_net_send_text_message"
+                                             << "forwarded; 'text'"
+                                             << "";
+    QTest::newRow("voice to the open friend") << "2"
+                                              << "1" << true << "app_net_send_music_message"
+                                              << "9"
                                               << "forwarded; 'text'";
-    QTest::newRow("picture to the open group") << "3" << "3" << true << "app_net_send_picture_message" << ""
+    QTest::newRow("picture to the open group") << "3"
+                                               << "3" << true << "app_net_send_picture_message"
+                                               << ""
                                                << "forwarded; 'text'";
-    QTest::newRow("voice to a group") << "2" << "3" << false << "app_net_send_music_message" << "9"
+    QTest::newRow("voice to a group") << "2"
+                                      << "3" << false << "app_net_send_music_message"
+                                      << "9"
                                       << "forwarded; 'text'";
-    QTest::newRow("picture to a friend not open") << "3" << "1" << false << "app_net_send_picture_message" << ""
+    QTest::newRow("picture to a friend not open") << "3"
+                                                  << "1" << false << "app_net_send_picture_message"
+                                                  << ""
                                                   << "forwarded; 'text'";
-    QTest::newRow("unknown forward type") << "7" << "1" << true << "app_net_?" << "" << "";
-    QTest::newRow("unknown target type") << "1" << "2" << true << "" << "" << "";
-    QTest::newRow("forward type with a leading zero") << "01" << "1" << true << "app_net_?" << "" << "";
-    QTest::newRow("target type with a space") << "1" << " 3" << true << "" << "" << "";
+    QTest::newRow("unknown forward type") << "7"
+                                          << "1" << true << "app_net_?"
+                                          << ""
+                                          << "";
+    QTest::newRow("unknown target type") << "1"
+                                         << "2" << true << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("forward type with a leading zero") << "01"
+                                                      << "1" << true << "app_net_?"
+                                                      << ""
+                                                      << "";
+    QTest::newRow("target type with a space") << "1"
+                                              << " 3" << true << ""
+                                              << ""
+                                              << "";
 }
 
 void TestChatDb::forward()
@@ -1262,8 +1356,8 @@ void TestChatDb::forward()
     QCOMPARE(args.value(0), targetType == "3" ? QString("2") : QString("1"));
     QCOMPARE(args.last().mid(14).section('#', 0, 0), targetType + target);
 
-    const QList<QStringList> rows =
-        m_db->query("select id,type,content,filepath,status,displaytime from msgListTable where flag='0'");
+    const QList<QStringList> rows = m_db->query(
+        "select id,type,content,filepath,status,displaytime from msgListTable where flag='0'");
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first(), QStringList({target, forwardType, content, filepath, "1", "0"}));
 
@@ -1406,8 +1500,7 @@ void TestChatDb::sendWithoutOutcome()
 
 namespace {
 
-struct FriendSpec
-{
+struct FriendSpec {
     int id;
     QByteArray name;
     QByteArray nick;
@@ -1426,15 +1519,15 @@ void TestChatDb::directorySections()
     groups[1].next = nullptr;
 
     const QList<FriendSpec> specs = {
-        {10002, "李娜", "李娜"},             // li -> L
-        {10003, "Anna", "anna"},             // lower-case Latin -> A
-        {10004, "王芳", "芳芳"},             // fang -> F
-        {10005, "Zhao", "Zhao Lei"},         // Z
-        {10006, "陈强", "007"},              // digit -> #
-        {10007, "Liam", "Liam O'Brien"},     // quote in the nick -> L
-        {10008, "empty", ""},                // nothing -> #
-        {10009, "Emile", "Émile"},           // non-Latin first letter -> #
-        {10010, "张", "张伟"},               // zhang -> Z
+        {10002, "李娜", "李娜"},         // li -> L
+        {10003, "Anna", "anna"},         // lower-case Latin -> A
+        {10004, "王芳", "芳芳"},         // fang -> F
+        {10005, "Zhao", "Zhao Lei"},     // Z
+        {10006, "陈强", "007"},          // digit -> #
+        {10007, "Liam", "Liam O'Brien"}, // quote in the nick -> L
+        {10008, "empty", ""},            // nothing -> #
+        {10009, "Emile", "Émile"},       // non-Latin first letter -> #
+        {10010, "张", "张伟"},           // zhang -> Z
     };
     std::vector<app_net_friend_list> friends(size_t(specs.size()));
     for (int i = 0; i < specs.size(); ++i) {
@@ -1455,12 +1548,12 @@ void TestChatDb::directorySections()
     QCOMPARE(myList.count(), 1);
 
     QCOMPARE(m_db->scalar("select count(*) from iconListTable"), QString("11"));
-    QCOMPARE(m_db->query("select name,nick,iconPath,usertype,nicksx,isletter from iconListTable where id='20002'")
-                 .value(0),
-             QStringList({"Family's \"best\"; --", "Family's \"best\"; --", "", "3", "", ""}));
-    QCOMPARE(m_db->query("select name,nick,iconPath,usertype,nicksx,isletter from iconListTable where id='10004'")
-                 .value(0),
-             QStringList({"王芳", "芳芳", "/icons/10004", "1", "fangfang", "1"}));
+    QCOMPARE(
+        m_db->query("select name,nick,iconPath,usertype,nicksx,isletter from iconListTable where id='20002'").value(0),
+        QStringList({"Family's \"best\"; --", "Family's \"best\"; --", "", "3", "", ""}));
+    QCOMPARE(
+        m_db->query("select name,nick,iconPath,usertype,nicksx,isletter from iconListTable where id='10004'").value(0),
+        QStringList({"王芳", "芳芳", "/icons/10004", "1", "fangfang", "1"}));
     QCOMPARE(m_db->scalar("select isletter from iconListTable where id='10006'"), QString("0"));
     QCOMPARE(m_db->scalar("select isletter from iconListTable where id='10008'"), QString("0"));
 
@@ -1469,8 +1562,8 @@ void TestChatDb::directorySections()
         auto* item = qobject_cast<CVoyantaMyList*>(o);
         shown << (item->getUser_type() == "0" ? "[" + item->getUser_name() + "]" : item->getUser_id());
     }
-    QCOMPARE(shown, QStringList({"[Group]", "20001", "20002", "[A]", "10003", "[F]", "10004", "[L]", "10002",
-                                 "10007", "[Z]", "10005", "10010", "[#]", "10006", "10008", "10009"}));
+    QCOMPARE(shown, QStringList({"[Group]", "20001", "20002", "[A]", "10003", "[F]", "10004", "[L]", "10002", "10007",
+                                 "[Z]", "10005", "10010", "[#]", "10006", "10008", "10009"}));
     auto* header = qobject_cast<CVoyantaMyList*>(m_manage->getMyList().at(0));
     QCOMPARE(header->getUser_id(), QString(""));
     QCOMPARE(header->getIcon_path(), QString(""));
@@ -1507,10 +1600,10 @@ void TestChatDb::directoryBoundedFields()
     QCOMPARE(m_manage->getFriendList(&node), 0);
     QCOMPARE(m_db->scalar("select length(name) from iconListTable where id='20003'"),
              QString::number(sizeof(group.name)));
-    QCOMPARE(m_db->query("select length(name),length(nick),length(iconPath) from iconListTable where id='10011'")
-                 .value(0),
-             QStringList({QString::number(sizeof(node.name)), QString::number(sizeof(node.nick)),
-                          QString::number(sizeof(node.icon_path))}));
+    QCOMPARE(
+        m_db->query("select length(name),length(nick),length(iconPath) from iconListTable where id='10011'").value(0),
+        QStringList({QString::number(sizeof(node.name)), QString::number(sizeof(node.nick)),
+                     QString::number(sizeof(node.icon_path))}));
 }
 
 void TestChatDb::directoryNoGroups()
@@ -1535,12 +1628,14 @@ void TestChatDb::transactions_data()
 {
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<int>("result");
-    QTest::addColumn<QString>("stored");   // ids in iconListTable afterwards
-    QTest::addColumn<QString>("logLine");  // "" when nothing is logged
+    QTest::addColumn<QString>("stored");  // ids in iconListTable afterwards
+    QTest::addColumn<QString>("logLine"); // "" when nothing is logged
 
     const QString insert = "insert into iconListTable values('%1','secret name','n','','1','','')";
-    QTest::newRow("all written") << QStringList({insert.arg(1), insert.arg(2)}) << 0 << "1,2" << "";
-    QTest::newRow("none") << QStringList() << 0 << "" << "";
+    QTest::newRow("all written") << QStringList({insert.arg(1), insert.arg(2)}) << 0 << "1,2"
+                                 << "";
+    QTest::newRow("none") << QStringList() << 0 << ""
+                          << "";
     QTest::newRow("second fails: the first is rolled back")
         << QStringList({insert.arg(1), "insert into noSuchTable values('secret name')", insert.arg(3)}) << 1 << ""
         << "CVoyantaMsgManage::writeInTransaction-->>statement 1 of 3 false!!!";
@@ -1579,13 +1674,13 @@ void TestChatDb::sectionsSameAsPerLetterReads()
     for (int i = 0; i < 66; ++i) {
         const QString pinyin = pinyins[i % pinyins.size()];
         // Mostly the flag the plug-in would store, some rows with another.
-        const QString flag = i % 7 == 3 ? flags[i % 3]
-                                        : (!pinyin.isEmpty() && pinyin[0].isLetter() && pinyin[0].unicode() < 128
-                                               ? "1" : "0");
+        const QString flag = i % 7 == 3
+                                 ? flags[i % 3]
+                                 : (!pinyin.isEmpty() && pinyin[0].isLetter() && pinyin[0].unicode() < 128 ? "1" : "0");
         const QString id = QString::number(40000 + i);
-        QVERIFY(m_db->exec("insert into iconListTable values(?1,?2,?3,?4,?5,?6,?7)",
-                           {id, "n" + id, "nick" + id, "", i % 11 == 5 ? "3" : (i % 13 == 6 ? "2" : "1"), pinyin,
-                            flag}));
+        QVERIFY(
+            m_db->exec("insert into iconListTable values(?1,?2,?3,?4,?5,?6,?7)",
+                       {id, "n" + id, "nick" + id, "", i % 11 == 5 ? "3" : (i % 13 == 6 ? "2" : "1"), pinyin, flag}));
         QVERIFY(m_db->exec("insert into contactsListTable values(?1,?2,?3,?4,?5,?6,?7,?8)",
                            {id, id, "c" + id, "138" + id, id, "0", pinyin, flag}));
     }

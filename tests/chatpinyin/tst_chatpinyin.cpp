@@ -44,16 +44,29 @@ void TestChatPinyin::readings_data()
     QTest::addColumn<QString>("pinyin");
     QTest::addColumn<QString>("initials");
 
-    QTest::newRow("two characters") << QString::fromUtf8("张伟") << "zhangwei" << "zw";
-    QTest::newRow("customary reading of a polyphone") << QString::fromUtf8("重") << "zhong" << "z";
-    QTest::newRow("u-umlaut as v") << QString::fromUtf8("绿") << "lv" << "l";
-    QTest::newRow("mixed with Latin and digit") << QString::fromUtf8("Zhang三 2") << "Zhangsan 2" << "Zs2";
-    QTest::newRow("Latin only passes through") << "Anna Schmidt" << "Anna Schmidt" << "AS";
-    QTest::newRow("digits pass through") << "007" << "007" << "0";
-    QTest::newRow("punctuation is kept") << "O'Brien; --" << "O'Brien; --" << "OB";
+    QTest::newRow("two characters") << QString::fromUtf8("张伟") << "zhangwei"
+                                    << "zw";
+    QTest::newRow("customary reading of a polyphone") << QString::fromUtf8("重") << "zhong"
+                                                      << "z";
+    QTest::newRow("u-umlaut as v") << QString::fromUtf8("绿") << "lv"
+                                   << "l";
+    QTest::newRow("mixed with Latin and digit") << QString::fromUtf8("Zhang三 2") << "Zhangsan 2"
+                                                << "Zs2";
+    QTest::newRow("Latin only passes through") << "Anna Schmidt"
+                                               << "Anna Schmidt"
+                                               << "AS";
+    QTest::newRow("digits pass through") << "007"
+                                         << "007"
+                                         << "0";
+    QTest::newRow("punctuation is kept") << "O'Brien; --"
+                                         << "O'Brien; --"
+                                         << "OB";
     QTest::newRow("non-Han letters are copied") << QString::fromUtf8("Émile") << QString::fromUtf8("Émile") << "m";
-    QTest::newRow("extension B character") << QString::fromUtf8("\U00020000") << "he" << "h";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("extension B character") << QString::fromUtf8("\U00020000") << "he"
+                                           << "h";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestChatPinyin::readings()
@@ -81,7 +94,9 @@ void TestChatPinyin::malformedUtf8_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("pinyin");
 
-    QTest::newRow("lone continuation byte") << QByteArray("a\x80" "b") << "a?b";
+    QTest::newRow("lone continuation byte") << QByteArray(
+        "a\x80"
+        "b") << "a?b";
     QTest::newRow("truncated sequence at the end") << QByteArray("x\xe5\xbc") << "x??";
     QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << "??";
     QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << "???";

@@ -11,8 +11,7 @@ using namespace VoyantaCodes;
 namespace {
 
 // One family, reached by name from the table rows.
-struct Family
-{
+struct Family {
     const char* name;
     int (*decode)(const QString& text);
     QString (*encode)(int value);
@@ -26,9 +25,9 @@ Family family(const char* name)
 }
 
 const Family kFamilies[] = {
-    family<MsgKind>("MsgKind"),         family<Direction>("Direction"),   family<SendState>("SendState"),
-    family<ReadState>("ReadState"),     family<UserType>("UserType"),     family<DisplayTime>("DisplayTime"),
-    family<LetterFlag>("LetterFlag"),   family<LogoutType>("LogoutType"), family<BindAnswer>("BindAnswer"),
+    family<MsgKind>("MsgKind"),       family<Direction>("Direction"),   family<SendState>("SendState"),
+    family<ReadState>("ReadState"),   family<UserType>("UserType"),     family<DisplayTime>("DisplayTime"),
+    family<LetterFlag>("LetterFlag"), family<LogoutType>("LogoutType"), family<BindAnswer>("BindAnswer"),
     family<Placement>("Placement"),
 };
 
@@ -135,9 +134,9 @@ void TestCodes::unknown_data()
     }
     // Codes of a neighbouring family, or next to the family's own.
     const QList<QPair<const char*, const char*>> nearMisses = {
-        {"MsgKind", "0"},    {"MsgKind", "4"},     {"Direction", "2"},    {"SendState", "3"},
-        {"ReadState", "2"},  {"UserType", "2"},    {"UserType", "4"},     {"DisplayTime", "2"},
-        {"LetterFlag", "2"}, {"LogoutType", "3"},  {"BindAnswer", "0"},   {"BindAnswer", "success"},
+        {"MsgKind", "0"},    {"MsgKind", "4"},      {"Direction", "2"},    {"SendState", "3"},
+        {"ReadState", "2"},  {"UserType", "2"},     {"UserType", "4"},     {"DisplayTime", "2"},
+        {"LetterFlag", "2"}, {"LogoutType", "3"},   {"BindAnswer", "0"},   {"BindAnswer", "success"},
         {"Placement", "0"},  {"Placement", "free"}, {"Placement", "FREE"}, {"Placement", "Free "},
     };
     for (const auto& miss : nearMisses)

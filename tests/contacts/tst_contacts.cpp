@@ -166,10 +166,16 @@ void TestContacts::synchronisation()
     QCOMPARE(requestsOf("app_net_mail_list_query").size(), 1);
 
     // The server model in the order received, double quotes gone.
-    const QStringList received{"张伟|13800000001", "anna|+49 151 2345", "Bob the O'Neil|13900000003",
-                               "8哥|13800000004", "|13800000005", "李娜|13800000006",
-                               "Robert'); DROP TABLE contactsListTable;--|13800000007", "阿姨|13800000008",
-                               "Émile|13800000009", "zoe|13800000010"};
+    const QStringList received{"张伟|13800000001",
+                               "anna|+49 151 2345",
+                               "Bob the O'Neil|13900000003",
+                               "8哥|13800000004",
+                               "|13800000005",
+                               "李娜|13800000006",
+                               "Robert'); DROP TABLE contactsListTable;--|13800000007",
+                               "阿姨|13800000008",
+                               "Émile|13800000009",
+                               "zoe|13800000010"};
     QCOMPARE(modelRows(ctrl()->voyantaPhoneBookListModel()), received);
 
     // Every column as stored.
@@ -177,7 +183,8 @@ void TestContacts::synchronisation()
         "select id,uid,name,phone,userid,isuser,pinyin,isletter from contactsListTable order by cast(id as integer)");
     QCOMPARE(stored.size(), 10);
     QCOMPARE(stored.at(0), QStringList({"1", "701", "张伟", "13800000001", "20001", "1", "zhangwei", "1"}));
-    QCOMPARE(stored.at(2), QStringList({"3", "703", "Bob the O'Neil", "13900000003", "20003", "1", "Bob the O'Neil", "1"}));
+    QCOMPARE(stored.at(2),
+             QStringList({"3", "703", "Bob the O'Neil", "13900000003", "20003", "1", "Bob the O'Neil", "1"}));
     QCOMPARE(stored.at(3), QStringList({"4", "704", "8哥", "13800000004", "0", "0", "8ge", "0"}));
     QCOMPARE(stored.at(4), QStringList({"5", "705", "", "13800000005", "20005", "1", "", "0"}));
     QCOMPARE(stored.at(6).value(2), QString("Robert'); DROP TABLE contactsListTable;--"));
@@ -185,9 +192,15 @@ void TestContacts::synchronisation()
     QVERIFY(m_log->contains("vYphoneBookListModelDataSet---name_pinyin= zhangwei"));
 
     // The database model: "a" to "z", store order within a letter, the rest last.
-    const QStringList byLetter{"anna|+49 151 2345", "阿姨|13800000008", "Bob the O'Neil|13900000003",
-                               "李娜|13800000006", "Robert'); DROP TABLE contactsListTable;--|13800000007",
-                               "张伟|13800000001", "zoe|13800000010", "8哥|13800000004", "|13800000005",
+    const QStringList byLetter{"anna|+49 151 2345",
+                               "阿姨|13800000008",
+                               "Bob the O'Neil|13900000003",
+                               "李娜|13800000006",
+                               "Robert'); DROP TABLE contactsListTable;--|13800000007",
+                               "张伟|13800000001",
+                               "zoe|13800000010",
+                               "8哥|13800000004",
+                               "|13800000005",
                                "Émile|13800000009"};
     QCOMPARE(modelRows(ctrl()->property("getPhoneListFromDB").value<QObject*>()), byLetter);
     // Read again: rebuilt, not appended.
@@ -207,20 +220,33 @@ void TestContacts::letterBar_data()
     QTest::addColumn<int>("row");
 
     // zhou's model: 0 anna, 1 阿姨, 2 Bob, 3 李娜, 4 Robert, 5 张伟, 6 zoe, 7.. "#".
-    QTest::newRow("first letter") << "zhou" << "A" << 0;
-    QTest::newRow("present letter") << "zhou" << "B" << 2;
-    QTest::newRow("absent letter: next present") << "zhou" << "C" << 3;
-    QTest::newRow("absent letter further on") << "zhou" << "S" << 5;
-    QTest::newRow("last letter") << "zhou" << "Z" << 5;
-    QTest::newRow("#") << "zhou" << "#" << 7;
-    QTest::newRow("lower case is not a letter") << "zhou" << "a" << 7;
-    QTest::newRow("two letters") << "zhou" << "AB" << 7;
-    QTest::newRow("empty text") << "zhou" << "" << 7;
+    QTest::newRow("first letter") << "zhou"
+                                  << "A" << 0;
+    QTest::newRow("present letter") << "zhou"
+                                    << "B" << 2;
+    QTest::newRow("absent letter: next present") << "zhou"
+                                                 << "C" << 3;
+    QTest::newRow("absent letter further on") << "zhou"
+                                              << "S" << 5;
+    QTest::newRow("last letter") << "zhou"
+                                 << "Z" << 5;
+    QTest::newRow("#") << "zhou"
+                       << "#" << 7;
+    QTest::newRow("lower case is not a letter") << "zhou"
+                                                << "a" << 7;
+    QTest::newRow("two letters") << "zhou"
+                                 << "AB" << 7;
+    QTest::newRow("empty text") << "zhou"
+                                << "" << 7;
     // letters' model: 0 anna, 1 Bob; nothing after "B".
-    QTest::newRow("no # section: #") << "letters" << "#" << 0;
-    QTest::newRow("no # section: later letter") << "letters" << "C" << 0;
-    QTest::newRow("no # section: B") << "letters" << "B" << 1;
-    QTest::newRow("nobody: A") << "nobody" << "A" << 0;
+    QTest::newRow("no # section: #") << "letters"
+                                     << "#" << 0;
+    QTest::newRow("no # section: later letter") << "letters"
+                                                << "C" << 0;
+    QTest::newRow("no # section: B") << "letters"
+                                     << "B" << 1;
+    QTest::newRow("nobody: A") << "nobody"
+                               << "A" << 0;
 }
 
 void TestContacts::letterBar()
@@ -297,13 +323,14 @@ void TestContacts::modelRolesForQml()
     ctrl()->getPhoneListFromDB();
     // A delegate reads the fields by role name, as the HMI's delegates do.
     QQmlComponent component(m_engine);
-    component.setData("import QtQml 2.2\n"
-                      "import QtQml.Models 2.14\n"
-                      "Instantiator {\n"
-                      "  model: voyantaCtrl.getPhoneListFromDB\n"
-                      "  delegate: QtObject { property string line: field0 + '|' + field1 + '|' + display }\n"
-                      "}\n",
-                      QUrl());
+    component.setData(
+        "import QtQml 2.2\n"
+        "import QtQml.Models 2.14\n"
+        "Instantiator {\n"
+        "  model: voyantaCtrl.getPhoneListFromDB\n"
+        "  delegate: QtObject { property string line: field0 + '|' + field1 + '|' + display }\n"
+        "}\n",
+        QUrl());
     std::unique_ptr<QObject> instantiator(component.create());
     QVERIFY2(instantiator, qPrintable(component.errorString()));
     QCOMPARE(instantiator->property("count").toInt(), 10);
@@ -363,19 +390,31 @@ void TestContacts::smsOutcomes_data()
     QTest::addColumn<QString>("userid");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("sent") << kZhang << -1 << QString() << true << "1" << "20001" << "张伟";
+    QTest::newRow("sent") << kZhang << -1 << QString() << true << "1"
+                          << "20001"
+                          << "张伟";
     QTest::newRow("answered failed") << kZhang << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "failed" << true << "0"
-                                     << "20001" << "张伟";
-    QTest::newRow("service unreachable") << kZhang << int(APP_NET_HTTP_RESPONSE_UNREACHABLE) << "success" << true
-                                         << "0" << "20001" << "张伟";
+                                     << "20001"
+                                     << "张伟";
+    QTest::newRow("service unreachable") << kZhang << int(APP_NET_HTTP_RESPONSE_UNREACHABLE) << "success" << true << "0"
+                                         << "20001"
+                                         << "张伟";
     // Only the success code records sent, whatever the text.
     QTest::newRow("code 0, success") << kZhang << int(APP_NET_HTTP_RESPONSE_NONE) << "success" << true << "0"
-                                     << "20001" << "张伟";
+                                     << "20001"
+                                     << "张伟";
     QTest::newRow("code 3, any text") << kZhang << int(APP_NET_HTTP_RESPONSE_ERROR) << "sent" << true << "0"
-                                      << "20001" << "张伟";
-    QTest::newRow("contact without account") << "13800000004" << -1 << QString() << false << "0" << "0" << "8哥";
-    QTest::newRow("unknown number") << "10086" << -1 << QString() << false << "0" << "" << "";
-    QTest::newRow("number with SQL") << "x' or '1'='1" << -1 << QString() << false << "0" << "" << "";
+                                      << "20001"
+                                      << "张伟";
+    QTest::newRow("contact without account") << "13800000004" << -1 << QString() << false << "0"
+                                             << "0"
+                                             << "8哥";
+    QTest::newRow("unknown number") << "10086" << -1 << QString() << false << "0"
+                                    << ""
+                                    << "";
+    QTest::newRow("number with SQL") << "x' or '1'='1" << -1 << QString() << false << "0"
+                                     << ""
+                                     << "";
 }
 
 void TestContacts::smsOutcomes()
@@ -490,8 +529,7 @@ void TestContacts::dialogView()
     for (int second : {3, 1, 7, 5, 2, 6, 4}) {
         const QString date = QStringLiteral("2024030208000%1").arg(second);
         QVERIFY(m_db->exec("insert into contactsMsgListTable values(?1,?2,?3,?4,?5,?6)",
-                           {"20002", "anna", kAnna, date, QStringLiteral("m%1").arg(second),
-                            second == 5 ? "0" : "1"}));
+                           {"20002", "anna", kAnna, date, QStringLiteral("m%1").arg(second), second == 5 ? "0" : "1"}));
     }
     ctrl()->getVoyantaMsgContactUserid(kAnna);
     QList<QObject*> dialog = ctrl()->getvoyantaContactsMsgDiaListModel();
@@ -499,8 +537,8 @@ void TestContacts::dialogView()
     for (QObject* o : dialog) {
         auto* item = qobject_cast<CVoyantaContactsDiaMsg*>(o);
         QVERIFY(item);
-        shown << item->getContactsDiaMsg_date().right(1) + ":" + item->getContactsDiaMsg_content() + ":" +
-                     item->getContactsDiaMsg_status();
+        shown << item->getContactsDiaMsg_date().right(1) + ":" + item->getContactsDiaMsg_content() + ":"
+                     + item->getContactsDiaMsg_status();
     }
     QCOMPARE(shown, QStringList({"3:m3:1", "4:m4:1", "5:m5:0", "6:m6:1", "7:m7:1"}));
     QCOMPARE(dialog.first()->property("ContactsDiaMsg_Date").toString(), QString("20240302080003"));

@@ -15,8 +15,7 @@
 
 namespace {
 
-struct Run
-{
+struct Run {
     int code = -1;
     QString out;
     QString err;
@@ -124,14 +123,26 @@ void tst_gui::screens_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("screen");
-    const QList<QPair<const char*, const char*>> rows{
-        {"login", "login"},           {"login-locked", "login"},    {"login-auto-offer", "login"},
-        {"login-account-picker", "login"}, {"chat-list", "chat"},   {"chat-conversation", "chat"},
-        {"chat-paging", "chat"},      {"usb-picker", "chat"},       {"chat-send-state", "chat"},
-        {"chat-forward", "chat"},     {"directory", "directory"},   {"contacts", "contacts"},
-        {"contacts-search", "contacts"}, {"sms-dialog", "sms"},     {"sms-list", "sms"},
-        {"notices", "notices"},       {"settings-bind", "settings"}, {"settings", "settings"},
-        {"settings-clean", "settings"}, {"login-remembered", "login"}};
+    const QList<QPair<const char*, const char*>> rows{{"login", "login"},
+                                                      {"login-locked", "login"},
+                                                      {"login-auto-offer", "login"},
+                                                      {"login-account-picker", "login"},
+                                                      {"chat-list", "chat"},
+                                                      {"chat-conversation", "chat"},
+                                                      {"chat-paging", "chat"},
+                                                      {"usb-picker", "chat"},
+                                                      {"chat-send-state", "chat"},
+                                                      {"chat-forward", "chat"},
+                                                      {"directory", "directory"},
+                                                      {"contacts", "contacts"},
+                                                      {"contacts-search", "contacts"},
+                                                      {"sms-dialog", "sms"},
+                                                      {"sms-list", "sms"},
+                                                      {"notices", "notices"},
+                                                      {"settings-bind", "settings"},
+                                                      {"settings", "settings"},
+                                                      {"settings-clean", "settings"},
+                                                      {"login-remembered", "login"}};
     for (const auto& row : rows)
         QTest::newRow(row.first) << QString::fromLatin1(row.first) << QString::fromLatin1(row.second);
 }
@@ -141,7 +152,8 @@ void tst_gui::screens()
     QFETCH(QString, name);
     QFETCH(QString, screen);
     const QJsonObject e = entry(name);
-    QVERIFY2(!e.isEmpty(), qPrintable(QStringLiteral("no screenshot \"%1\"; the tour said:\n%2%3").arg(name, m_run.out, m_run.err)));
+    QVERIFY2(!e.isEmpty(),
+             qPrintable(QStringLiteral("no screenshot \"%1\"; the tour said:\n%2%3").arg(name, m_run.out, m_run.err)));
     QCOMPARE(e.value(QStringLiteral("screen")).toString(), screen);
     QVERIFY2(e.value(QStringLiteral("items")).toInt() > 0, "the screen showed nothing");
 
@@ -152,8 +164,8 @@ void tst_gui::screens()
     int colours = 0;
     // The screens' own area, right of the navigation rail and below the status bar.
     measure(image, QRect(132, 52, 1280 - 132, 720 - 52), &share, &colours);
-    QVERIFY2(share > 0.04, qPrintable(QStringLiteral("%1: only %2 of the screen differs from its background")
-                                          .arg(name).arg(share)));
+    QVERIFY2(share > 0.04,
+             qPrintable(QStringLiteral("%1: only %2 of the screen differs from its background").arg(name).arg(share)));
     QVERIFY2(colours > 40, qPrintable(QStringLiteral("%1: %2 colours, no text or picture").arg(name).arg(colours)));
 }
 
@@ -175,9 +187,10 @@ void tst_gui::failures_data()
     QTest::addColumn<QString>("tour");
     QTest::addColumn<QString>("expected");
     // A delegate reading a property of a deleted item: a binding error.
-    QTest::newRow("binding error") << QStringLiteral("gui.show(\"directory\");\n"
-                                                     "gui.screen(\"directory\").entries = [null];\n"
-                                                     "gui.shot(\"directory\", \"broken\");\n")
+    QTest::newRow("binding error") << QStringLiteral(
+        "gui.show(\"directory\");\n"
+        "gui.screen(\"directory\").entries = [null];\n"
+        "gui.shot(\"directory\", \"broken\");\n")
                                    << QStringLiteral("TypeError");
     QTest::newRow("console warning") << QStringLiteral("console.warn(\"the screen is unhappy\");\n")
                                      << QStringLiteral("the screen is unhappy");

@@ -147,10 +147,10 @@ void tst_Hostile::rows()
     QTest::addColumn<QByteArray>("raw");
     for (int i = 0; i < m_texts.size(); ++i) {
         static const char* const names[] = {
-            "double quotes",   "apostrophes",     "sql injection", "sql union",      "like wildcards",
-            "nul cut-off",     "invalid utf-8",   "emoji",         "right-to-left",  "one megabyte",
-            "parent folders",  "absolute path",   "shell syntax",  "printf formats", "control chars",
-            "group header",    "empty",           "or always true", "second statement", "backslashes",
+            "double quotes",  "apostrophes",   "sql injection",  "sql union",        "like wildcards",
+            "nul cut-off",    "invalid utf-8", "emoji",          "right-to-left",    "one megabyte",
+            "parent folders", "absolute path", "shell syntax",   "printf formats",   "control chars",
+            "group header",   "empty",         "or always true", "second statement", "backslashes",
         };
         QTest::newRow(names[i]) << i << m_texts.at(i);
     }
@@ -181,7 +181,8 @@ void tst_Hostile::initTestCase()
         QByteArray("before\0after", 12),
         "bad \xff\xfe \xc3\x28 \xed\xa0\x80 \xf0\x28\x8c\x28 end",
         "\xf0\x9f\x98\x80\xf0\x9f\x9a\x97\xf0\x9f\x92\xa8 \xe2\x9d\xa4\xef\xb8\x8f",
-        "\xe2\x80\xae" "abc\xe2\x80\xac \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
+        "\xe2\x80\xae"
+        "abc\xe2\x80\xac \xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d",
         megabyte,
         "../../../../../../" + token + ".jpg",
         "/tmp/" + token + ".jpg",
@@ -212,9 +213,12 @@ void tst_Hostile::initTestCase()
         const QString text = hmiText(m_texts.at(i));
         friends.append(QJsonObject{{"id", 40000 + i}, {"name", text}, {"nick", text}, {"icon", text}});
         groups.append(QJsonObject{{"id", 50000 + i}, {"name", text}});
-        contacts.append(QJsonObject{{"id", 60000 + i}, {"uid", 70000 + i}, {"name", text},
+        contacts.append(QJsonObject{{"id", 60000 + i},
+                                    {"uid", 70000 + i},
+                                    {"name", text},
                                     {"phone", QStringLiteral("1390000%1-").arg(i, 4, 10, QLatin1Char('0')) + text},
-                                    {"userid", 10003}, {"isuser", 1}});
+                                    {"userid", 10003},
+                                    {"isuser", 1}});
     }
     zhang.insert(QStringLiteral("friends"), friends);
     zhang.insert(QStringLiteral("groups"), groups);
@@ -232,8 +236,9 @@ void tst_Hostile::initTestCase()
     Net::push(APP_NET_MQTT_FRIEND_TEXT, {QStringLiteral("77777"), QStringLiteral("sentinel one")});
     Net::push(APP_NET_MQTT_FRIEND_TEXT, {QStringLiteral("77777"), QStringLiteral("sentinel two")});
     QVERIFY(settle(kSettleMs));
-    QCOMPARE(query(QStringLiteral("select count(*) from msgListTable where id='77777' and unread='1'")).value(0).value(0),
-             QStringLiteral("2"));
+    QCOMPARE(
+        query(QStringLiteral("select count(*) from msgListTable where id='77777' and unread='1'")).value(0).value(0),
+        QStringLiteral("2"));
 
     // A USB stick with one folder holding one picture (listing the root
     // lists the pictures of its folders).
@@ -304,19 +309,25 @@ void tst_Hostile::chatPushes()
         hmiVoyantaCallBackForMqtt(APP_NET_MQTT_FRIEND_TEXT, text);
         hmiVoyantaCallBackForMqtt(APP_NET_MQTT_GROUP_PICTURE, picture);
     });
-    QVERIFY(spinUntil([&] { return query(QStringLiteral("select count(*) from msgListTable where fromid='10003' and type='3' and id=?1"),
-                                         {platformText(group)}).value(0).value(0) == QLatin1String("1"); }));
+    QVERIFY(spinUntil([&] {
+        return query(QStringLiteral("select count(*) from msgListTable where fromid='10003' and type='3' and id=?1"),
+                     {platformText(group)})
+                   .value(0)
+                   .value(0)
+               == QLatin1String("1");
+    }));
     platform.join();
 
     const QString senderId = platformText(sender);
-    const QVector<QStringList> stored =
-        query(QStringLiteral("select content, fromid, substr(index_msg, 16) from msgListTable where id=?1"), {senderId});
+    const QVector<QStringList> stored = query(
+        QStringLiteral("select content, fromid, substr(index_msg, 16) from msgListTable where id=?1"), {senderId});
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.at(0).at(0), expected);
     QCOMPARE(stored.at(0).at(1), senderId);
     QCOMPARE(stored.at(0).at(2), senderId); // the key ends with the conversation id
-    QCOMPARE(query(QStringLiteral("select filepath from msgListTable where id=?1"), {platformText(group)}).value(0).value(0),
-             expected);
+    QCOMPARE(
+        query(QStringLiteral("select filepath from msgListTable where id=?1"), {platformText(group)}).value(0).value(0),
+        expected);
     verifyTablesIntact();
 }
 
@@ -332,8 +343,9 @@ void tst_Hostile::sentMessages()
     Net::clearRequests();
     m_ctrl->appSendMsgText_Request(text);
     QVERIFY(settle(kSettleMs));
-    const QVector<QStringList> stored = query(
-        QStringLiteral("select content, flag, count(*) from msgListTable where id=?1"), {platformText(conversation.toUtf8())});
+    const QVector<QStringList> stored = query(QStringLiteral(
+                                                  "select content, flag, count(*) from msgListTable where id=?1"),
+                                              {platformText(conversation.toUtf8())});
     QCOMPARE(stored.value(0).value(2), QStringLiteral("1"));
     QCOMPARE(stored.value(0).value(0), platformText(raw));
     QCOMPARE(stored.value(0).value(1), QStringLiteral("0"));
@@ -366,7 +378,9 @@ void tst_Hostile::forwardedMessages()
     // Sent in one second, each under a key of its own as stored, so each
     // outcome names one row.
     QCOMPARE(query(QStringLiteral("select count(distinct index_msg) from msgListTable where id=?1"),
-                   {platformText(target.toUtf8())}).value(0).value(0),
+                   {platformText(target.toUtf8())})
+                 .value(0)
+                 .value(0),
              QStringLiteral("2"));
     verifyTablesIntact();
 }
@@ -406,13 +420,14 @@ void tst_Hostile::directoryRecords()
     }
     const QString text = platformText(hmiText(raw).toUtf8());
     // The fixed-width fields of the records bound what arrives.
-    const QVector<QStringList> group =
-        query(QStringLiteral("select name, nick from iconListTable where id=?1"), {QString::number(50000 + row)});
+    const QVector<QStringList> group = query(QStringLiteral("select name, nick from iconListTable where id=?1"),
+                                             {QString::number(50000 + row)});
     QCOMPARE(group.size(), 1);
     QCOMPARE(group.at(0).at(0), fitted(text, 147));
     QCOMPARE(group.at(0).at(1), fitted(text, 147));
-    const QVector<QStringList> person = query(
-        QStringLiteral("select name, nick, iconPath, usertype from iconListTable where id=?1"), {QString::number(40000 + row)});
+    const QVector<QStringList> person =
+        query(QStringLiteral("select name, nick, iconPath, usertype from iconListTable where id=?1"),
+              {QString::number(40000 + row)});
     QCOMPARE(person.size(), 1);
     QCOMPARE(person.at(0), (QStringList{fitted(text, 67), fitted(text, 163), fitted(text, 255), QStringLiteral("1")}));
     verifyTablesIntact();
@@ -433,8 +448,8 @@ void tst_Hostile::contactsAndSms()
     const QString name = fitted(text, 63).remove(QLatin1Char('"'));
     const QString phone =
         fitted(QStringLiteral("1390000%1-").arg(row, 4, 10, QLatin1Char('0')) + text, 63).remove(QLatin1Char('"'));
-    const QVector<QStringList> contact =
-        query(QStringLiteral("select name, uid from contactsListTable where phone=?1"), {phone});
+    const QVector<QStringList> contact = query(QStringLiteral("select name, uid from contactsListTable where phone=?1"),
+                                               {phone});
     QCOMPARE(contact.size(), 1);
     QCOMPARE(contact.at(0), (QStringList{name, QString::number(70000 + row)}));
 
@@ -617,15 +632,19 @@ void tst_Hostile::usbEntryNames()
     QCOMPARE(images.size(), 1);
     const QString outbox = m_root.filePath(QStringLiteral("/var/voyanta"));
     const int sentBefore = query(QStringLiteral("select count(*) from msgListTable where type='3' and flag='0'"))
-                               .value(0).value(0).toInt();
+                               .value(0)
+                               .value(0)
+                               .toInt();
     m_ctrl->setIndexOfImgList(0);
     m_ctrl->appSendMsgImage_Request();
     QVERIFY(settle(kSettleMs));
     // The copy, if one was made, lies in the picture folder itself.
-    const QVector<QStringList> sent =
-        query(QStringLiteral("select filepath from msgListTable where type='3' and flag='0' order by rowid desc limit 1"));
+    const QVector<QStringList> sent = query(
+        QStringLiteral("select filepath from msgListTable where type='3' and flag='0' order by rowid desc limit 1"));
     const int sentAfter = query(QStringLiteral("select count(*) from msgListTable where type='3' and flag='0'"))
-                              .value(0).value(0).toInt();
+                              .value(0)
+                              .value(0)
+                              .toInt();
     QCOMPARE(sentAfter, sentBefore + 1); // a usable name always remains: the file's own
     const QFileInfo copy(sent.value(0).value(0));
     QCOMPARE(copy.absolutePath(), outbox);
@@ -796,10 +815,13 @@ void tst_Hostile::loopingNodeLists()
         QVERIFY(settle(kSettleMs));
     }
     QVERIFY2(handled < 2000, qPrintable(QStringLiteral("%1 ms").arg(handled)));
-    QCOMPARE(query(QStringLiteral("select id, count(*) from iconListTable where id like '920%' group by id order by id")),
+    QCOMPARE(query(
+                 QStringLiteral("select id, count(*) from iconListTable where id like '920%' group by id order by id")),
              (QVector<QStringList>{{"92001", "1"}, {"92002", "1"}, {"92003", "1"}, {"92011", "1"}}));
-    QCOMPARE(query(QStringLiteral("select nick from iconListTable where id='92011'")), (QVector<QStringList>{{"twin"}}));
-    QCOMPARE(query(QStringLiteral("select id, count(*) from contactsListTable where id like '920%' group by id order by id")),
+    QCOMPARE(query(QStringLiteral("select nick from iconListTable where id='92011'")),
+             (QVector<QStringList>{{"twin"}}));
+    QCOMPARE(query(QStringLiteral(
+                 "select id, count(*) from contactsListTable where id like '920%' group by id order by id")),
              (QVector<QStringList>{{"92021", "1"}, {"92022", "1"}}));
     verifyTablesIntact();
     m_directoryLoaded = false;

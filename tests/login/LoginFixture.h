@@ -53,8 +53,8 @@ public:
         const QMetaMethod hit = metaObject()->method(metaObject()->indexOfSlot("hit()"));
         for (int i = 0; i < mo->methodCount(); ++i) {
             const QMetaMethod m = mo->method(i);
-            if (m.methodType() == QMetaMethod::Signal && m.parameterCount() == 0
-                && m.name() != "destroyed" && m.name() != "objectNameChanged")
+            if (m.methodType() == QMetaMethod::Signal && m.parameterCount() == 0 && m.name() != "destroyed"
+                && m.name() != "objectNameChanged")
                 connect(target, m, this, hit);
         }
     }
@@ -115,11 +115,11 @@ inline QString unescapedValue(const QString& raw)
     for (int i = 0; i < raw.size(); ++i) {
         if (raw.at(i) == QLatin1Char('\\') && i + 1 < raw.size()) {
             const QChar c = raw.at(++i);
-            out += c == QLatin1Char('s') ? QStringLiteral(" ")
-                 : c == QLatin1Char('n') ? QStringLiteral("\n")
-                 : c == QLatin1Char('t') ? QStringLiteral("\t")
-                 : c == QLatin1Char('r') ? QStringLiteral("\r")
-                                         : QString(c);
+            out += c == QLatin1Char('s')   ? QStringLiteral(" ")
+                   : c == QLatin1Char('n') ? QStringLiteral("\n")
+                   : c == QLatin1Char('t') ? QStringLiteral("\t")
+                   : c == QLatin1Char('r') ? QStringLiteral("\r")
+                                           : QString(c);
         } else {
             out += raw.at(i);
         }
@@ -182,10 +182,12 @@ inline QString lockTimeText(const QDateTime& t)
 // truncating secsTo() gives the wanted whole seconds.
 inline void alignToSecond()
 {
-    VoyantaTestHost::spinUntil([] {
-        const int ms = QTime::currentTime().msec();
-        return ms >= 50 && ms < 250;
-    }, 2000);
+    VoyantaTestHost::spinUntil(
+        [] {
+            const int ms = QTime::currentTime().msec();
+            return ms >= 50 && ms < 250;
+        },
+        2000);
 }
 
 // ---- the message database ----

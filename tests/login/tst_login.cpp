@@ -77,18 +77,17 @@ private slots:
 
         const QStringList ten{"n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
         QTest::newRow("empty list") << QStringList{} << "P" << QStringList{"P"};
-        QTest::newRow("last of three to the front") << QStringList{"P", "Q", "R"} << "R"
-                                                    << QStringList{"R", "P", "Q"};
+        QTest::newRow("last of three to the front") << QStringList{"P", "Q", "R"} << "R" << QStringList{"R", "P", "Q"};
         QTest::newRow("middle to the front") << QStringList{"R", "P", "Q"} << "P" << QStringList{"P", "R", "Q"};
         QTest::newRow("front stays") << QStringList{"P", "Q"} << "P" << QStringList{"P", "Q"};
         QTest::newRow("full list drops the tenth")
             << ten << "new" << QStringList{"new", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"};
         QTest::newRow("tenth of a full list to the front")
             << ten << "n9" << QStringList{"n9", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"};
-        QTest::newRow("letter case makes another account") << QStringList{"anna"} << "Anna"
-                                                           << QStringList{"Anna", "anna"};
-        QTest::newRow("quotes and SQL in a name") << QStringList{"P"} << "o'neil\"; drop table x;--"
-                                                  << QStringList{"o'neil\"; drop table x;--", "P"};
+        QTest::newRow("letter case makes another account")
+            << QStringList{"anna"} << "Anna" << QStringList{"Anna", "anna"};
+        QTest::newRow("quotes and SQL in a name")
+            << QStringList{"P"} << "o'neil\"; drop table x;--" << QStringList{"o'neil\"; drop table x;--", "P"};
         QTest::newRow("Chinese name") << QStringList{"P"} << "张伟" << QStringList{"张伟", "P"};
     }
 
@@ -106,8 +105,7 @@ private slots:
         while (expected.size() < 10)
             expected.append(QString(QLatin1String("")));
         QCOMPARE(storedSlots(cfg()), expected);
-        QVERIFY2(log.inOrder({"isLoginingChanged", "isAlreadyLoginChanged", "sigIsLastUserChanged",
-                              "toShowMainPage"}),
+        QVERIFY2(log.inOrder({"isLoginingChanged", "isAlreadyLoginChanged", "sigIsLastUserChanged", "toShowMainPage"}),
                  qPrintable(log.text()));
         ctrl()->getAccountListDisplay();
         QCOMPARE(displayedNames(), after);
@@ -119,12 +117,16 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("ASCII, 21 bytes shared") << "familyaccount.driver.one" << "familyaccount.driver.two";
-        QTest::newRow("Chinese, 24 bytes shared") << "张伟张伟张伟张伟x" << "张伟张伟张伟张伟y";
+        QTest::newRow("ASCII, 21 bytes shared") << "familyaccount.driver.one"
+                                                << "familyaccount.driver.two";
+        QTest::newRow("Chinese, 24 bytes shared") << "张伟张伟张伟张伟x"
+                                                  << "张伟张伟张伟张伟y";
         QTest::newRow("64 bytes, differing in the last")
             << QString(64, QLatin1Char('a')) << QString(63, QLatin1Char('a')) + QLatin1Char('b');
-        QTest::newRow("one a prefix of the other") << "a.very.long.account.name" << "a.very.long.account.name2";
-        QTest::newRow("blanks at a part boundary") << "account with blanks  x y" << "account with blanks  x";
+        QTest::newRow("one a prefix of the other") << "a.very.long.account.name"
+                                                   << "a.very.long.account.name2";
+        QTest::newRow("blanks at a part boundary") << "account with blanks  x y"
+                                                   << "account with blanks  x";
     }
 
     void longNamesStayWhole()
@@ -235,9 +237,8 @@ private slots:
         SignalLog log(ctrl());
         QVERIFY(manualLogin(kZhang, kZhangPassword));
 
-        QVERIFY2(log.inOrder({"isLoginingChanged", "isLoginingChanged", "sigIsTokenChanged",
-                              "isAlreadyLoginChanged", "sigIsLastUserChanged", "toShowMainPage",
-                              "sig_isMaclistChanged"}),
+        QVERIFY2(log.inOrder({"isLoginingChanged", "isLoginingChanged", "sigIsTokenChanged", "isAlreadyLoginChanged",
+                              "sigIsLastUserChanged", "toShowMainPage", "sig_isMaclistChanged"}),
                  qPrintable(log.text()));
         QVERIFY(ctrl()->getTokenCode().startsWith(QLatin1String("success")));
         QVERIFY(ctrl()->getTokenCode().size() > 7);
@@ -283,8 +284,10 @@ private slots:
     {
         QVERIFY(manualLogin(kZhang, kZhangPassword));
         QVERIFY(seedUserData(m_root));
-        QVERIFY(sql(m_root, "create trigger keep_sms before delete on contactsMsgListTable "
-                            "begin select raise(abort, 'kept'); end").isEmpty());
+        QVERIFY(sql(m_root,
+                    "create trigger keep_sms before delete on contactsMsgListTable "
+                    "begin select raise(abort, 'kept'); end")
+                    .isEmpty());
         VoyantaLogCapture capture;
         QVERIFY(manualLogin(kAnna, kAnnaPassword));
         QVERIFY(sql(m_root, "drop trigger keep_sms").isEmpty());
@@ -401,8 +404,8 @@ private slots:
         log.clear();
         const QDateTime before = QDateTime::currentDateTime();
         QVERIFY(manualLogin(kZhang, QStringLiteral("wrong")));
-        QCOMPARE(log.names, QStringList({"isLoginingChanged", "isLoginingChanged", "isLockChanged",
-                                         "isLockChanged", "sigShowPromptInfo"}));
+        QCOMPARE(log.names, QStringList({"isLoginingChanged", "isLoginingChanged", "isLockChanged", "isLockChanged",
+                                         "sigShowPromptInfo"}));
         QCOMPARE(ctrl()->getisLoginLock(), true);
         QCOMPARE(ctrl()->getPromptInfo(), lockPrompt("0.5"));
         QCOMPARE(ctrl()->getIsAutoDisappear(), false);
@@ -527,8 +530,8 @@ private slots:
         QFETCH(QString, stored);
         const QDateTime before = QDateTime::currentDateTime();
         const QString end = stored.startsWith(QLatin1Char('+'))
-            ? lockTimeText(before.addSecs(stored.mid(1).toLongLong()))
-            : stored;
+                                ? lockTimeText(before.addSecs(stored.mid(1).toLongLong()))
+                                : stored;
         QVERIFY(writeCfg(cfg(), {"P"}, 9, end));
         ctrl()->judgeRemainingTime();
         QCOMPARE(ctrl()->getisLoginLock(), true);
@@ -538,7 +541,8 @@ private slots:
         QVERIFY2(qAbs(before.secsTo(written) - 86400) <= 2, qPrintable(written.toString()));
         QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), QStringLiteral("9"));
         ctrl()->setLogfailRemainingTimeText();
-        QVERIFY2(QRegularExpression("^Password is incorrect\\.Please try again after(24hour0minutes0|23hour59minutes5\\d)seconds$")
+        QVERIFY2(QRegularExpression(
+                     "^Password is incorrect\\.Please try again after(24hour0minutes0|23hour59minutes5\\d)seconds$")
                      .match(ctrl()->getPromptInfo())
                      .hasMatch(),
                  qPrintable(ctrl()->getPromptInfo()));

@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(VoyantaSim::Net::signedInAccount(), kZhang);
         QCOMPARE(storedSlots(cfg()).mid(0, 2), QStringList({kZhang, kAnna}));
         QCOMPARE(cfgValue(cfg(), "LoginFailInfo", "failcount"), QStringLiteral("0"));
-        QVERIFY2(log.inOrder({"isLoginingChanged", "isLoginingChanged", "isAlreadyLoginChanged",
-                              "sigIsLastUserChanged", "toShowMainPage", "sig_isMaclistChanged"}),
+        QVERIFY2(log.inOrder({"isLoginingChanged", "isLoginingChanged", "isAlreadyLoginChanged", "sigIsLastUserChanged",
+                              "toShowMainPage", "sig_isMaclistChanged"}),
                  qPrintable(log.text()));
         // No token from an automatic login.
         QCOMPARE(log.count("sigIsTokenChanged"), 0);
@@ -292,8 +292,11 @@ private slots:
         VoyantaSim::Net::loadDefaultWorld();
         QJsonObject world = VoyantaSim::Net::world();
         QJsonArray accounts = world.value("accounts").toArray();
-        accounts.append(QJsonObject{{"name", name}, {"password", "pw"}, {"friends", QJsonArray{}},
-                                    {"groups", QJsonArray{}}, {"contacts", QJsonArray{}},
+        accounts.append(QJsonObject{{"name", name},
+                                    {"password", "pw"},
+                                    {"friends", QJsonArray{}},
+                                    {"groups", QJsonArray{}},
+                                    {"contacts", QJsonArray{}},
                                     {"boundPhones", QJsonArray{phone}}});
         world.insert("accounts", accounts);
         QVERIFY(VoyantaSim::Net::loadWorld(QJsonDocument(world).toJson()));
@@ -350,8 +353,7 @@ private slots:
         QVERIFY(ctrl()->getTokenCode().startsWith(QLatin1String("success")));
         QCOMPARE(ctrl()->getVinOfMachine(), kVin);
         QCOMPARE(cfgValue(cfgPath(m_root, "vincode.cfg"), "Vin", "vinStatus"), QStringLiteral("1"));
-        QVERIFY2(log.inOrder({"isLoginingChanged", "isLoginingChanged", "sigIsTokenChanged"}),
-                 qPrintable(log.text()));
+        QVERIFY2(log.inOrder({"isLoginingChanged", "isLoginingChanged", "sigIsTokenChanged"}), qPrintable(log.text()));
         // The service stored the derived password.
         const QJsonArray cars = VoyantaSim::Net::world().value("carAccounts").toArray();
         QCOMPARE(cars.size(), 1);
@@ -386,8 +388,9 @@ private slots:
         QTest::addColumn<bool>("haveVin");
         QTest::addColumn<bool>("havePrefix");
         QTest::addColumn<QString>("logLine");
-        QTest::newRow("no stored VIN") << false << true
-                                       << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!vin code is empty!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+        QTest::newRow("no stored VIN")
+            << false << true
+            << "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!vin code is empty!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
         QTest::newRow("no password prefix") << true << false << "VOYANTA_CAR_PASSWORD_PREFIX is not set";
     }
 
@@ -463,8 +466,8 @@ private slots:
         QTest::newRow("backstage answer late")
             << int(APP_NET_LOGIN_BACKSTAGE_STATUS_RESULT)
             << QStringList({"app_net_create_new_user", "app_net_login_backstage_request"});
-        QTest::newRow("create answer late") << int(APP_NET_CREATE_NEW_USER_RESULT)
-                                            << QStringList({"app_net_create_new_user"});
+        QTest::newRow("create answer late")
+            << int(APP_NET_CREATE_NEW_USER_RESULT) << QStringList({"app_net_create_new_user"});
     }
 
     void lateCarAnswerAfterUserLogin()
@@ -532,11 +535,10 @@ private slots:
         QCOMPARE(ctrl()->get_isAlreadyLogin(), false);
         QVERIFY(ctrl()->getMacList().isEmpty());
         QCOMPARE(ctrl()->getBindMacCount(), 0);
-        QVERIFY2(log.inOrder({"isAlreadyLoginChanged", "sig_isMaclistChanged", "sig_isLogoutSuccess",
-                              "isLoginingChanged"}),
+        QVERIFY2(log.inOrder(
+                     {"isAlreadyLoginChanged", "sig_isMaclistChanged", "sig_isLogoutSuccess", "isLoginingChanged"}),
                  qPrintable(log.text()));
-        QCOMPARE(requestCalls().mid(1),
-                 QStringList({"app_net_create_new_user", "app_net_login_backstage_request"}));
+        QCOMPARE(requestCalls().mid(1), QStringList({"app_net_create_new_user", "app_net_login_backstage_request"}));
         QCOMPARE(VoyantaSim::Net::signedInCar(), kVin);
         QCOMPARE(VoyantaSim::Net::signedInAccount(), QString());
     }
@@ -568,11 +570,11 @@ private slots:
         QTest::newRow("no type") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success" << false << false;
         QTest::newRow("unknown type") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:7" << false << false;
         QTest::newRow("automatic type") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:2" << true << false;
-        QTest::newRow("type with a leading zero") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:01" << false
-                                                  << false;
+        QTest::newRow("type with a leading zero")
+            << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:01" << false << false;
         QTest::newRow("refused") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout failed:1" << false << false;
-        QTest::newRow("type between colons") << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:1:x" << true
-                                             << false;
+        QTest::newRow("type between colons")
+            << int(APP_NET_HTTP_RESPONSE_SUCCESS) << "logout success:1:x" << true << false;
         QTest::newRow("unreachable") << int(APP_NET_HTTP_RESPONSE_UNREACHABLE) << "" << false << true;
         QTest::newRow("error") << int(APP_NET_HTTP_RESPONSE_ERROR) << "" << false << true;
     }
@@ -638,10 +640,14 @@ private slots:
 
     void cleanUserDataContacts()
     {
-        QVERIFY(sql(m_root, "insert into contactsListTable (id,uid,name,phone,userid,isuser,pinyin,isletter) "
-                            "values ('1','501','Li','13800138002','10002','1','LI','1')").isEmpty());
-        QVERIFY(sql(m_root, "insert into contactsMsgListTable (userid,name,phone,date,content,status) "
-                            "values ('10002','Li','13800138002','20240101120000','hi','1')").isEmpty());
+        QVERIFY(sql(m_root,
+                    "insert into contactsListTable (id,uid,name,phone,userid,isuser,pinyin,isletter) "
+                    "values ('1','501','Li','13800138002','10002','1','LI','1')")
+                    .isEmpty());
+        QVERIFY(sql(m_root,
+                    "insert into contactsMsgListTable (userid,name,phone,date,content,status) "
+                    "values ('10002','Li','13800138002','20240101120000','hi','1')")
+                    .isEmpty());
         ctrl()->hmi_clean_user_data();
         QCOMPARE(rows(m_root, "contactsListTable"), 0);
         QCOMPARE(rows(m_root, "contactsMsgListTable"), 0);

@@ -118,25 +118,31 @@ private slots:
         QTest::addColumn<int>("count");
 
         QTest::newRow("connected and bound, dashes removed")
-            << "A4-C3-F0-85-1E-27" << "A4C3F0851E27" << QStringList{"A4C3F0851E27:bound"} << 1;
+            << "A4-C3-F0-85-1E-27"
+            << "A4C3F0851E27" << QStringList{"A4C3F0851E27:bound"} << 1;
         QTest::newRow("not connected, three bound")
-            << "" << "111111111111,222222222222,333333333333"
+            << ""
+            << "111111111111,222222222222,333333333333"
             << QStringList{"111111111111:bound", "222222222222:bound", "333333333333:bound"} << 3;
-        QTest::newRow("connected, not bound, first") << "AA-BB-CC-DD-EE-FF" << "111111111111"
-                                                      << QStringList{"AABBCCDDEEFF:free", "111111111111:bound"} << 1;
+        QTest::newRow("connected, not bound, first")
+            << "AA-BB-CC-DD-EE-FF"
+            << "111111111111" << QStringList{"AABBCCDDEEFF:free", "111111111111:bound"} << 1;
         QTest::newRow("connected and bound in the middle")
-            << "222222222222" << "111111111111,222222222222,333333333333"
+            << "222222222222"
+            << "111111111111,222222222222,333333333333"
             << QStringList{"222222222222:bound", "111111111111:bound", "333333333333:bound"} << 3;
-        QTest::newRow("empty answer, connected phone") << "AABBCCDDEEFF" << "" << QStringList{"AABBCCDDEEFF:free"}
-                                                       << 0;
-        QTest::newRow("empty answer, nothing connected") << "" << "" << QStringList{} << 0;
-        QTest::newRow("empty field ends the list") << "" << "111111111111,,333333333333"
-                                                   << QStringList{"111111111111:bound"} << 1;
-        QTest::newRow("at most eight")
-            << "" << "01,02,03,04,05,06,07,08,09,10"
-            << QStringList{"01:bound", "02:bound", "03:bound", "04:bound", "05:bound", "06:bound", "07:bound",
-                           "08:bound"}
-            << 8;
+        QTest::newRow("empty answer, connected phone") << "AABBCCDDEEFF"
+                                                       << "" << QStringList{"AABBCCDDEEFF:free"} << 0;
+        QTest::newRow("empty answer, nothing connected") << ""
+                                                         << "" << QStringList{} << 0;
+        QTest::newRow("empty field ends the list")
+            << ""
+            << "111111111111,,333333333333" << QStringList{"111111111111:bound"} << 1;
+        QTest::newRow("at most eight") << ""
+                                       << "01,02,03,04,05,06,07,08,09,10"
+                                       << QStringList{"01:bound", "02:bound", "03:bound", "04:bound",
+                                                      "05:bound", "06:bound", "07:bound", "08:bound"}
+                                       << 8;
     }
 
     void listBuilding()

@@ -31,7 +31,7 @@ private slots:
         m_capture = new VoyantaLogCapture; // before anything of the plug-in starts
         startController();
         m_secrets = QStringList{kZhangPassword, kAnnaPassword, kLinaPassword, m_wrongPassword,
-                     createMd5Code(kPrefix + kVin)};
+                                createMd5Code(kPrefix + kVin)};
     }
 
     void cleanupTestCase()

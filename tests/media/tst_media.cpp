@@ -66,8 +66,16 @@ QByteArray silentClip(double seconds)
 {
     const int bytes = int(seconds * 16000) * 2;
     QByteArray out("RIFF");
-    auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
-    auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
+    auto u32 = [&out](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    };
+    auto u16 = [&out](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        out.append(b, 2);
+    };
     u32(quint32(36 + bytes));
     out.append("WAVEfmt ");
     u32(16);
@@ -149,7 +157,9 @@ private:
         const QByteArray t = type.toUtf8();
         sqlite3_bind_text(st, 1, t.constData(), t.size(), SQLITE_TRANSIENT);
         while (st && sqlite3_step(st) == SQLITE_ROW) {
-            auto col = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+            auto col = [st](int i) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            };
             out.append({col(0), col(1), col(2), col(3)});
         }
         sqlite3_finalize(st);
@@ -435,10 +445,13 @@ void tst_Media::storageStateReachesHmiThread()
     QThread* emittedOn = nullptr;
     bool flagAtEmit = false;
     CVoyantaLib* link = CVoyantaLib::instance();
-    QMetaObject::Connection c = connect(link, &CVoyantaLib::isUsbConnectedChanged, this, [&] {
-        emittedOn = QThread::currentThread();
-        flagAtEmit = link->getIsUsbConnected();
-    }, Qt::DirectConnection);
+    QMetaObject::Connection c = connect(
+        link, &CVoyantaLib::isUsbConnectedChanged, this,
+        [&] {
+            emittedOn = QThread::currentThread();
+            flagAtEmit = link->getIsUsbConnected();
+        },
+        Qt::DirectConnection);
     QSignalSpy changed(m_ctrl, SIGNAL(isUsbConnectedChanged()));
     const quint64 before = VoyantaSim::Media::deliveredEvents();
     QVERIFY(VoyantaSim::Media::usbAttach(m_usb0));
@@ -490,8 +503,7 @@ void tst_Media::rootListingAndNavigation()
     folders.clear();
     m_ctrl->get_Folder_All(dcim);
     QCOMPARE(names(m_ctrl->getFolderList()), (QStringList{"a.jpg", "b.png", "sub"}));
-    QCOMPARE(types(m_ctrl->getFolderList()),
-             (QStringList{"3", "3", QString::number(MH_ITEM_TYPE_FOLDER)}));
+    QCOMPARE(types(m_ctrl->getFolderList()), (QStringList{"3", "3", QString::number(MH_ITEM_TYPE_FOLDER)}));
     QCOMPARE(folders.count(), 1); // one per listing, not one per entry
     images.clear();
     m_ctrl->get_Folder_Image();
@@ -503,8 +515,7 @@ void tst_Media::rootListingAndNavigation()
     QCOMPARE(a->getItem_ID(), idOf(m_ctrl->getFolderList(), QStringLiteral("a.jpg")));
     folders.clear();
     m_ctrl->get_Folder_Browse();
-    QCOMPARE(types(m_ctrl->getFolderList()),
-             (QStringList{"3", "3", QString::number(MH_ITEM_TYPE_FOLDER)}));
+    QCOMPARE(types(m_ctrl->getFolderList()), (QStringList{"3", "3", QString::number(MH_ITEM_TYPE_FOLDER)}));
     QCOMPARE(folders.count(), 1);
 
     // Down into "sub" and back up.
@@ -551,7 +562,8 @@ void tst_Media::folderIdsMustBeHandedOut()
 
     QCOMPARE(folders.count(), 0);
     QCOMPARE(names(m_ctrl->getFolderList()), before);
-    QCOMPARE(log().logsSince(mark).filter(QStringLiteral("CVoyantaLib::get_Folder_All-->>unknown _folderID")).size(), 1);
+    QCOMPARE(log().logsSince(mark).filter(QStringLiteral("CVoyantaLib::get_Folder_All-->>unknown _folderID")).size(),
+             1);
     // The current folder did not move.
     m_ctrl->get_Folder_Browse();
     QCOMPARE(names(m_ctrl->getFolderList()), before);
@@ -562,19 +574,26 @@ void tst_Media::currentPathRule_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("usb location") << "file:///media/usb0/DCIM/2019" << "media/usb0/DCIM/2019";
-    QTest::newRow("one level") << "file:///media" << "media";
-    QTest::newRow("fewer than three slashes") << "media/usb0" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("escaped blank") << "file:///media/usb0/My%20Pictures" << "media/usb0/My Pictures";
+    QTest::newRow("usb location") << "file:///media/usb0/DCIM/2019"
+                                  << "media/usb0/DCIM/2019";
+    QTest::newRow("one level") << "file:///media"
+                               << "media";
+    QTest::newRow("fewer than three slashes") << "media/usb0"
+                                              << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("escaped blank") << "file:///media/usb0/My%20Pictures"
+                                   << "media/usb0/My Pictures";
     QTest::newRow("escaped UTF-8") << "file:///media/usb0/%E6%98%A5%E8%8A%82/2019"
                                    << QStringLiteral("media/usb0/春节/2019");
-    QTest::newRow("escaped percent") << "file:///media/usb0/100%25" << "media/usb0/100%";
+    QTest::newRow("escaped percent") << "file:///media/usb0/100%25"
+                                     << "media/usb0/100%";
     QTest::newRow("handed back as shown") << "file:///media/usb0/My Pictures/100%25"
                                           << "media/usb0/My Pictures/100%25";
-    QTest::newRow("handed back as shown, non-ASCII") << QStringLiteral("file:///media/usb0/春节%20")
-                                                     << QStringLiteral("media/usb0/春节%20");
-    QTest::newRow("percent without hex digits") << "file:///media/usb0/a%zz%4" << "media/usb0/a%zz%4";
+    QTest::newRow("handed back as shown, non-ASCII")
+        << QStringLiteral("file:///media/usb0/春节%20") << QStringLiteral("media/usb0/春节%20");
+    QTest::newRow("percent without hex digits") << "file:///media/usb0/a%zz%4"
+                                                << "media/usb0/a%zz%4";
 }
 
 void tst_Media::currentPathRule()
@@ -641,16 +660,27 @@ void tst_Media::sendPicture_data()
     QTest::addColumn<QString>("qmlName");    // written by QML into ImgName ("": untouched)
     QTest::addColumn<QString>("expected");   // the copy's name in /var/voyanta/
     const QString blanks = QStringLiteral("holiday photo, no. 1 (best!) & more #2 ;$x'.jpg");
-    QTest::newRow("blanks and punctuation") << blanks << "" << "" << blanks;
-    QTest::newRow("chinese") << QStringLiteral("春节 照片.png") << "" << "" << QStringLiteral("春节 照片.png");
-    QTest::newRow("parent folders in the name") << "x.png" << "../../etc/x.png" << "" << "x.png";
-    QTest::newRow("absolute name") << "y.png" << "/var/voyanta/../../y.png" << "" << "y.png";
-    QTest::newRow("dot-dot only: the file's own name") << "dots.jpg" << ".." << "" << "dots.jpg";
+    QTest::newRow("blanks and punctuation") << blanks << ""
+                                            << "" << blanks;
+    QTest::newRow("chinese") << QStringLiteral("春节 照片.png") << ""
+                             << "" << QStringLiteral("春节 照片.png");
+    QTest::newRow("parent folders in the name") << "x.png"
+                                                << "../../etc/x.png"
+                                                << ""
+                                                << "x.png";
+    QTest::newRow("absolute name") << "y.png"
+                                   << "/var/voyanta/../../y.png"
+                                   << ""
+                                   << "y.png";
+    QTest::newRow("dot-dot only: the file's own name") << "dots.jpg"
+                                                       << ".."
+                                                       << ""
+                                                       << "dots.jpg";
     QTest::newRow("NUL and slashes written by QML")
-        << "n.gif" << "" << QStringLiteral("evil") + QChar(0) + QStringLiteral("/../n2.gif") << "n2.gif";
-    QTest::newRow("overlong name keeps its extension")
-        << "long.jpg" << QString(300, QLatin1Char('a')) + ".jpg" << ""
-        << QString(251, QLatin1Char('a')) + ".jpg";
+        << "n.gif"
+        << "" << QStringLiteral("evil") + QChar(0) + QStringLiteral("/../n2.gif") << "n2.gif";
+    QTest::newRow("overlong name keeps its extension") << "long.jpg" << QString(300, QLatin1Char('a')) + ".jpg"
+                                                       << "" << QString(251, QLatin1Char('a')) + ".jpg";
 }
 
 void tst_Media::sendPicture()
@@ -793,7 +823,7 @@ void tst_Media::failedCopyIsNotSent_data()
 {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("prompt");
-    QTest::addColumn<QString>("reason"); // in the log line
+    QTest::addColumn<QString>("reason");                          // in the log line
     const QString link = QString::fromLocal8Bit(strerror(ELOOP)); // opened without following links
     QTest::newRow("picture gone from the stick") << "gone" << true << QString::fromLocal8Bit(strerror(ENOENT));
     QTest::newRow("a folder in the picture's place") << "folder" << true << "not a regular file";
@@ -867,12 +897,14 @@ void tst_Media::failedCopyIsNotSent()
     if (failure == "full")
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
 
-    QVERIFY2(took < VoyantaTestHost::scaledMs(2000), qPrintable(QString::number(took))); // a FIFO does not block the HMI
+    QVERIFY2(took < VoyantaTestHost::scaledMs(2000),
+             qPrintable(QString::number(took))); // a FIFO does not block the HMI
     QVERIFY(VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_picture_message")).isEmpty());
     QCOMPARE(rows("3").size(), stored);
     QCOMPARE(conversation.count(), 0);
     QCOMPARE(allEntries(outbox()), outboxBefore); // no copy, no temporary file left
-    const QStringList logged = log().logsSince(mark).filter(QStringLiteral("CVoyantaCtrl::appSendMsgImage_Request-->>"));
+    const QStringList logged = log().logsSince(mark).filter(
+        QStringLiteral("CVoyantaCtrl::appSendMsgImage_Request-->>"));
     QCOMPARE(logged.size(), 1);
     QVERIFY2(logged.first().contains(reason), qPrintable(logged.first()));
     QCOMPARE(prompts.count(), prompt ? 1 : 0);

@@ -168,8 +168,16 @@ void onInterruptSecond(source_specific_t source, interrupt_source_action_t actio
 QByteArray wav(int rate, int channels, int bits, const QByteArray& samples)
 {
     QByteArray out("RIFF");
-    auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
-    auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
+    auto u32 = [&out](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    };
+    auto u16 = [&out](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        out.append(b, 2);
+    };
     u32(quint32(36 + samples.size()));
     out.append("WAVEfmt ");
     u32(16);
@@ -326,8 +334,8 @@ void tst_MediaPlatform::listingFilter_data()
                        "sub:" + folder};
     QTest::newRow("no filter: every file")
         << QByteArray()
-        << QStringList{"a.jpg:" + pic, "b.PNG:" + pic, "broken.jpg:null", "c.txt:5",
-                       "my pic #1 (copy).jpg:" + pic, "sub:" + folder};
+        << QStringList{"a.jpg:" + pic, "b.PNG:" + pic, "broken.jpg:null", "c.txt:5", "my pic #1 (copy).jpg:" + pic,
+                       "sub:" + folder};
     QTest::newRow("blanks, dots and case in the filter")
         << QByteArray(" .TXT ;; ") << QStringList{"c.txt:5", "sub:" + folder};
 }

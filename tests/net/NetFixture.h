@@ -26,7 +26,10 @@
 
 namespace NetFixture {
 
-inline const char* vin() { return "LSVAU2180N2183749"; }
+inline const char* vin()
+{
+    return "LSVAU2180N2183749";
+}
 
 // Starts the controller with the stand-in tools first on the search path and
 // the car's VIN stored, so that the background login can run. Returns null
@@ -97,8 +100,11 @@ inline bool addDefaultRoute(const QString& gateway)
 {
     QByteArrayList args;
     if (gateway.contains(QLatin1Char(':')))
-        args << "-A" << "inet6";
-    args << "add" << "default" << "gw" << gateway.toLatin1();
+        args << "-A"
+             << "inet6";
+    args << "add"
+         << "default"
+         << "gw" << gateway.toLatin1();
     return VoyantaNetCommand::runTool("route", args) == 0;
 }
 

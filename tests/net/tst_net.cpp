@@ -38,7 +38,6 @@ class TstNet : public VoyantaControllerSuite
     Q_OBJECT
 
 private:
-
     QVariant evaluate(const QString& js)
     {
         QQmlExpression expr(m_engine->rootContext(), nullptr, js);
@@ -140,8 +139,7 @@ private slots:
             << false << true << false << null << false << false << AUTO << QStringList{}
             << QStringList{kTBoxDefault, kTBoxNet} << 1 << true;
         QTest::newRow("auto: nothing connected and no route: no network")
-            << false << false << false << null << false << false << AUTO << QStringList{}
-            << QStringList{} << 0 << true;
+            << false << false << false << null << false << false << AUTO << QStringList{} << QStringList{} << 0 << true;
         QTest::newRow("auto: WiFi gateway text is no address, TBox route kept")
             << false << true << true << hostile << false << false << AUTO << QStringList{}
             << QStringList{kTBoxDefault, kTBoxNet} << 1 << false;
@@ -153,15 +151,14 @@ private slots:
         QTest::newRow("TBox refused keeps the WiFi route")
             << false << false << true << wifiGw << true << false << TBOX << QStringList{kAddTBox}
             << QStringList{viaWifi, kWifiNet} << 1 << false;
-        QTest::newRow("TBox refused, no route at all")
-            << false << false << false << null << false << false << TBOX << QStringList{kAddTBox} << QStringList{}
-            << 0 << false;
+        QTest::newRow("TBox refused, no route at all") << false << false << false << null << false << false << TBOX
+                                                       << QStringList{kAddTBox} << QStringList{} << 0 << false;
         QTest::newRow("TBox with mobile data off: chosen, no route")
             << true << true << true << wifiGw << true << true << TBOX << QStringList{delWifi, kDelTBox}
             << QStringList{kTBoxNet, kWifiNet} << 0 << true;
         QTest::newRow("WiFi connected") << true << true << true << wifiGw << false << false << WIFI
-                                        << QStringList{addWifi, kDelTBox}
-                                        << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
+                                        << QStringList{addWifi, kDelTBox} << QStringList{viaWifi, kTBoxNet, kWifiNet}
+                                        << 1 << true;
         QTest::newRow("WiFi gateway with line end")
             << false << true << true << QStringLiteral("192.168.1.1\n") << false << false << WIFI
             << QStringList{addWifi, kDelTBox} << QStringList{viaWifi, kTBoxNet, kWifiNet} << 1 << true;
@@ -290,19 +287,21 @@ private slots:
         QTest::addColumn<QByteArray>("listing");
         QTest::addColumn<bool>("ipv6");
         QTest::addColumn<QStringList>("defaults"); // "G dev IF"
-        const QByteArray v4 = "Kernel IP routing table\n"
-                              "Destination     Gateway         Genmask         Flags Metric Ref    Use Iface\n"
-                              "0.0.0.0         192.168.1.1     0.0.0.0         UG    0      0        0 wlan0\n"
-                              "0.0.0.0         192.168.225.1   0.0.0.0         UG    0      0        0 usb0\n"
-                              "192.168.1.0     0.0.0.0         255.255.255.0   U     0      0        0 wlan0\n"
-                              "10.0.0.0        10.0.0.1        255.0.0.0       UG    0      0        0 usb0\n";
-        const QByteArray v6 = "Kernel IPv6 routing table\n"
-                              "Destination                    Next Hop                   Flag Met Ref  Use If\n"
-                              "2001:db8::/64                  ::                         U    256 2      0 wlan0\n"
-                              "::/0                           2001:db8::1                UG   1   1      0 wlan0\n"
-                              "::/0                           fe80::1                    UG   1   1      0 wlan0\n"
-                              "ff00::/8                       ::                         U    256 2      0 wlan0\n"
-                              "::/0                           ::                         !n   -1  1      0 lo\n";
+        const QByteArray v4 =
+            "Kernel IP routing table\n"
+            "Destination     Gateway         Genmask         Flags Metric Ref    Use Iface\n"
+            "0.0.0.0         192.168.1.1     0.0.0.0         UG    0      0        0 wlan0\n"
+            "0.0.0.0         192.168.225.1   0.0.0.0         UG    0      0        0 usb0\n"
+            "192.168.1.0     0.0.0.0         255.255.255.0   U     0      0        0 wlan0\n"
+            "10.0.0.0        10.0.0.1        255.0.0.0       UG    0      0        0 usb0\n";
+        const QByteArray v6 =
+            "Kernel IPv6 routing table\n"
+            "Destination                    Next Hop                   Flag Met Ref  Use If\n"
+            "2001:db8::/64                  ::                         U    256 2      0 wlan0\n"
+            "::/0                           2001:db8::1                UG   1   1      0 wlan0\n"
+            "::/0                           fe80::1                    UG   1   1      0 wlan0\n"
+            "ff00::/8                       ::                         U    256 2      0 wlan0\n"
+            "::/0                           ::                         !n   -1  1      0 lo\n";
         QTest::newRow("IPv4: defaults in order, other routes left out")
             << v4 << false << QStringList{"192.168.1.1 dev wlan0", "192.168.225.1 dev usb0"};
         QTest::newRow("IPv6: hops in order, the loopback's unreachable row left out")
@@ -363,7 +362,8 @@ private slots:
         // The routing changed already.
         QCOMPARE(NetFixture::changingCommands(),
                  (QStringList{QStringLiteral("route add default gw 192.168.1.1"), kDelTBox}));
-        QVERIFY(m_log->contains(QStringLiteral("---CVoyantaNetManage :: setCurrentNetworkType-----open voyanta.cfg fail-----")));
+        QVERIFY(m_log->contains(
+            QStringLiteral("---CVoyantaNetManage :: setCurrentNetworkType-----open voyanta.cfg fail-----")));
         QCOMPARE(typeSpy.count(), 0);
         QCOMPARE(m_ctrl->getNetWorkTypeValue(), -1);
     }
@@ -372,7 +372,7 @@ private slots:
     {
         QTest::addColumn<int>("event");
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("flag"); // TBox flag after: 1, 0, -1 unchanged (no signal)
+        QTest::addColumn<int>("flag");     // TBox flag after: 1, 0, -1 unchanged (no signal)
         QTest::addColumn<bool>("dataOff"); // mobile data switched off
         QTest::addColumn<QStringList>("commands");
         QTest::addColumn<int>("routed"); // network state after: 1, 0, -1 unchanged
@@ -386,10 +386,8 @@ private slots:
         QTest::newRow("other device attached, kind 7") << 0 << 7 << -1 << false << QStringList{} << -1;
         QTest::newRow("other device removed, kind 4") << 1 << 4 << -1 << false << QStringList{} << -1;
         QTest::newRow("unknown event of a TBox kind") << 2 << 5 << -1 << false << link << 1;
-        QTest::newRow("TBox attached, mobile data off: no route")
-            << 0 << 5 << 1 << true << linkWithoutRoute << 0;
-        QTest::newRow("TBox removed, mobile data off: no route")
-            << 1 << 6 << 0 << true << linkWithoutRoute << 0;
+        QTest::newRow("TBox attached, mobile data off: no route") << 0 << 5 << 1 << true << linkWithoutRoute << 0;
+        QTest::newRow("TBox removed, mobile data off: no route") << 1 << 6 << 0 << true << linkWithoutRoute << 0;
     }
     void hardwareEvents()
     {

@@ -21,7 +21,7 @@ struct Seen {
     void* data;
 };
 
-std::mutex g_mutex; // std::mutex: visible to ThreadSanitizer, unlike the uninstrumented QMutex
+std::mutex g_mutex;       // std::mutex: visible to ThreadSanitizer, unlike the uninstrumented QMutex
 std::vector<Seen> g_seen; // plain containers: every access is seen by ThreadSanitizer
 std::atomic<int> g_otherCalls{0};
 std::atomic<bool> g_inCallback{false};

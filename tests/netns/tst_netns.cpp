@@ -50,10 +50,12 @@ QByteArray readAll(const QString& path)
 void enterPrivateNetNamespace()
 {
     g_ns.original = netNamespaceInode("/proc/self/ns/net");
-    g_ns.hostRoutesBefore = readAll(QStringLiteral("/proc/1/net/route")) + readAll(QStringLiteral("/proc/1/net/ipv6_route"));
+    g_ns.hostRoutesBefore = readAll(QStringLiteral("/proc/1/net/route"))
+                            + readAll(QStringLiteral("/proc/1/net/ipv6_route"));
     if (geteuid() != 0) {
-        g_ns.whyNot = QStringLiteral("needs root for a private network namespace (unshare --net); "
-                                     "run as root to check the real ifconfig/route");
+        g_ns.whyNot = QStringLiteral(
+            "needs root for a private network namespace (unshare --net); "
+            "run as root to check the real ifconfig/route");
         return;
     }
     if (unshare(CLONE_NEWNET) != 0) {
@@ -104,7 +106,10 @@ QStringList realIPv4Routes()
         if (dest == "00000000" && mask == "00000000")
             rows << QStringLiteral("default via %1 dev %2").arg(hex4ToIPv4(gw), QString::fromLatin1(iface));
         else
-            rows << QStringLiteral("%1/%2 dev %3").arg(hex4ToIPv4(dest)).arg(maskLength(mask)).arg(QString::fromLatin1(iface));
+            rows << QStringLiteral("%1/%2 dev %3")
+                        .arg(hex4ToIPv4(dest))
+                        .arg(maskLength(mask))
+                        .arg(QString::fromLatin1(iface));
     }
     return rows;
 }
@@ -139,7 +144,6 @@ class TstNetNs : public VoyantaControllerSuite
     Q_OBJECT
 
 private:
-
     // argv only; and only inside the private namespace.
     int run(const QString& program, const QStringList& args, QByteArray* err = nullptr)
     {
@@ -178,9 +182,9 @@ private:
     {
         run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("del"), QStringLiteral("wlan0")});
         return ip(QStringLiteral("link add wlan0 type veth peer name wlan0p"))
-            && ip(QStringLiteral("addr add 192.168.1.100/24 dev wlan0"))
-            && ip(QStringLiteral("-6 addr add 2001:db8::100/64 dev wlan0 nodad"))
-            && ip(QStringLiteral("link set wlan0p up")) && ip(QStringLiteral("link set wlan0 up"));
+               && ip(QStringLiteral("addr add 192.168.1.100/24 dev wlan0"))
+               && ip(QStringLiteral("-6 addr add 2001:db8::100/64 dev wlan0 nodad"))
+               && ip(QStringLiteral("link set wlan0p up")) && ip(QStringLiteral("link set wlan0 up"));
     }
 
 private slots:
@@ -240,9 +244,9 @@ private slots:
     {
         QVERIFY(freshUsb0());
         QVERIFY(wifiLink());
-        for (const char* line : {"ifconfig usb0 192.168.225.3", "route add default gw 192.168.225.1",
-                                 "route add default gw 192.168.1.1", "route -A inet6 add default gw 2001:db8::1",
-                                 "route -A inet6 add default gw 2001:db8::2"})
+        for (const char* line :
+             {"ifconfig usb0 192.168.225.3", "route add default gw 192.168.225.1", "route add default gw 192.168.1.1",
+              "route -A inet6 add default gw 2001:db8::1", "route -A inet6 add default gw 2001:db8::2"})
             QCOMPARE(runLine(QString::fromLatin1(line)), 0);
         QStringList read;
         for (const VoyantaNetCommand::DefaultRoute& r : VoyantaNetCommand::defaultRoutes())
@@ -273,7 +277,8 @@ private slots:
         // 1. Start: the TBox link comes up with the default route through it.
         m_ctrl->startVoyantaApp();
         QCOMPARE(realIPv4Routes(), (QStringList{tboxDefault, wifiNet, tboxNet}));
-        QVERIFY(m_log->contains(QStringLiteral("~~~~~~~~~~~~~~~ctrl~~~~~~~~~~~~~~~~~gw success~~~~~oh yeah~~~~~~~~~~~~~~~~")));
+        QVERIFY(m_log->contains(
+            QStringLiteral("~~~~~~~~~~~~~~~ctrl~~~~~~~~~~~~~~~~~gw success~~~~~oh yeah~~~~~~~~~~~~~~~~")));
 
         // 2. WiFi connected and chosen: the route goes through its gateway.
         VoyantaSim::Qor::setGateway(QStringLiteral("192.168.1.1"));
@@ -294,7 +299,8 @@ private slots:
         QCOMPARE(realIPv4Routes(), (QStringList{viaWifi, wifiNet, tboxNet}));
         QCOMPARE(prompt.count(), 1);
         QVERIFY(m_ctrl->GetNetworkState());
-        QCOMPARE(run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("show"), QStringLiteral("usb0")}), 0);
+        QCOMPARE(run(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("show"), QStringLiteral("usb0")}),
+                 0);
 
         // 4. The TBox attaches: the link commands run again on the event thread.
         VoyantaSim::Qor::setGateway(QStringLiteral("192.168.1.1"));
@@ -385,9 +391,9 @@ private slots:
         env.remove(QStringLiteral("VOYANTA_WORLD"));
         sim.setProcessEnvironment(env);
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        sim.start(QStringLiteral(VOYANTA_SIM_PATH),
-                  {QStringLiteral("--headless"), QStringLiteral("--root"), root, QStringLiteral("--world"),
-                   QStringLiteral(VOYANTA_PROBE_WORLD), QStringLiteral("--script"), QStringLiteral(VOYANTA_PROBE_SCRIPT)});
+        sim.start(QStringLiteral(VOYANTA_SIM_PATH), {QStringLiteral("--headless"), QStringLiteral("--root"), root,
+                                                     QStringLiteral("--world"), QStringLiteral(VOYANTA_PROBE_WORLD),
+                                                     QStringLiteral("--script"), QStringLiteral(VOYANTA_PROBE_SCRIPT)});
         QVERIFY(sim.waitForStarted());
         const QString tboxDefault = QStringLiteral("default via 192.168.225.1 dev usb0");
         const QString viaWifi = QStringLiteral("default via 192.168.1.1 dev wlan0");
@@ -408,7 +414,8 @@ private slots:
             }
             const int at = out.indexOf(marker);
             QVERIFY2(at >= 0, out.constData());
-            const QString line = QString::fromUtf8(out.mid(at + marker.size(), out.indexOf('\n', at) - at - marker.size()));
+            const QString line = QString::fromUtf8(
+                out.mid(at + marker.size(), out.indexOf('\n', at) - at - marker.size()));
             QCOMPARE(realDefaults(), steps.at(n - 1).first);
             QCOMPARE(line, steps.at(n - 1).second);
             if (n == 3)

@@ -18,7 +18,6 @@ class TstNetStatus : public VoyantaControllerSuite
     Q_OBJECT
 
 private:
-
     static QList<int> sent() { return VoyantaSim::Navi::sentStatuses(); }
 
 private slots:
@@ -42,7 +41,8 @@ private slots:
         m_ctrl->SetNetworkState(false);
         QCOMPARE(sent(), QList<int>{1});
         QVERIFY(!m_ctrl->GetNetworkState());
-        QVERIFY(m_log->contains(QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>")));
+        QVERIFY(m_log->contains(
+            QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----network error -------------------->>")));
         // Navigation has it: the same state again sends nothing.
         m_ctrl->SetNetworkState(false);
         QCOMPARE(sent(), QList<int>{1});
@@ -82,8 +82,10 @@ private slots:
         QCOMPARE(sent(), (QList<int>{2, 0}));
         QCOMPARE(VoyantaSim::Net::signedInCar(), QString::fromLatin1(NetFixture::vin()));
         QVERIFY(!m_ctrl->getIsLogining());
-        QVERIFY(m_log->contains(QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>")));
-        QVERIFY(m_log->contains(QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>")));
+        QVERIFY(m_log->contains(
+            QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----login  error -------------------->>")));
+        QVERIFY(m_log->contains(
+            QStringLiteral("CVoyantaCtrl :: SendTelematicsStatus ----TELEMATICS_ERRORCODE_OK -------------------->>")));
     }
 
     void backgroundLoginOn_data()

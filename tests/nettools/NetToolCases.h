@@ -38,23 +38,21 @@ inline void addRows()
     QTest::newRow("same default route twice is refused")
         << QStringList{up, ip, gw, gw} << QList<int>{0, 0, 0, 7} << QStringList{viaTBox, usbNet};
     QTest::newRow("newest default first, delete takes it")
-        << QStringList{ip, gw, QStringLiteral("route add default gw 192.168.225.7"), del}
-        << QList<int>{0, 0, 0, 0} << QStringList{viaTBox, usbNet};
+        << QStringList{ip, gw, QStringLiteral("route add default gw 192.168.225.7"), del} << QList<int>{0, 0, 0, 0}
+        << QStringList{viaTBox, usbNet};
     QTest::newRow("delete with trailing space, then nothing left to delete")
-        << QStringList{ip, gw, QStringLiteral("route del default "), del}
-        << QList<int>{0, 0, 0, 7} << QStringList{usbNet};
-    QTest::newRow("gateway outside every subnet")
-        << QStringList{ip, QStringLiteral("route add default gw 10.0.0.1")} << QList<int>{0, 7}
+        << QStringList{ip, gw, QStringLiteral("route del default "), del} << QList<int>{0, 0, 0, 7}
         << QStringList{usbNet};
+    QTest::newRow("gateway outside every subnet")
+        << QStringList{ip, QStringLiteral("route add default gw 10.0.0.1")} << QList<int>{0, 7} << QStringList{usbNet};
     QTest::newRow("link down drops its routes")
-        << QStringList{up, ip, gw, QStringLiteral("ifconfig usb0 down")} << QList<int>{0, 0, 0, 0}
-        << QStringList{};
+        << QStringList{up, ip, gw, QStringLiteral("ifconfig usb0 down")} << QList<int>{0, 0, 0, 0} << QStringList{};
     QTest::newRow("link up again: subnet back, default route not")
         << QStringList{ip, gw, QStringLiteral("ifconfig usb0 down"), up} << QList<int>{0, 0, 0, 0}
         << QStringList{usbNet};
-    QTest::newRow("unknown interface")
-        << QStringList{QStringLiteral("ifconfig nosuch0 up"), QStringLiteral("ifconfig nosuch0 10.1.2.3")}
-        << QList<int>{255, 255} << QStringList{};
+    QTest::newRow("unknown interface") << QStringList{QStringLiteral("ifconfig nosuch0 up"),
+                                                      QStringLiteral("ifconfig nosuch0 10.1.2.3")}
+                                       << QList<int>{255, 255} << QStringList{};
     QTest::newRow("new address takes the classful mask")
         << QStringList{QStringLiteral("ifconfig usb0 10.1.2.3")} << QList<int>{0}
         << QStringList{QStringLiteral("10.0.0.0/8 dev usb0")};
@@ -88,11 +86,9 @@ inline void addIpv6Rows()
         << QList<int>{0, 0, 7, 0} << QStringList{via1};
     QTest::newRow("nothing IPv6 to delete") << QStringList{del} << QList<int>{7} << QStringList{};
     QTest::newRow("IPv6 gateway outside every subnet")
-        << QStringList{QStringLiteral("route -A inet6 add default gw 2001:db8:5::1")} << QList<int>{7}
-        << QStringList{};
+        << QStringList{QStringLiteral("route -A inet6 add default gw 2001:db8:5::1")} << QList<int>{7} << QStringList{};
     QTest::newRow("IPv4 address in the IPv6 family")
-        << QStringList{QStringLiteral("route -A inet6 add default gw 192.168.225.1")} << QList<int>{6}
-        << QStringList{};
+        << QStringList{QStringLiteral("route -A inet6 add default gw 192.168.225.1")} << QList<int>{6} << QStringList{};
     QTest::newRow("IPv4 delete leaves the IPv6 default")
         << QStringList{add1, QStringLiteral("ifconfig usb0 192.168.225.3"),
                        QStringLiteral("route add default gw 192.168.225.1"), QStringLiteral("route del default")}

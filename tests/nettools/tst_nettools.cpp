@@ -67,8 +67,7 @@ private slots:
                            QStringLiteral("route add default gw gw.example;reboot")}
             << QList<int>{0, 6} << QStringList{QStringLiteral("192.168.225.0/24 dev usb0")};
         QTest::newRow("IPv6 link-local gateway needs a device")
-            << QStringList{QStringLiteral("route -A inet6 add default gw fe80::1")} << QList<int>{7}
-            << QStringList{};
+            << QStringList{QStringLiteral("route -A inet6 add default gw fe80::1")} << QList<int>{7} << QStringList{};
     }
     void commandSequences()
     {
@@ -118,13 +117,13 @@ private slots:
                                 << QByteArray("SIOCADDRT: File exists\n");
         QTest::newRow("unreachable") << QStringList{} << QStringLiteral("route add default gw 192.168.225.1")
                                      << QByteArray("SIOCADDRT: Network is unreachable\n");
-        QTest::newRow("nothing to delete") << QStringList{} << QStringLiteral("route del default")
-                                           << QByteArray("SIOCDELRT: No such process\n");
+        QTest::newRow("nothing to delete")
+            << QStringList{} << QStringLiteral("route del default") << QByteArray("SIOCDELRT: No such process\n");
         QTest::newRow("no device") << QStringList{} << QStringLiteral("ifconfig wwan9 up")
                                    << QByteArray("wwan9: ERROR while getting interface flags: No such device\n");
-        QTest::newRow("IPv4 address as IPv6 gateway") << QStringList{}
-                                   << QStringLiteral("route -A inet6 add default gw 192.168.225.1")
-                                   << QByteArray("192.168.225.1: Resolver Error 0 (no error)\n");
+        QTest::newRow("IPv4 address as IPv6 gateway")
+            << QStringList{} << QStringLiteral("route -A inet6 add default gw 192.168.225.1")
+            << QByteArray("192.168.225.1: Resolver Error 0 (no error)\n");
     }
     void messagesOfRefusals()
     {
@@ -208,13 +207,13 @@ private slots:
                                              QStringLiteral("192.168.1.1")}
                               << QStringLiteral("default via 192.168.1.1 dev wlan0");
         QTest::newRow("IPv4 gateway ending in .100") << QStringLiteral("10.0.0.100")
-                              << QStringList{QStringLiteral("add"), QStringLiteral("default"), QStringLiteral("gw"),
-                                             QStringLiteral("10.0.0.100")}
-                              << QStringLiteral("default via 10.0.0.100 dev wlan0");
+                                                     << QStringList{QStringLiteral("add"), QStringLiteral("default"),
+                                                                    QStringLiteral("gw"), QStringLiteral("10.0.0.100")}
+                                                     << QStringLiteral("default via 10.0.0.100 dev wlan0");
         QTest::newRow("IPv6") << QStringLiteral("2001:db8::1")
-                              << QStringList{QStringLiteral("-A"), QStringLiteral("inet6"), QStringLiteral("add"),
-                                             QStringLiteral("default"), QStringLiteral("gw"),
-                                             QStringLiteral("2001:db8::1")}
+                              << QStringList{QStringLiteral("-A"),  QStringLiteral("inet6"),
+                                             QStringLiteral("add"), QStringLiteral("default"),
+                                             QStringLiteral("gw"),  QStringLiteral("2001:db8::1")}
                               << QStringLiteral("default via 2001:db8::1 dev wlan0");
     }
     void wifi()
@@ -262,7 +261,8 @@ private slots:
         QProcess sh;
         sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("command -v route")});
         QVERIFY(sh.waitForFinished(10000));
-        QCOMPARE(sh.readAllStandardOutput().trimmed(), QFile::encodeName(QDir(VoyantaSim::NetTools::toolsDir()).filePath(QStringLiteral("route"))));
+        QCOMPARE(sh.readAllStandardOutput().trimmed(),
+                 QFile::encodeName(QDir(VoyantaSim::NetTools::toolsDir()).filePath(QStringLiteral("route"))));
         qputenv("PATH", oldPath);
         qputenv("VOYANTA_NET_TOOLS", oldTools);
     }

@@ -71,7 +71,6 @@ class TstNetUsage : public VoyantaControllerSuite
     Q_OBJECT
 
 private:
-
     QString conf(CVoyantaCtrl::GET_CONF_VALUES which) { return m_ctrl->getConfValue(which); }
 
     // The TBox route in place (and with `wifi` a WiFi link with its route
@@ -153,8 +152,8 @@ private slots:
         QTest::newRow("empty fields") << QByteArray(",,") << QByteArray() << QByteArray();
         QTest::newRow("empty text") << QByteArray("") << QByteArray() << QByteArray();
         // Only the first bytes of an endless text are looked at.
-        QTest::newRow("overlong text")
-            << (QByteArray(300, '7') + ",1,2") << QByteArray(VoyantaFlowText::kMaxAnswerBytes, '7') << QByteArray();
+        QTest::newRow("overlong text") << (QByteArray(300, '7') + ",1,2")
+                                       << QByteArray(VoyantaFlowText::kMaxAnswerBytes, '7') << QByteArray();
     }
     void answerFields()
     {
@@ -203,8 +202,7 @@ private slots:
         QTest::newRow("off, mode 1, answer") << 2 << 1 << true << QStringLiteral("store cut evaluate");
         QTest::newRow("off, mode 1, failed answer") << 2 << 1 << false << QStringLiteral("cut");
         QTest::newRow("off, mode 0, answer") << 2 << 0 << true << QStringLiteral("store cut evaluate");
-        QTest::newRow("off, mode 0, failed answer")
-            << 2 << 0 << false << QStringLiteral("storeDisconnectValue cut");
+        QTest::newRow("off, mode 0, failed answer") << 2 << 0 << false << QStringLiteral("storeDisconnectValue cut");
         QTest::newRow("off, other mode, answer") << 2 << 2 << true << QString();
         QTest::newRow("off, negative mode, failed answer") << 2 << -1 << false << QString();
         QTest::newRow("nothing asked, answer") << 0 << 1 << true << QString();
@@ -239,7 +237,8 @@ private slots:
         QCOMPARE(VoyantaSim::NetTools::commands(),
                  (QStringList{QStringLiteral("ifconfig usb0 up"), QStringLiteral("ifconfig usb0 192.168.225.3")}));
         QCOMPARE(defaultGateways(), QStringList{});
-        QVERIFY(m_log->contains(QStringLiteral("CVoyantaNetManage-->>mobile data is switched off: no default route through the TBox")));
+        QVERIFY(m_log->contains(
+            QStringLiteral("CVoyantaNetManage-->>mobile data is switched off: no default route through the TBox")));
         setConf("MobileData", "mobileDatastatus", "1");
     }
 
@@ -319,7 +318,7 @@ private slots:
         QTest::addColumn<QByteArray>("mobileData");
         QTest::addColumn<QString>("emitted");
         QTest::addColumn<QString>("notice");
-        QTest::addColumn<bool>("wifi");          // a WiFi route too
+        QTest::addColumn<bool>("wifi");            // a WiFi route too
         QTest::addColumn<QStringList>("defaults"); // gateways of the default routes after
         const int tbox = CVoyantaNetManage::TYPE_TBOX;
         const int wifi = CVoyantaNetManage::TYPE_WIFI;
@@ -327,9 +326,9 @@ private slots:
         const QStringList kept{kTBox};
         QTest::newRow("no usage yet") << tbox << QByteArray("-1") << QByteArray("-1") << QByteArray("1")
                                       << QStringLiteral("default=1") << QStringLiteral("0") << false << kept;
-        QTest::newRow("no usage yet, mobile data off") << tbox << QByteArray("-1") << QByteArray("-1")
-                                                       << QByteArray("0") << QStringLiteral("default=1")
-                                                       << QStringLiteral("0") << false << kept;
+        QTest::newRow("no usage yet, mobile data off")
+            << tbox << QByteArray("-1") << QByteArray("-1") << QByteArray("0") << QStringLiteral("default=1")
+            << QStringLiteral("0") << false << kept;
         QTest::newRow("512.0MB of 1.0GB") << tbox << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("1")
                                           << QStringLiteral("normal=1") << QStringLiteral("0") << false << kept;
         QTest::newRow("100.0KB of 1.0MB") << tbox << QByteArray("100.0KB") << QByteArray("1.0MB") << QByteArray("1")
@@ -346,15 +345,13 @@ private slots:
         // Only the TBox's route goes: the WiFi route stays.
         QTest::newRow("mobile data off under WiFi keeps the WiFi route")
             << wifi << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("0")
-            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << true
-            << QStringList{kWifi};
+            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << true << QStringList{kWifi};
         QTest::newRow("mobile data off under automatic keeps the WiFi route")
             << autoType << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("0")
-            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << true
-            << QStringList{kWifi};
+            << QStringLiteral("autoDisconnect=1 disconnectNet=1") << QStringLiteral("1") << true << QStringList{kWifi};
         QTest::newRow("mobile data status unreadable counts as on")
-            << tbox << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("")
-            << QStringLiteral("normal=1") << QStringLiteral("0") << false << kept;
+            << tbox << QByteArray("512.0MB") << QByteArray("1.0GB") << QByteArray("") << QStringLiteral("normal=1")
+            << QStringLiteral("0") << false << kept;
     }
     void flowIcon()
     {
@@ -379,7 +376,7 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("mode");
-        QTest::addColumn<int>("answerCode"); // 2 success, else a failure
+        QTest::addColumn<int>("answerCode");  // 2 success, else a failure
         QTest::addColumn<QString>("current"); // stored after the answer
         QTest::addColumn<QString>("total");
         QTest::addColumn<QString>("emitted");
@@ -395,7 +392,7 @@ private slots:
         const QStringList one{QStringLiteral("1")};
         const QStringList twice{QStringLiteral("1"), QStringLiteral("1")};
         QTest::newRow("TBox, mode 1, answer") << tbox << 1 << 2 << QStringLiteral("512.0MB") << QStringLiteral("1.0GB")
-                                               << cut << twice << false << QStringList{};
+                                              << cut << twice << false << QStringList{};
         QTest::newRow("TBox, mode 1, failed answer")
             << tbox << 1 << 3 << stored << storedTotal << cutOnly << one << false << QStringList{};
         // Whatever the type the TBox's route goes, and only that one.
@@ -405,11 +402,11 @@ private slots:
         QTest::newRow("WiFi, mode 1, failed answer: the WiFi route stays")
             << wifi << 1 << 1 << stored << storedTotal << cutOnly << one << true << QStringList{kWifi};
         QTest::newRow("TBox, mode 0, answer") << tbox << 0 << 2 << QStringLiteral("512.0MB") << QStringLiteral("1.0GB")
-                                               << cut << twice << false << QStringList{};
+                                              << cut << twice << false << QStringList{};
         QTest::newRow("TBox, mode 0, failed answer stores the disconnect value")
             << tbox << 0 << 3 << QStringLiteral("-1") << storedTotal << cutOnly << one << false << QStringList{};
-        QTest::newRow("other mode: answer ignored") << tbox << 5 << 2 << stored << storedTotal << QString()
-                                                    << QStringList{} << false << QStringList{kTBox};
+        QTest::newRow("other mode: answer ignored")
+            << tbox << 5 << 2 << stored << storedTotal << QString() << QStringList{} << false << QStringList{kTBox};
     }
     void mobileDataOff()
     {
@@ -483,10 +480,10 @@ private slots:
         const QStringList viaTBox{QStringLiteral("0"), QStringLiteral("0")}; // link back, then the usage
         const QStringList usageOnly{QStringLiteral("0")};
         QTest::newRow("TBox") << int(CVoyantaNetManage::TYPE_TBOX) << false << false << QStringList{kTBox} << viaTBox;
-        QTest::newRow("automatic with the TBox attached") << int(CVoyantaNetManage::TYPE_AUTO) << true << false
-                                                          << QStringList{kTBox} << viaTBox;
-        QTest::newRow("automatic without the TBox") << int(CVoyantaNetManage::TYPE_AUTO) << false << true
-                                                    << QStringList{kWifi} << usageOnly;
+        QTest::newRow("automatic with the TBox attached")
+            << int(CVoyantaNetManage::TYPE_AUTO) << true << false << QStringList{kTBox} << viaTBox;
+        QTest::newRow("automatic without the TBox")
+            << int(CVoyantaNetManage::TYPE_AUTO) << false << true << QStringList{kWifi} << usageOnly;
         QTest::newRow("WiFi") << int(CVoyantaNetManage::TYPE_WIFI) << true << true << QStringList{kWifi} << usageOnly;
     }
     void mobileDataOnRestoresTheTypesRoute()
@@ -539,7 +536,8 @@ private slots:
         // Nothing could be read back: neither off nor on.
         QVERIFY(NetFixture::requestsOf(QStringLiteral("app_net_flow_query_request")).isEmpty());
         QCOMPARE(spies.summary(), QString());
-        QVERIFY(m_log->contains(QStringLiteral("CVoyantaCtrl::CreatLoginAccountListForWithout---->creat VOYANTACFGFILE faile")));
+        QVERIFY(m_log->contains(
+            QStringLiteral("CVoyantaCtrl::CreatLoginAccountListForWithout---->creat VOYANTACFGFILE faile")));
     }
 
     void warningPush()

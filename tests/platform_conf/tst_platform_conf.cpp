@@ -135,9 +135,8 @@ void TestPlatformConf::groupsInFileOrder()
     QStringList names;
     for (size_t i = 0; groups && groups[i]; ++i)
         names << QString::fromUtf8(groups[i]);
-    QCOMPARE(names,
-             QStringList({"AccountList", "LoginFailInfo", "AutoLoginSet", "MobileData", "InternetUsage",
-                          "InternetWarning", "AutoDisconnect", "NetWorkType"}));
+    QCOMPARE(names, QStringList({"AccountList", "LoginFailInfo", "AutoLoginSet", "MobileData", "InternetUsage",
+                                 "InternetWarning", "AutoDisconnect", "NetWorkType"}));
     QCOMPARE(count, size_t(8));
     // Callers release the list after closing the handle.
     QCOMPARE(qor_conf_save_and_close(handle), 0);
@@ -243,8 +242,7 @@ void TestPlatformConf::changingSaveReplacesFileWhole()
     QCOMPARE(reader.readAll(), QByteArray(kVoyantaTemplate));
     QVERIFY(readFile(cfgPath()).contains("failcount=2\n"));
     // Nothing is left beside it.
-    QCOMPARE(QDir(QFileInfo(cfgPath()).path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList({"voyanta.cfg"}));
+    QCOMPARE(QDir(QFileInfo(cfgPath()).path()).entryList(QDir::Files | QDir::Hidden), QStringList({"voyanta.cfg"}));
 }
 
 void TestPlatformConf::newKeysAndGroupsAreAppended()
@@ -396,7 +394,8 @@ void TestPlatformConf::badFilesAndNames()
     // A malformed file is refused and left as it was.
     const QByteArray broken("[AccountList]\nname0=a\nthis line is no key\n");
     writeFile(cfgPath(), broken);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^qor_conf_open: malformed file .*voyanta.cfg : .*this line is no key"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^qor_conf_open: malformed file .*voyanta.cfg : .*this line is no key"));
     QVERIFY(qor_conf_open(&handle, "voyanta.cfg", kVoyantaTemplate) != 0);
     QCOMPARE(readFile(cfgPath()), broken);
 

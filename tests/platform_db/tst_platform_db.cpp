@@ -146,8 +146,8 @@ qor_db_t* TestPlatformDb::openDb()
 
 void TestPlatformDb::createMsgTable(qor_db_t* db)
 {
-    const char* names[] = {"index_msg", "id", "type", "msgdate", "content", "filepath",
-                           "flag", "unread", "fromid", "fromicon", "status", "displaytime"};
+    const char* names[] = {"index_msg", "id",     "type",   "msgdate",  "content", "filepath",
+                           "flag",      "unread", "fromid", "fromicon", "status",  "displaytime"};
     qor_db_column_t columns[12];
     for (int i = 0; i < 12; ++i)
         columns[i] = column(names[i], i == 0 ? 1 : 0);
@@ -179,11 +179,9 @@ void TestPlatformDb::createInsertReadLayout()
                              "insert into msgListTable values('2024010112000011001','1001','1','20240101120000',"
                              "'hello',NULL,'1','1','1001','','0','1')"),
              0);
-    const char* second[] = {"2024010112000531001", "1001", "1", "20240101120005", "world", "", "0",
-                            "0", "", "", "1", "0"};
-    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
-                                    second, 12),
-             0);
+    const char* second[] = {
+        "2024010112000531001", "1001", "1", "20240101120005", "world", "", "0", "0", "", "", "1", "0"};
+    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)", second, 12), 0);
 
     QCOMPARE(qor_read_from_db(m_db, "select index_msg,content,status from msgListTable order by msgdate"), 0);
     QCOMPARE(m_db->row, 2);
@@ -195,8 +193,7 @@ void TestPlatformDb::createInsertReadLayout()
 
     // Row i starts at i * column, as the message manager walks it.
     const char* params[] = {"1001"};
-    QCOMPARE(readWith(m_db, "select * from msgListTable where id=?1 order by msgdate desc", params, 1),
-             0);
+    QCOMPARE(readWith(m_db, "select * from msgListTable where id=?1 order by msgdate desc", params, 1), 0);
     QCOMPARE(m_db->column, 12);
     QCOMPARE(QByteArray(m_db->result[1 * 12 + 4]), QByteArray("world"));
     QCOMPARE(QByteArray(m_db->result[2 * 12 + 4]), QByteArray("hello"));
@@ -217,12 +214,9 @@ void TestPlatformDb::nullCellsReadAsEmptyText()
 {
     createMsgTable(m_db);
     const char* values[] = {"k1", "1", "3", "20240101000000", nullptr, nullptr, "1", "1", "9", nullptr, "0", "1"};
-    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
-                                    values, 12),
-             0);
+    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)", values, 12), 0);
     // Stored as SQL NULL, not as a text.
-    QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable where content is null and filepath is null"),
-             0);
+    QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable where content is null and filepath is null"), 0);
     QCOMPARE(QByteArray(m_db->result[1]), QByteArray("1"));
     QCOMPARE(qor_read_from_db(m_db, "select content, filepath, fromicon, id from msgListTable"), 0);
     QCOMPARE(m_db->row, 1);
@@ -250,9 +244,7 @@ void TestPlatformDb::quotedValuesStoredVerbatim()
     QFETCH(QByteArray, value);
     createMsgTable(m_db);
     const char* values[] = {"k", "7", "1", "20240101000000", value.constData(), "", "0", "0", "", "", "0", "0"};
-    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)",
-                                    values, 12),
-             0);
+    QCOMPARE(writeWith(m_db, "insert into msgListTable values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)", values, 12), 0);
     const char* where[] = {value.constData()};
     QCOMPARE(readWith(m_db, "select content from msgListTable where content=?1", where, 1), 0);
     QCOMPARE(m_db->row, 1);
@@ -372,7 +364,9 @@ void TestPlatformDb::parametersRefused()
     // The service binds nothing: a statement that names a parameter is
     // refused and changes nothing.
     createMsgTable(m_db);
-    QTest::ignoreMessage(QtWarningMsg, "qor_db: statement takes 2 parameters, the service binds none, in insert into msgListTable(index_msg, id) values(?1, ?2)");
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        "qor_db: statement takes 2 parameters, the service binds none, in insert into msgListTable(index_msg, id) values(?1, ?2)");
     QVERIFY(qor_write_to_db(m_db, "insert into msgListTable(index_msg, id) values(?1, ?2)") != 0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^qor_db: statement takes 1 parameters.*"));
     QVERIFY(qor_read_from_db(m_db, "select * from msgListTable where id=?1") != 0);
@@ -399,14 +393,16 @@ void TestPlatformDb::changesCountsLastWrite()
 void TestPlatformDb::scriptRunsAsWholeAndRollsBack()
 {
     createMsgTable(m_db);
-    QCOMPARE(qor_write_to_db(m_db, "BEGIN; insert into msgListTable(index_msg) values('a');"
-                                   " insert into msgListTable(index_msg) values('b'); COMMIT;"),
+    QCOMPARE(qor_write_to_db(m_db,
+                             "BEGIN; insert into msgListTable(index_msg) values('a');"
+                             " insert into msgListTable(index_msg) values('b'); COMMIT;"),
              0);
     QCOMPARE(qor_read_from_db(m_db, "select count(*) from msgListTable"), 0);
     QCOMPARE(QByteArray(m_db->result[1]), QByteArray("2"));
     // A failing script leaves no open transaction and none of its rows.
-    QVERIFY(qor_write_to_db(m_db, "BEGIN; insert into msgListTable(index_msg) values('c');"
-                                  " insert into noSuchTable values(1); COMMIT;")
+    QVERIFY(qor_write_to_db(m_db,
+                            "BEGIN; insert into msgListTable(index_msg) values('c');"
+                            " insert into noSuchTable values(1); COMMIT;")
             != 0);
     QCOMPARE(qor_write_to_db(m_db, "insert into msgListTable(index_msg) values('d')"), 0);
     QCOMPARE(qor_read_from_db(m_db, "select index_msg from msgListTable order by index_msg"), 0);
@@ -434,11 +430,12 @@ void TestPlatformDb::queriesOfTheMessageManager()
     // The shapes the chat lists use: join, grouping with max(), nested
     // select, like, limit with offset.
     createMsgTable(m_db);
-    qor_db_column_t icon[] = {column("id", 1), column("name"), column("nick"), column("iconPath"),
+    qor_db_column_t icon[] = {column("id", 1),    column("name"),   column("nick"),    column("iconPath"),
                               column("usertype"), column("nicksx"), column("isletter")};
     QCOMPARE(qor_create_db_table(m_db, "iconListTable", icon, 7), 0);
-    QCOMPARE(qor_write_to_db(m_db, "insert into iconListTable values('1001','Li','Lee','/i/1.png','1','lee','1'),"
-                                   "('2002','Wang','Wong','/i/2.png','1','wong','1')"),
+    QCOMPARE(qor_write_to_db(m_db,
+                             "insert into iconListTable values('1001','Li','Lee','/i/1.png','1','lee','1'),"
+                             "('2002','Wang','Wong','/i/2.png','1','wong','1')"),
              0);
     for (int i = 0; i < 5; ++i) {
         const QByteArray id = i < 3 ? "1001" : "2002";
@@ -447,11 +444,12 @@ void TestPlatformDb::queriesOfTheMessageManager()
                                + "','m" + QByteArray::number(i) + "',NULL,'1','1','" + id + "','','0','1')";
         QCOMPARE(qor_write_to_db(m_db, sql.constData()), 0);
     }
-    QCOMPARE(qor_read_from_db(m_db,
-                              "select a.*, b.nick, b.iconPath, b.usertype from msgListTable a inner join iconListTable b"
-                              " on a.id=b.id where a.msgdate in (select max(msgdate) from msgListTable group by id)"
-                              " order by a.msgdate desc"),
-             0);
+    QCOMPARE(
+        qor_read_from_db(m_db,
+                         "select a.*, b.nick, b.iconPath, b.usertype from msgListTable a inner join iconListTable b"
+                         " on a.id=b.id where a.msgdate in (select max(msgdate) from msgListTable group by id)"
+                         " order by a.msgdate desc"),
+        0);
     QCOMPARE(m_db->row, 2);
     QCOMPARE(m_db->column, 15);
     QCOMPARE(QByteArray(m_db->result[15 + 4]), QByteArray("m4"));
@@ -469,8 +467,9 @@ void TestPlatformDb::largeThenSmallResults()
     // The result buffers are reused from read to read: every cell of each
     // result must be its own, whatever the size of the one before.
     QCOMPARE(qor_write_to_db(m_db, "create table t (a, b)"), 0);
-    QCOMPARE(qor_write_to_db(m_db, "with recursive n(i) as (select 1 union all select i+1 from n where i<30000) "
-                                   "insert into t select i, printf('cell %06d of a long result', i) from n"),
+    QCOMPARE(qor_write_to_db(m_db,
+                             "with recursive n(i) as (select 1 union all select i+1 from n where i<30000) "
+                             "insert into t select i, printf('cell %06d of a long result', i) from n"),
              0);
     QCOMPARE(qor_read_from_db(m_db, "select a, b from t order by a"), 0);
     QCOMPARE(m_db->row, 30000);

@@ -298,17 +298,18 @@ void TestPlatformMisc::listModelFromQml()
     engine.rootContext()->setContextProperty(QStringLiteral("contacts"), &model);
     QQmlComponent component(&engine);
     // Instantiator creates one delegate per row, like a view, without a GUI.
-    component.setData("import QtQml 2.15\n"
-                      "import QtQml.Models 2.15\n"
-                      "QtObject {\n"
-                      "  property int shown: inst.count\n"
-                      "  property int modelCount: contacts.count\n"
-                      "  property string viaGet: contacts.get(1, 0)\n"
-                      "  function texts() { var t = []; for (var i = 0; i < inst.count; ++i) t.push(inst.objectAt(i).text); return t.join('|'); }\n"
-                      "  property Instantiator inst: Instantiator { id: inst; model: contacts\n"
-                      "    delegate: QtObject { property string text: field0 + ':' + field1 + ':' + name + ':' + phone } }\n"
-                      "}\n",
-                      QUrl());
+    component.setData(
+        "import QtQml 2.15\n"
+        "import QtQml.Models 2.15\n"
+        "QtObject {\n"
+        "  property int shown: inst.count\n"
+        "  property int modelCount: contacts.count\n"
+        "  property string viaGet: contacts.get(1, 0)\n"
+        "  function texts() { var t = []; for (var i = 0; i < inst.count; ++i) t.push(inst.objectAt(i).text); return t.join('|'); }\n"
+        "  property Instantiator inst: Instantiator { id: inst; model: contacts\n"
+        "    delegate: QtObject { property string text: field0 + ':' + field1 + ':' + name + ':' + phone } }\n"
+        "}\n",
+        QUrl());
     std::unique_ptr<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
     QCOMPARE(root->property("shown").toInt(), 2);
@@ -445,7 +446,7 @@ void TestPlatformMisc::uniqueIdentifierCutAtCharacterBoundary()
     };
     const QByteArray a18(18, 'a');
     const Case cases[] = {
-        {a18 + "中", a18},                      // the 3-byte character would not fit
+        {a18 + "中", a18}, // the 3-byte character would not fit
         {QByteArray(25, 'b'), QByteArray(19, 'b')},
         {QByteArray(17, 'c') + "é", QByteArray(17, 'c') + "é"},
     };

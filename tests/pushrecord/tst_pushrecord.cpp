@@ -51,20 +51,20 @@ void TestPushRecord::decode_data()
     QTest::newRow("padded friend text") << 0 << L{"10002", "hello", "", "", "", "extra"} << true << true << 2
                                         << QStringList{"1", "1", "10002", "10002", "hello", "", ""};
     // Short records: what lies before the null is taken, nothing after it.
-    QTest::newRow("friend text without its text") << 0 << L{"10002"} << true << false << 1
-                                                  << QStringList{"1", "1", "10002", "10002", "", "", ""};
-    QTest::newRow("group text without the group") << 1 << L{"10003", "hi all", ""} << false << false << 3
-                                                  << QStringList{"1", "3", "10003", "", "hi all", "", ""};
-    QTest::newRow("group voice without its length") << 3 << L{"10003", "", "20001", "/clips/b.amr"} << true
-                                                    << false << 4
-                                                    << QStringList{"2", "3", "10003", "20001", "", "/clips/b.amr", ""};
-    QTest::newRow("group picture ending at once") << 5 << L{} << false << false << 0
-                                                  << QStringList{"3", "3", "", "", "", "", ""};
+    QTest::newRow("friend text without its text")
+        << 0 << L{"10002"} << true << false << 1 << QStringList{"1", "1", "10002", "10002", "", "", ""};
+    QTest::newRow("group text without the group")
+        << 1 << L{"10003", "hi all", ""} << false << false << 3 << QStringList{"1", "3", "10003", "", "hi all", "", ""};
+    QTest::newRow("group voice without its length")
+        << 3 << L{"10003", "", "20001", "/clips/b.amr"} << true << false << 4
+        << QStringList{"2", "3", "10003", "20001", "", "/clips/b.amr", ""};
+    QTest::newRow("group picture ending at once")
+        << 5 << L{} << false << false << 0 << QStringList{"3", "3", "", "", "", "", ""};
     QTest::newRow("null in the middle") << 3 << L{"10003", "", kEnd, "/clips/b.amr", "12"} << false << false << 2
                                         << QStringList{"2", "3", "10003", "", "", "", ""};
     QTest::newRow("text not UTF-8") << 0 << L{"10002", "ok \xff end"} << true << true << 2
-                                    << QStringList{"1", "1", "10002", "10002", QString::fromUtf8("ok \xef\xbf\xbd end"), "",
-                                                   ""};
+                                    << QStringList{"1", "1", "10002", "10002", QString::fromUtf8("ok \xef\xbf\xbd end"),
+                                                   "",  ""};
     // Not a chat kind: nothing is read at all.
     QTest::newRow("send-to-car id") << 12 << L{"notice"} << false << false << 0
                                     << QStringList{"", "", "", "", "", "", ""};
@@ -95,9 +95,8 @@ void TestPushRecord::decode()
     QCOMPARE(decoded.complete, complete);
     QCOMPARE(decoded.present, present);
     QCOMPARE(decoded.needed, VoyantaChatPush::slotsNeeded(kind));
-    QCOMPARE((QStringList{VoyantaCodes::encode(decoded.kind), VoyantaCodes::encode(decoded.userType),
-                          decoded.senderId, decoded.conversationId, decoded.text, decoded.location,
-                          decoded.clipLength}),
+    QCOMPARE((QStringList{VoyantaCodes::encode(decoded.kind), VoyantaCodes::encode(decoded.userType), decoded.senderId,
+                          decoded.conversationId, decoded.text, decoded.location, decoded.clipLength}),
              fields);
 }
 

@@ -45,8 +45,8 @@ void tst_QmlSurface::initTestCase()
     QString error;
     QVERIFY2(m_plugin.load(&error), qPrintable(error));
     m_engine = new QQmlEngine(this);
-    m_ctrl = VoyantaTestHost::createController(m_plugin.create, m_engine->rootContext(),
-                                               QStringLiteral("voyantaCtrl"), &m_status);
+    m_ctrl = VoyantaTestHost::createController(m_plugin.create, m_engine->rootContext(), QStringLiteral("voyantaCtrl"),
+                                               &m_status);
     QVERIFY(m_ctrl);
     QCOMPARE(m_status.statuses, QList<int>{1});
 }
@@ -76,9 +76,9 @@ void tst_QmlSurface::exportedSymbols_data()
     QTest::newRow("DestroyAppControl") << QByteArray("DestroyAppControl") << true;
     // The platform finds its callbacks under their C++ names (Itanium ABI),
     // never under bare ones.
-    QTest::newRow("hmiVoyantaCallBack")
-        << QByteArray("_Z18hmiVoyantaCallBack33app_net_login_callback_message_id26app_net_http_response_codePv")
-        << true;
+    QTest::newRow("hmiVoyantaCallBack") << QByteArray(
+        "_Z18hmiVoyantaCallBack33app_net_login_callback_message_id26app_net_http_response_codePv")
+                                        << true;
     QTest::newRow("hmiVoyantaCallBackForMqtt")
         << QByteArray("_Z25hmiVoyantaCallBackForMqtt32app_net_mqtt_callback_message_idPv") << true;
     QTest::newRow("hmiNaviCallBack") << QByteArray("_Z15hmiNaviCallBackiPvi") << true;
@@ -118,12 +118,10 @@ void tst_QmlSurface::javascript_data()
     QTest::newRow("appResendMsg_Request")
         << "(function() { voyantaCtrl.appResendMsg_Request('20260101000000110002'); return 'called'; })()"
         << QVariant("called");
-    QTest::newRow("phone book model")
-        << "voyantaCtrl.voyantaPhoneBookListModel.count" << QVariant(0);
-    QTest::newRow("showPromptInfo")
-        << "(function() { voyantaCtrl.showPromptInfo('Internet abnormal', true);"
-           " return voyantaCtrl.promptInfo + '|' + voyantaCtrl.isAutoDisappear; })()"
-        << QVariant("Internet abnormal|true");
+    QTest::newRow("phone book model") << "voyantaCtrl.voyantaPhoneBookListModel.count" << QVariant(0);
+    QTest::newRow("showPromptInfo") << "(function() { voyantaCtrl.showPromptInfo('Internet abnormal', true);"
+                                       " return voyantaCtrl.promptInfo + '|' + voyantaCtrl.isAutoDisappear; })()"
+                                    << QVariant("Internet abnormal|true");
     QTest::newRow("property write")
         << "(function() { voyantaCtrl.isBindMac = true; var a = voyantaCtrl.isBindMac;"
            " voyantaCtrl.setIsBindMac(false); return a + '|' + voyantaCtrl.getIsBindMac(); })()"
@@ -147,8 +145,7 @@ void tst_QmlSurface::javascript_data()
         << "(function() { voyantaCtrl.setVincodeToCfg('LSVAU2180N2123456'); voyantaCtrl.setVinOfCar('X');"
            " return voyantaCtrl.getVincodeFromCfg() + '|' + voyantaCtrl.getVinOfMachine(); })()"
         << QVariant("LSVAU2180N2123456|X");
-    QTest::newRow("registerCallBackForNavi")
-        << "typeof voyantaCtrl.registerCallBackForNavi" << QVariant("function");
+    QTest::newRow("registerCallBackForNavi") << "typeof voyantaCtrl.registerCallBackForNavi" << QVariant("function");
 }
 
 void tst_QmlSurface::javascript()
@@ -164,18 +161,19 @@ void tst_QmlSurface::signalsReachQml()
 {
     // A QML object with Connections, the way the screens listen.
     QQmlComponent component(m_engine);
-    component.setData("import QtQml 2.15\n"
-                      "QtObject {\n"
-                      "  property int prompts: 0\n"
-                      "  property string lastPrompt\n"
-                      "  property int ready: 0\n"
-                      "  property var c: Connections {\n"
-                      "    target: voyantaCtrl\n"
-                      "    function onSigShowPromptInfo() { prompts++; lastPrompt = voyantaCtrl.promptInfo }\n"
-                      "    function onVoyantaAppReady() { ready++ }\n"
-                      "  }\n"
-                      "}\n",
-                      QUrl(QStringLiteral("qrc:/surface.qml")));
+    component.setData(
+        "import QtQml 2.15\n"
+        "QtObject {\n"
+        "  property int prompts: 0\n"
+        "  property string lastPrompt\n"
+        "  property int ready: 0\n"
+        "  property var c: Connections {\n"
+        "    target: voyantaCtrl\n"
+        "    function onSigShowPromptInfo() { prompts++; lastPrompt = voyantaCtrl.promptInfo }\n"
+        "    function onVoyantaAppReady() { ready++ }\n"
+        "  }\n"
+        "}\n",
+        QUrl(QStringLiteral("qrc:/surface.qml")));
     QScopedPointer<QObject> object(component.create(m_engine->rootContext()));
     QVERIFY2(object, qPrintable(component.errorString()));
 

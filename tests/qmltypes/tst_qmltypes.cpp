@@ -115,8 +115,8 @@ void tst_QmlTypes::initTestCase()
     QString error;
     QVERIFY2(m_plugin.load(&error), qPrintable(error));
     m_engine = new QQmlEngine(this);
-    m_ctrl = VoyantaTestHost::createController(m_plugin.create, m_engine->rootContext(),
-                                               QStringLiteral("voyantaCtrl"), &m_status);
+    m_ctrl = VoyantaTestHost::createController(m_plugin.create, m_engine->rootContext(), QStringLiteral("voyantaCtrl"),
+                                               &m_status);
     QVERIFY(m_ctrl);
     const QMetaObject* mo = m_ctrl->metaObject();
     for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
@@ -130,13 +130,16 @@ void tst_QmlTypes::initTestCase()
     QVERIFY(QDir().mkpath(tooling));
     const QList<QPair<QString, QString>> types{
         {"Module", "default property list<QtObject> components; property var dependencies"},
-        {"Component", "default property list<QtObject> members; property string name; property string prototype;"
-                      " property var exports; property bool isCreatable: true; property var exportMetaObjectRevisions"},
+        {"Component",
+         "default property list<QtObject> members; property string name; property string prototype;"
+         " property var exports; property bool isCreatable: true; property var exportMetaObjectRevisions"},
         {"Property", "property string name; property string type; property bool isReadonly; property bool isPointer"},
-        {"Method", "default property list<QtObject> parameters; property string name; property string type;"
-                   " property bool isPointer"},
-        {"Signal", "default property list<QtObject> parameters; property string name; property string type;"
-                   " property bool isPointer"},
+        {"Method",
+         "default property list<QtObject> parameters; property string name; property string type;"
+         " property bool isPointer"},
+        {"Signal",
+         "default property list<QtObject> parameters; property string name; property string type;"
+         " property bool isPointer"},
         {"Parameter", "property string name; property string type; property bool isPointer"},
         {"Enum", "property string name; property var values"}};
     QString qmldir = QStringLiteral("module QtQuick.tooling\n");
@@ -236,7 +239,8 @@ void tst_QmlTypes::components()
     for (QAbstractItemModel* model : qAsConst(m_models)) {
         QObject* c = component(QString::fromLatin1(model->metaObject()->className()));
         QVERIFY2(c, model->metaObject()->className());
-        QCOMPARE(c->property("prototype").toString(), QString::fromLatin1(model->metaObject()->superClass()->className()));
+        QCOMPARE(c->property("prototype").toString(),
+                 QString::fromLatin1(model->metaObject()->superClass()->className()));
     }
 }
 

@@ -80,8 +80,7 @@ bool begin(const QString& undoDir, const QString& watchedDir)
     for (const QFileInfo& file : QDir(watchedDir).entryInfoList(QDir::Files | QDir::Hidden)) {
         QFile f(file.filePath());
         struct stat st;
-        if (!f.open(QIODevice::ReadOnly) || ::fstat(f.handle(), &st) != 0
-            || !writeRecord(st.st_ino, "S" + f.readAll()))
+        if (!f.open(QIODevice::ReadOnly) || ::fstat(f.handle(), &st) != 0 || !writeRecord(st.st_ino, "S" + f.readAll()))
             return false;
     }
     g_undoDir.clear();

@@ -111,9 +111,7 @@ int main(int argc, char** argv)
     QObject::connect(&writer, &QTimer::timeout, ctrl, [&] {
         const int i = step++;
         switch (i % 6) {
-        case 0:
-            ctrl->appSendMsgText_Request(QStringLiteral("r%1-send-%2").arg(round).arg(i));
-            break;
+        case 0: ctrl->appSendMsgText_Request(QStringLiteral("r%1-send-%2").arg(round).arg(i)); break;
         case 1:
             // A past lock end: the failure lock never blocks the flood.
             ctrl->saveLoginFailInfo(i % 4, QDateTime::currentDateTime().addDays(-1));
@@ -128,9 +126,7 @@ int main(int argc, char** argv)
             // A wrong password: the answer counts a failure in the file.
             ctrl->get_hmi_user_name_pswd(QStringLiteral("driver%1").arg(i % 13), QStringLiteral("not-it-%1").arg(i));
             break;
-        case 4:
-            ctrl->save_user_name();
-            break;
+        case 4: ctrl->save_user_name(); break;
         case 5:
             ctrl->set_hmi_autologin_CloseAndOpen(i % 2);
             if (i % 12 == 5)

@@ -81,7 +81,6 @@ public:
 private slots:
     void initTestCase();
     void parallelPushesAreStoredOnce();
-
 };
 
 void tst_ConcurrentDelivery::initTestCase()
@@ -209,9 +208,10 @@ void tst_ConcurrentDelivery::parallelPushesAreStoredOnce()
     QVERIFY(VoyantaTestHost::settle(10000));
 
     const int total = threadCount * perThread + clientPushes;
-    qInfo("%d threads x %d pushes + %d client pushes in %lld ms; %d sends; HMI loop gap max %lld ms, "
-          "between pushes max %lld ms",
-          threadCount, perThread, clientPushes, elapsed, sent, longestTick, longestBetweenPushes);
+    qInfo(
+        "%d threads x %d pushes + %d client pushes in %lld ms; %d sends; HMI loop gap max %lld ms, "
+        "between pushes max %lld ms",
+        threadCount, perThread, clientPushes, elapsed, sent, longestTick, longestBetweenPushes);
     QCOMPARE(returned.load(), threadCount * perThread);
     QCOMPARE(handledOnScreen, total);
 

@@ -220,11 +220,15 @@ QString tst_PowerCut::verify(const QString& root, const QSet<QString>& acked, bo
             example = text;
     }
     if (missing || doubled)
-        return QStringLiteral("%1 acknowledged pushes missing, %2 stored twice (e.g. %3)").arg(missing).arg(doubled).arg(example);
+        return QStringLiteral("%1 acknowledged pushes missing, %2 stored twice (e.g. %3)")
+            .arg(missing)
+            .arg(doubled)
+            .arg(example);
     // The conversation summary is written in the same transactions as the
     // history: after any cut it says what the history says (a cut before
     // the first start made it leaves none; the next start makes it).
-    const QString summaries = db.value(QStringLiteral("select count(*) from sqlite_master where name='msgListSummary'"));
+    const QString summaries = db.value(
+        QStringLiteral("select count(*) from sqlite_master where name='msgListSummary'"));
     if (summaries == QLatin1String("1")) {
         const QString differing = db.value(QStringLiteral(
             "select count(*) from (select id, lastrow, unread from ("
@@ -278,9 +282,9 @@ void tst_PowerCut::killedUnderLoad()
             ++earlyKills;
             child.runFor(int(random.bounded(5, 150)));
         } else {
-            QVERIFY2(child.waitReady(60000), qPrintable(QStringLiteral("round %1: no start; %2")
-                                                            .arg(round)
-                                                            .arg(child.other.join(QLatin1Char('|')))));
+            QVERIFY2(child.waitReady(60000),
+                     qPrintable(
+                         QStringLiteral("round %1: no start; %2").arg(round).arg(child.other.join(QLatin1Char('|')))));
             // The restarted plug-in reads its files: a status is there.
             QVERIFY2(!child.readyLine.endsWith(QLatin1Char(' ')), qPrintable(child.readyLine));
             const QString problem = verify(root, acked, &vincodeSeen);
@@ -310,9 +314,10 @@ void tst_PowerCut::killedUnderLoad()
             PowerCutFiles::discard(undoDir + QStringLiteral("/files"));
         }
     }
-    qInfo("%d rounds (%d power cuts undoing %d unsynced database writes and %d unsynced configuration files, %d "
-          "kills during start), %d acknowledged pushes checked after every restart",
-          rounds, cuts, undone, filesUndone, earlyKills, int(acked.size()));
+    qInfo(
+        "%d rounds (%d power cuts undoing %d unsynced database writes and %d unsynced configuration files, %d "
+        "kills during start), %d acknowledged pushes checked after every restart",
+        rounds, cuts, undone, filesUndone, earlyKills, int(acked.size()));
     QVERIFY(acked.size() > rounds * 10);
     QVERIFY(vincodeSeen);
 }

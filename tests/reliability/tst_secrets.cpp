@@ -95,7 +95,8 @@ void tst_Secrets::lineWithSecretIsFound()
 {
     QFETCH(QString, secret);
     const QStringList lines{QStringLiteral("CVoyantaCtrl::x-->> nothing here"),
-                            QStringLiteral("APP_NET_LOGIN_MANUAL_STATUS_RESULT success:") + secret + QStringLiteral(" end"),
+                            QStringLiteral("APP_NET_LOGIN_MANUAL_STATUS_RESULT success:") + secret
+                                + QStringLiteral(" end"),
                             QStringLiteral("two: ") + secret + QLatin1Char('/') + secret};
     const QStringList found = VoyantaSecrets::linesWithSecrets(lines, VoyantaSecrets::known());
     QCOMPARE(found.size(), 2);

@@ -14,8 +14,7 @@
 
 namespace {
 
-struct SimRun
-{
+struct SimRun {
     bool finished = false;
     int code = -1;
     QString out;
@@ -59,8 +58,7 @@ private:
     }
 
     // Runs voyanta-sim with `args`; temporary roots land in our own folder.
-    SimRun run(const QStringList& args, const QProcessEnvironment& extraEnv = {},
-               const QStringList& unsetEnv = {})
+    SimRun run(const QStringList& args, const QProcessEnvironment& extraEnv = {}, const QStringList& unsetEnv = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -81,12 +79,12 @@ private:
         return r;
     }
 
-    SimRun runScript(const QString& script, QStringList extraArgs = {},
-                     const QProcessEnvironment& extraEnv = {}, const QStringList& unsetEnv = {})
+    SimRun runScript(const QString& script, QStringList extraArgs = {}, const QProcessEnvironment& extraEnv = {},
+                     const QStringList& unsetEnv = {})
     {
         const QString path = writeScript(script);
-        return run(QStringList{QStringLiteral("--headless"), QStringLiteral("--script"), path} + extraArgs,
-                   extraEnv, unsetEnv);
+        return run(QStringList{QStringLiteral("--headless"), QStringLiteral("--script"), path} + extraArgs, extraEnv,
+                   unsetEnv);
     }
 
 private slots:
@@ -107,29 +105,37 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("out");     // expected standard output, whole
-        QTest::addColumn<QString>("errHas");  // on standard error (empty: nothing checked)
+        QTest::addColumn<QString>("out");    // expected standard output, whole
+        QTest::addColumn<QString>("errHas"); // on standard error (empty: nothing checked)
 
-        QTest::newRow("ends normally") << "sim.log('done')" << 0 << "done\n" << "";
-        QTest::newRow("empty script") << "" << 0 << "" << "";
-        QTest::newRow("return ends it early") << "sim.log('a');\nreturn;\nsim.log('b')" << 0 << "a\n" << "";
-        QTest::newRow("sim.exit(3) stops the script")
-            << "sim.log('a');\nsim.exit(3);\nsim.log('b')" << 3 << "a\n" << "";
+        QTest::newRow("ends normally") << "sim.log('done')" << 0 << "done\n"
+                                       << "";
+        QTest::newRow("empty script") << "" << 0 << ""
+                                      << "";
+        QTest::newRow("return ends it early") << "sim.log('a');\nreturn;\nsim.log('b')" << 0 << "a\n"
+                                              << "";
+        QTest::newRow("sim.exit(3) stops the script") << "sim.log('a');\nsim.exit(3);\nsim.log('b')" << 3 << "a\n"
+                                                      << "";
         QTest::newRow("sim.exit(0) before an error") << "sim.exit(0);\nthrow new Error('not reached')" << 0 << ""
                                                      << "";
         QTest::newRow("sim.exit caught by the script still ends it")
-            << "try { sim.exit(4) } catch (e) {}\nsim.log('after')" << 4 << "" << "";
+            << "try { sim.exit(4) } catch (e) {}\nsim.log('after')" << 4 << ""
+            << "";
         QTest::newRow("uncaught error") << "sim.log('a');\nthrow new Error('boom')" << 1 << "a\n"
                                         << ":2: Error: boom";
         QTest::newRow("failed check") << "sim.check(1 === 2, 'numbers differ')" << 1 << ""
                                       << ":1: Error: check failed: numbers differ";
-        QTest::newRow("syntax error") << "var ok = 1;\nvar x = ;" << 1 << "" << ":2: SyntaxError";
-        QTest::newRow("reference error") << "\n\nundefinedThing.call()" << 1 << "" << ":3: ReferenceError";
-        QTest::newRow("no object for sim.wait") << "sim.wait(null, 'x', 1)" << 1 << "" << ":1: TypeError";
+        QTest::newRow("syntax error") << "var ok = 1;\nvar x = ;" << 1 << ""
+                                      << ":2: SyntaxError";
+        QTest::newRow("reference error") << "\n\nundefinedThing.call()" << 1 << ""
+                                         << ":3: ReferenceError";
+        QTest::newRow("no object for sim.wait") << "sim.wait(null, 'x', 1)" << 1 << ""
+                                                << ":1: TypeError";
         QTest::newRow("unknown signal") << "sim.wait(voyantaCtrl, 'noSuchSignal', 10)" << 1 << ""
                                         << ":1: Error: sim.wait: CVoyantaCtrl has no signal \"noSuchSignal\"";
         QTest::newRow("error inside a function names its line")
-            << "function f() {\n  return nothing.here;\n}\nf();" << 1 << "" << ":2: ReferenceError";
+            << "function f() {\n  return nothing.here;\n}\nf();" << 1 << ""
+            << ":2: ReferenceError";
     }
 
     void exitCodes()
@@ -160,19 +166,19 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--headless", "--bogus"} << 2 << "bogus";
         QTest::newRow("missing script") << QStringList{"--headless", "--script", "/nonexistent/x.js"} << 2
                                         << "cannot read script /nonexistent/x.js";
-        QTest::newRow("missing plug-in") << QStringList{"--headless", "--script", "@empty",
-                                                        "--plugin", "/nonexistent/libvoyantaCtrl.so"}
+        QTest::newRow("missing plug-in") << QStringList{"--headless", "--script", "@empty", "--plugin",
+                                                        "/nonexistent/libvoyantaCtrl.so"}
                                          << 2 << "no plug-in at /nonexistent/libvoyantaCtrl.so";
-        QTest::newRow("not a plug-in") << QStringList{"--headless", "--script", "@empty", "--plugin", "@script"}
-                                       << 2 << "cannot load";
-        QTest::newRow("broken world") << QStringList{"--headless", "--script", "@empty", "--world", "@badworld"}
-                                      << 2 << "is no valid JSON";
-        QTest::newRow("speed without a replay") << QStringList{"--headless", "--script", "@empty", "--speed", "full"}
-                                                << 2 << "--speed belongs to --replay";
+        QTest::newRow("not a plug-in") << QStringList{"--headless", "--script", "@empty", "--plugin", "@script"} << 2
+                                       << "cannot load";
+        QTest::newRow("broken world") << QStringList{"--headless", "--script", "@empty", "--world", "@badworld"} << 2
+                                      << "is no valid JSON";
+        QTest::newRow("speed without a replay")
+            << QStringList{"--headless", "--script", "@empty", "--speed", "full"} << 2 << "--speed belongs to --replay";
         QTest::newRow("unknown speed") << QStringList{"--replay", "@empty", "--speed", "fast"} << 2
                                        << "--speed takes full or recorded";
-        QTest::newRow("replay with a script") << QStringList{"--replay", "@empty", "--script", "@empty"} << 2
-                                              << "--replay plays a session alone";
+        QTest::newRow("replay with a script")
+            << QStringList{"--replay", "@empty", "--script", "@empty"} << 2 << "--replay plays a session alone";
         QTest::newRow("help") << QStringList{"--help"} << 0 << "";
     }
 
@@ -225,9 +231,10 @@ private slots:
 
     void rootTemporary()
     {
-        const SimRun r = runScript(QStringLiteral("sim.log(sim.root);\nsim.log(sim.env('VOYANTA_ROOT'));\n"
-                                                  "voyantaCtrl.getConfValue(5);\n"
-                                                  "sim.check(sim.fileExists('etc/voyanta/voyanta.cfg'));"));
+        const SimRun r = runScript(
+            QStringLiteral("sim.log(sim.root);\nsim.log(sim.env('VOYANTA_ROOT'));\n"
+                           "voyantaCtrl.getConfValue(5);\n"
+                           "sim.check(sim.fileExists('etc/voyanta/voyanta.cfg'));"));
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
@@ -240,19 +247,25 @@ private slots:
 
     void readFile_data()
     {
-        QTest::addColumn<QString>("path");    // "@root" stands for the root folder
-        QTest::addColumn<QString>("result");  // "OK:<content>" or "ERR:<part of the message>"
+        QTest::addColumn<QString>("path");   // "@root" stands for the root folder
+        QTest::addColumn<QString>("result"); // "OK:<content>" or "ERR:<part of the message>"
 
         QTest::newRow("relative") << "inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
         QTest::newRow("absolute inside") << "@root/inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
         QTest::newRow("dot-dot staying inside") << "sub/../inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
         QTest::newRow("odd file name") << "sub/it's \"odd\" $(x).txt" << QStringLiteral("OK:odd");
-        QTest::newRow("dot-dot leaving") << "../outside.txt" << "ERR:is outside the root folder";
-        QTest::newRow("absolute outside") << "@root/../outside.txt" << "ERR:is outside the root folder";
-        QTest::newRow("system file") << "/etc/hostname" << "ERR:is outside the root folder";
-        QTest::newRow("link leading out") << "link.txt" << "ERR:leads outside the root folder";
-        QTest::newRow("missing") << "missing.txt" << "ERR:does not exist";
-        QTest::newRow("empty") << "" << "ERR:empty path";
+        QTest::newRow("dot-dot leaving") << "../outside.txt"
+                                         << "ERR:is outside the root folder";
+        QTest::newRow("absolute outside") << "@root/../outside.txt"
+                                          << "ERR:is outside the root folder";
+        QTest::newRow("system file") << "/etc/hostname"
+                                     << "ERR:is outside the root folder";
+        QTest::newRow("link leading out") << "link.txt"
+                                          << "ERR:leads outside the root folder";
+        QTest::newRow("missing") << "missing.txt"
+                                 << "ERR:does not exist";
+        QTest::newRow("empty") << ""
+                               << "ERR:empty path";
     }
 
     void readFile()
@@ -291,21 +304,42 @@ private slots:
         QTest::addColumn<QString>("params");   // a JavaScript array, or "" for none
         QTest::addColumn<QString>("expected"); // JSON of the rows, or "ERR:<part of the message>"
 
-        QTest::newRow("quote in a literal") << "SELECT v FROM t WHERE k = 'O''Brien'" << "" << "[[\"it's\"]]";
-        QTest::newRow("quote as a parameter") << "SELECT v FROM t WHERE k = ?" << "[\"O'Brien\"]"
+        QTest::newRow("quote in a literal") << "SELECT v FROM t WHERE k = 'O''Brien'"
+                                            << ""
+                                            << "[[\"it's\"]]";
+        QTest::newRow("quote as a parameter") << "SELECT v FROM t WHERE k = ?"
+                                              << "[\"O'Brien\"]"
                                               << "[[\"it's\"]]";
         QTest::newRow("SQL text as a parameter") << "SELECT v FROM t WHERE k = ?"
-                                                 << "[\"'); DROP TABLE t; --\"]" << "[[\"x\"]]";
-        QTest::newRow("double quote and NULL") << "SELECT v, k FROM t WHERE k = ?" << "[\"q\\\"uote\"]"
+                                                 << "[\"'); DROP TABLE t; --\"]"
+                                                 << "[[\"x\"]]";
+        QTest::newRow("double quote and NULL") << "SELECT v, k FROM t WHERE k = ?"
+                                               << "[\"q\\\"uote\"]"
                                                << "[[null,\"q\\\"uote\"]]";
-        QTest::newRow("Chinese text") << "SELECT k FROM t WHERE v = ?" << "[\"张三\"]" << "[[\"zh\"]]";
-        QTest::newRow("numbers come as text") << "SELECT count(*), 1.5 FROM t" << "" << "[[\"4\",\"1.5\"]]";
-        QTest::newRow("null parameter") << "SELECT k FROM t WHERE v IS ?" << "[null]" << "[[\"q\\\"uote\"]]";
-        QTest::newRow("no rows") << "SELECT v FROM t WHERE k = ?" << "[\"nobody\"]" << "[]";
-        QTest::newRow("writes are refused") << "DELETE FROM t" << "" << "ERR:readonly";
-        QTest::newRow("one statement at a time") << "SELECT 1; DROP TABLE t" << "" << "ERR:one statement at a time";
-        QTest::newRow("parameter count") << "SELECT v FROM t WHERE k = ?" << "" << "ERR:takes 1 parameters, 0 given";
-        QTest::newRow("bad SQL") << "SELEKT 1" << "" << "ERR:syntax error";
+        QTest::newRow("Chinese text") << "SELECT k FROM t WHERE v = ?"
+                                      << "[\"张三\"]"
+                                      << "[[\"zh\"]]";
+        QTest::newRow("numbers come as text") << "SELECT count(*), 1.5 FROM t"
+                                              << ""
+                                              << "[[\"4\",\"1.5\"]]";
+        QTest::newRow("null parameter") << "SELECT k FROM t WHERE v IS ?"
+                                        << "[null]"
+                                        << "[[\"q\\\"uote\"]]";
+        QTest::newRow("no rows") << "SELECT v FROM t WHERE k = ?"
+                                 << "[\"nobody\"]"
+                                 << "[]";
+        QTest::newRow("writes are refused") << "DELETE FROM t"
+                                            << ""
+                                            << "ERR:readonly";
+        QTest::newRow("one statement at a time") << "SELECT 1; DROP TABLE t"
+                                                 << ""
+                                                 << "ERR:one statement at a time";
+        QTest::newRow("parameter count") << "SELECT v FROM t WHERE k = ?"
+                                         << ""
+                                         << "ERR:takes 1 parameters, 0 given";
+        QTest::newRow("bad SQL") << "SELEKT 1"
+                                 << ""
+                                 << "ERR:syntax error";
     }
 
     void sql()
@@ -320,12 +354,13 @@ private slots:
             QCOMPARE(sqlite3_open(QFile::encodeName(root + QStringLiteral("/var/database/voyanta.db")).constData(),
                                   &db),
                      SQLITE_OK);
-            const char* setup = "PRAGMA journal_mode=WAL;"
-                                "CREATE TABLE t (k TEXT, v TEXT);"
-                                "INSERT INTO t VALUES ('O''Brien', 'it''s');"
-                                "INSERT INTO t VALUES ('q\"uote', NULL);"
-                                "INSERT INTO t VALUES ('zh', '张三');"
-                                "INSERT INTO t VALUES ('''); DROP TABLE t; --', 'x');";
+            const char* setup =
+                "PRAGMA journal_mode=WAL;"
+                "CREATE TABLE t (k TEXT, v TEXT);"
+                "INSERT INTO t VALUES ('O''Brien', 'it''s');"
+                "INSERT INTO t VALUES ('q\"uote', NULL);"
+                "INSERT INTO t VALUES ('zh', '张三');"
+                "INSERT INTO t VALUES ('''); DROP TABLE t; --', 'x');";
             char* error = nullptr;
             const int rc = sqlite3_exec(db, setup, nullptr, nullptr, &error);
             const QString message = QString::fromUtf8(error ? error : "");
@@ -335,11 +370,11 @@ private slots:
         }
         const QString call = params.isEmpty() ? QStringLiteral("sim.sql(%1)").arg(jsString(statement))
                                               : QStringLiteral("sim.sql(%1, %2)").arg(jsString(statement), params);
-        const SimRun r = runScript(
-            QStringLiteral("try { sim.log(JSON.stringify(%1)); } catch (e) { sim.log('ERR:' + e.message); }\n"
-                           "sim.log(JSON.stringify(sim.sql('SELECT count(*) FROM t')));")
-                .arg(call),
-            {QStringLiteral("--root"), root});
+        const SimRun r =
+            runScript(QStringLiteral("try { sim.log(JSON.stringify(%1)); } catch (e) { sim.log('ERR:' + e.message); }\n"
+                                     "sim.log(JSON.stringify(sim.sql('SELECT count(*) FROM t')));")
+                          .arg(call),
+                      {QStringLiteral("--root"), root});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
@@ -392,31 +427,31 @@ private slots:
 
     void signalsAndSpies()
     {
-        const SimRun r = runScript(QStringLiteral(
-            "var prompt = sim.spy(voyantaCtrl, 'sigShowPromptInfo');\n"
-            "var bySignature = sim.spy(voyantaCtrl, 'sigShowPromptInfo()');\n"
-            "sim.check(prompt.count === 0, 'no emission yet');\n"
-            "voyantaCtrl.showPromptInfo('a', false);\n"
-            "voyantaCtrl.showPromptInfo('b', false);\n"
-            "sim.check(prompt.count === 2 && bySignature.count === 2, 'direct emissions counted');\n"
-            // A signal that never comes: false, after the time-out and not long before.
-            "var t0 = Date.now();\n"
-            "sim.check(sim.wait(voyantaCtrl, 'sig_passwordError', 300) === false, 'no emission');\n"
-            "sim.check(Date.now() - t0 >= 250, 'waited ' + (Date.now() - t0));\n"
-            "sim.check(prompt.wait(100) === false, 'spy wait without emission');\n"
-            // One from another thread (the supervisor's completion of the start).
-            "var ready = sim.spy(voyantaCtrl, 'voyantaAppReady');\n"
-            "voyantaCtrl.startVoyantaApp();\n"
-            "sim.check(ready.count === 0, 'the start completes later');\n"
-            "sim.check(ready.wait(3000) === true, 'emission from another thread');\n"
-            "sim.check(ready.count === 1, 'counted once');\n"
-            "t0 = Date.now();\n"
-            "sim.sleep(120);\n"
-            "sim.check(Date.now() - t0 >= 100, 'slept ' + (Date.now() - t0));\n"
-            "var n = 0;\n"
-            "sim.check(sim.waitFor(function () { return ++n >= 3; }, 2000), 'waitFor true');\n"
-            "sim.check(sim.waitFor(function () { return false; }, 50) === false, 'waitFor false');\n"
-            "sim.log('ok');"));
+        const SimRun r = runScript(
+            QStringLiteral("var prompt = sim.spy(voyantaCtrl, 'sigShowPromptInfo');\n"
+                           "var bySignature = sim.spy(voyantaCtrl, 'sigShowPromptInfo()');\n"
+                           "sim.check(prompt.count === 0, 'no emission yet');\n"
+                           "voyantaCtrl.showPromptInfo('a', false);\n"
+                           "voyantaCtrl.showPromptInfo('b', false);\n"
+                           "sim.check(prompt.count === 2 && bySignature.count === 2, 'direct emissions counted');\n"
+                           // A signal that never comes: false, after the time-out and not long before.
+                           "var t0 = Date.now();\n"
+                           "sim.check(sim.wait(voyantaCtrl, 'sig_passwordError', 300) === false, 'no emission');\n"
+                           "sim.check(Date.now() - t0 >= 250, 'waited ' + (Date.now() - t0));\n"
+                           "sim.check(prompt.wait(100) === false, 'spy wait without emission');\n"
+                           // One from another thread (the supervisor's completion of the start).
+                           "var ready = sim.spy(voyantaCtrl, 'voyantaAppReady');\n"
+                           "voyantaCtrl.startVoyantaApp();\n"
+                           "sim.check(ready.count === 0, 'the start completes later');\n"
+                           "sim.check(ready.wait(3000) === true, 'emission from another thread');\n"
+                           "sim.check(ready.count === 1, 'counted once');\n"
+                           "t0 = Date.now();\n"
+                           "sim.sleep(120);\n"
+                           "sim.check(Date.now() - t0 >= 100, 'slept ' + (Date.now() - t0));\n"
+                           "var n = 0;\n"
+                           "sim.check(sim.waitFor(function () { return ++n >= 3; }, 2000), 'waitFor true');\n"
+                           "sim.check(sim.waitFor(function () { return false; }, 50) === false, 'waitFor false');\n"
+                           "sim.log('ok');"));
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(r.out, QStringLiteral("ok\n"));
     }
@@ -443,8 +478,10 @@ private slots:
         QTest::addColumn<QString>("presetPrefix"); // "-" for unset
         QTest::addColumn<QString>("prefix");
 
-        QTest::newRow("prefix from the world") << "-" << "Q";
-        QTest::newRow("prefix already set") << "Z" << "Z";
+        QTest::newRow("prefix from the world") << "-"
+                                               << "Q";
+        QTest::newRow("prefix already set") << "Z"
+                                            << "Z";
     }
 
     void worldSettings()

@@ -206,13 +206,16 @@ void tst_Shell::propertySurface_data()
     RW(8, "isBindMac", "bool", getIsBindMac, setIsBindMac, "isBindMacChanged", bool);
     RW(9, "currentIndex", "int", getCurrentIndex, setCurrentIndex, "isCurrentIndexChanged", int);
     RW(10, "bindPopupDisplay", "bool", getBindPopupDisplay, setBindPopupDisplay, "isBindPopupDisplayChanged", bool);
-    RW(11, "isCleanPopupDisplay", "bool", getIsCleanPopupDisplay, setIsCleanPopupDisplay, "isCleanPopupDisplayChanged", bool);
+    RW(11, "isCleanPopupDisplay", "bool", getIsCleanPopupDisplay, setIsCleanPopupDisplay, "isCleanPopupDisplayChanged",
+       bool);
     RW(12, "isCleanCurName", "bool", getIsCleanCurName, setIsCleanCurName, "isCleanCurNameChanged", bool);
     RO(13, "bindMacCount", "int", getBindMacCount, "isBindMacCountChanged");
     RO(14, "isMsgReaded", "bool", getIsMsgReaded, "sigIsMsgReadedChanged");
     RW(15, "isLastUser", "bool", getIsLastUser, setIsLastUser, "sigIsLastUserChanged", bool);
-    RW(16, "currentDialogName", "QString", getCurrentDialogName, setCurrentDialogName, "sigCurrentDialogNameChanged", QString);
-    RW(17, "currentDialogType", "QString", getCurrentDialogtype, setCurrentDialogtype, "sigCurrentDialogTypeChanged", QString);
+    RW(16, "currentDialogName", "QString", getCurrentDialogName, setCurrentDialogName, "sigCurrentDialogNameChanged",
+       QString);
+    RW(17, "currentDialogType", "QString", getCurrentDialogtype, setCurrentDialogtype, "sigCurrentDialogTypeChanged",
+       QString);
     RW(18, "isLogining", "bool", getIsLogining, setIsLogining, "isLoginingChanged", bool);
     RW(19, "isMylistpopShow", "bool", getMylistpopShow, setMylistpopShow, "isMylistpopShowChanged", bool);
     RO(20, "isUsbConnected", "bool", getIsUsbConnected, "isUsbConnectedChanged");
@@ -221,12 +224,16 @@ void tst_Shell::propertySurface_data()
     RO(23, "voyantaPhoneBookListModel", "QObject*", voyantaPhoneBookListModel, "voyantaPBListModelChanged");
     RO(24, "getPhoneListFromDB", "QObject*", getPhoneListFromDB, "getPhoneListFromDBChanged");
     RW(25, "currentPhoneNum", "QString", getCurrentPhoneNum, setCurrentPhoneNum, "sigCurrentPhoneNumChanged", QString);
-    RW(26, "currentPhoneName", "QString", getCurrentPhoneName, setCurrentPhoneName, "sigCurrentPhoneNameChanged", QString);
+    RW(26, "currentPhoneName", "QString", getCurrentPhoneName, setCurrentPhoneName, "sigCurrentPhoneNameChanged",
+       QString);
     RW(27, "contactsChecked", "bool", getContactsChecked, setContactsChecked, "sigContactsCheckedChanged", bool);
     RO(28, "getVoyantaAllMsgListModel", "QObject*", getVoyantaAllMsgListModel, "getvoyantaAllMsgListModelChanged");
-    RW(29, "voyantaselectContactsmsgname", "QString", getvoyantaselectContactsmsgname, setvoyantaselectContactsmsgname, "voyantaselectContactsmsgnameChanged", QString);
-    RW(30, "voyantaselectContactsmsgphone", "QString", getvoyantaselectContactsmsgphone, setvoyantaselectContactsmsgphone, "voyantaselectContactsmsgphoneChanged", QString);
-    RW(31, "isSynchroPopupDisplay", "bool", getIsSynchroPopupDisplay, setIsSynchroPopupDisplay, "isSynchroPopupDisplayChanged", bool);
+    RW(29, "voyantaselectContactsmsgname", "QString", getvoyantaselectContactsmsgname, setvoyantaselectContactsmsgname,
+       "voyantaselectContactsmsgnameChanged", QString);
+    RW(30, "voyantaselectContactsmsgphone", "QString", getvoyantaselectContactsmsgphone,
+       setvoyantaselectContactsmsgphone, "voyantaselectContactsmsgphoneChanged", QString);
+    RW(31, "isSynchroPopupDisplay", "bool", getIsSynchroPopupDisplay, setIsSynchroPopupDisplay,
+       "isSynchroPopupDisplayChanged", bool);
     RW(32, "isDiaSend", "bool", getDiaSend, setDiaSend, "sigIsDiaSendChanged", bool);
     RO(33, "networkType", "int", getNetWorkTypeValue, "sigNetworkTypeChanged");
     RW(34, "disconnectNet", "int", getDisconnectNet, setDisconnectNet, "sigDisconnectNetChanged", int);
@@ -276,28 +283,78 @@ void tst_Shell::propertySurface()
 void tst_Shell::signalsInOrder()
 {
     const QStringList expected = {
-        "sig_user_name_pwd_change", "isLockChanged", "sig_loginSuccessChanged", "nameListChanged",
-        "isAlreadyLoginChanged", "sigToShowLoginAgain", "voyantaAppReady", "sig_loginFailToUnlock",
-        "sigAskIsAutoLogin", "sigToShowingUerList", "toShowMainPage", "sigBTConStateChanged",
-        "sigShowPromptInfo", "sig_cleanDataFinishChanged", "sig_bindStateChangeSuccess",
-        "sig_bindStateChangeFail", "sig_passwordError", "sig_isLogoutSuccess", "sig_isMaclistChanged",
-        "isBindMacChanged", "isCurrentIndexChanged", "isBindPopupDisplayChanged", "isCleanCurNameChanged",
-        "isCleanPopupDisplayChanged", "isBindMacCountChanged", "newSendtoCarChanged",
-        "sigIsMsgReadedChanged", "sigNewMsgListChanged", "sigIsTokenChanged", "sigAutoDisconnectChanged",
-        "sigFlowRemindedChanged", "sigFlowNormalChanged", "sigFlowDefaultChanged", "sigNetworkOffChanged",
-        "sigSynchroFaildChanged", "sigSynchroSuccessChanged", "sigContactsNotuploadChanged",
-        "voyantaPBListModelChanged", "getPhoneListFromDBChanged", "voyantaselectmsgnameChanged",
-        "voyantaMsgDiaListModelChanged", "getvoyantaAllMsgListModelChanged",
-        "voyantaselectContactsmsgnameChanged", "voyantaselectContactsmsgphoneChanged",
-        "sigMsgFailedChanged", "sigUpdateDBChanged", "sigCurrentPhoneNumChanged",
-        "sigCurrentPhoneNameChanged", "sigContactsCheckedChanged", "sigSelectMsgAllListChanged",
-        "isSynchroPopupDisplayChanged", "sigSelectDiaListChanged", "sigIsDiaSendChanged",
-        "sigIsDiaSendOkChanged", "sigAutoGroupMsgListChanged", "sigAutoGrpMsgListForIdChanged",
-        "sigIsLastUserChanged", "sigMyListChanged", "sigCurrentDialogNameChanged",
-        "sigCurrentDialogTypeChanged", "isLoginingChanged", "isMylistpopShowChanged",
-        "sigimageListChanged", "sig_folderListChanged", "isUsbConnectedChanged", "sigUsbPathChanged",
-        "sigImageFileDownLoadSuccess", "sigAutoGroupMsgListReceiveUpdate", "sigNetworkTypeChanged",
-        "sigWifiConnectChanged", "sigTBoxConnectChanged", "sigDisconnectNetChanged",
+        "sig_user_name_pwd_change",
+        "isLockChanged",
+        "sig_loginSuccessChanged",
+        "nameListChanged",
+        "isAlreadyLoginChanged",
+        "sigToShowLoginAgain",
+        "voyantaAppReady",
+        "sig_loginFailToUnlock",
+        "sigAskIsAutoLogin",
+        "sigToShowingUerList",
+        "toShowMainPage",
+        "sigBTConStateChanged",
+        "sigShowPromptInfo",
+        "sig_cleanDataFinishChanged",
+        "sig_bindStateChangeSuccess",
+        "sig_bindStateChangeFail",
+        "sig_passwordError",
+        "sig_isLogoutSuccess",
+        "sig_isMaclistChanged",
+        "isBindMacChanged",
+        "isCurrentIndexChanged",
+        "isBindPopupDisplayChanged",
+        "isCleanCurNameChanged",
+        "isCleanPopupDisplayChanged",
+        "isBindMacCountChanged",
+        "newSendtoCarChanged",
+        "sigIsMsgReadedChanged",
+        "sigNewMsgListChanged",
+        "sigIsTokenChanged",
+        "sigAutoDisconnectChanged",
+        "sigFlowRemindedChanged",
+        "sigFlowNormalChanged",
+        "sigFlowDefaultChanged",
+        "sigNetworkOffChanged",
+        "sigSynchroFaildChanged",
+        "sigSynchroSuccessChanged",
+        "sigContactsNotuploadChanged",
+        "voyantaPBListModelChanged",
+        "getPhoneListFromDBChanged",
+        "voyantaselectmsgnameChanged",
+        "voyantaMsgDiaListModelChanged",
+        "getvoyantaAllMsgListModelChanged",
+        "voyantaselectContactsmsgnameChanged",
+        "voyantaselectContactsmsgphoneChanged",
+        "sigMsgFailedChanged",
+        "sigUpdateDBChanged",
+        "sigCurrentPhoneNumChanged",
+        "sigCurrentPhoneNameChanged",
+        "sigContactsCheckedChanged",
+        "sigSelectMsgAllListChanged",
+        "isSynchroPopupDisplayChanged",
+        "sigSelectDiaListChanged",
+        "sigIsDiaSendChanged",
+        "sigIsDiaSendOkChanged",
+        "sigAutoGroupMsgListChanged",
+        "sigAutoGrpMsgListForIdChanged",
+        "sigIsLastUserChanged",
+        "sigMyListChanged",
+        "sigCurrentDialogNameChanged",
+        "sigCurrentDialogTypeChanged",
+        "isLoginingChanged",
+        "isMylistpopShowChanged",
+        "sigimageListChanged",
+        "sig_folderListChanged",
+        "isUsbConnectedChanged",
+        "sigUsbPathChanged",
+        "sigImageFileDownLoadSuccess",
+        "sigAutoGroupMsgListReceiveUpdate",
+        "sigNetworkTypeChanged",
+        "sigWifiConnectChanged",
+        "sigTBoxConnectChanged",
+        "sigDisconnectNetChanged",
     };
     QCOMPARE(expected.size(), 72);
 
@@ -316,46 +373,168 @@ void tst_Shell::signalsInOrder()
 void tst_Shell::invokableSurface()
 {
     // Everything QML may call: the invokable methods and the public slots.
-    const QStringList expected = {
-        "startVoyantaApp", "processAppNetMsg", "processNaviMsg", "registerCallBackForNavi", "showPromptInfo",
-        "getConfValue", "getVinOfMachine", "setVinOfCar", "setVincodeToCfg", "getVincodeFromCfg",
-        "get_hmi_user_name_pswd", "setIsLogining", "getIsLogining", "getAccountListDisplay", "getNameList",
-        "setNameindex", "save_user_name", "getUserName", "delete_curUser_name", "setloginToUnlock",
-        "saveLoginFailInfo", "loginManualFailCount3times", "setlogfailtimesText",
-        "setLogfailRemainingTimeText", "judgeRemainingTime", "isSetAutoLoginInSetting",
-        "requestIsMacAddrAllowed", "requestUsrNameList", "getUsrNameListOfAutoLogin", "requestAutoLogin",
-        "get_hmi_autologin_setting", "set_hmi_autologin_CloseAndOpen", "LoginWithVin", "btConnectChange",
-        "setIsBtConnected", "setMacAddrOfBTDevice", "setNameOfBTDevice", "set_hmi_selected_mac",
-        "get_hmi_selected_mac", "check_hmi_user_psd", "getMacList", "get_hmi_mac_list", "getIsBindMac",
-        "setIsBindMac", "getCurrentIndex", "setCurrentIndex", "btConnected", "getBindPopupDisplay",
-        "setBindPopupDisplay", "getBindMacCount", "set_hmi_user_logout", "hmi_clean_user_data",
-        "getIsCleanCurName", "setIsCleanCurName", "getIsCleanPopupDisplay", "setIsCleanPopupDisplay",
-        "getAutoGroupList", "deleteAllMsg", "getAllMsgCount", "deleteMsgforId", "selAutoGroupListforId",
-        "selAutoGroupListforGroup", "getAutoGroupListforId", "getAutoGroupListCount", "setAutoGrpMsgIndex",
-        "getAutoGrpMsgIndex", "deleteMsgforOne", "setCurrentUseId", "getCurrentUseId", "setCurrentDialogName",
-        "getCurrentDialogName", "setCurrentDialogtype", "getCurrentDialogtype", "loadMoreMsgforId",
-        "loadMoreMsgforGroup", "getIsLastUser", "setIsLastUser", "updateMsgTblforReaded",
-        "cleanMsgListOfUserId", "getCurrentTime", "getAutoGroupListForUpdate", "setCurrentDialogId",
-        "appSendMsgText_Request", "appSendMsgRequest_Forward", "setForwardMsg", "setForwardType",
-        "setForwardPlayTime", "appResendMsg_Request", "deleteAllMylist", "appOrganization_Request", "appFriend_Member_Request",
-        "getMyList", "selMyList", "getMylistpopShow", "setMylistpopShow", "vYPphoneBookListModelClear",
-        "sLPphoneBookListModelClear", "selectPhoneBookList", "getVYInitialSearchIndex",
-        "voyantaPhoneBookListModel", "getPhoneListFromDB", "getIsSynchroPopupDisplay",
-        "setIsSynchroPopupDisplay", "getVoyantaMsgContactUserid", "setContactsChecked", "setCurrentPhoneNum",
-        "setCurrentPhoneName", "getVoyantaAllMsgListModel", "contactsMsgListModelClear", "clearAllMsgList",
-        "deleteContactsMsgForOne", "setvoyantaselectContactsmsgname", "setvoyantaselectContactsmsgphone",
-        "getvoyantaselectContactsmsgname", "getvoyantaselectContactsmsgphone",
-        "getvoyantaContactsMsgDiaListModel", "voyantaContactsMsgSend", "clearCurrentPhoneNum",
-        "clearCurrentPhoneName", "getDiaSend", "setDiaSend", "getContactsAllMsgCount", "cleanContactsandMsg",
-        "getWifiConnectedValue", "setCurrentNetworkType", "getTboxConnectedValue", "autoDisconnect",
-        "internetDisconnect", "setFlowIcon", "setInternetUsageValue", "setMobileData", "getDisconnectNet",
-        "setDisconnectNet", "SetNetworkState", "GetNetworkState", "processMqttMsg", "getIsMsgReaded",
-        "setIsMsgReaded", "ignoreItem", "addItem", "getNewMsgList", "getTokenCode", "setTokenCode",
-        "get_rootFolder", "get_Folder_All", "get_Folder_Browse", "get_Folder_Image", "getImageList",
-        "getFolderList", "getIsUsbConnected", "setIndexOfImgList", "appSendMsgImage_Request", "getUsbPath",
-        "setUsbPath", "getUsbItemId", "getFatherFolder", "cleanListValue", "startSpeech", "stopSpeech",
-        "playSpeech", "getTimeForSpeechStart", "getTimeForSpeechStop"
-    };
+    const QStringList expected = {"startVoyantaApp",
+                                  "processAppNetMsg",
+                                  "processNaviMsg",
+                                  "registerCallBackForNavi",
+                                  "showPromptInfo",
+                                  "getConfValue",
+                                  "getVinOfMachine",
+                                  "setVinOfCar",
+                                  "setVincodeToCfg",
+                                  "getVincodeFromCfg",
+                                  "get_hmi_user_name_pswd",
+                                  "setIsLogining",
+                                  "getIsLogining",
+                                  "getAccountListDisplay",
+                                  "getNameList",
+                                  "setNameindex",
+                                  "save_user_name",
+                                  "getUserName",
+                                  "delete_curUser_name",
+                                  "setloginToUnlock",
+                                  "saveLoginFailInfo",
+                                  "loginManualFailCount3times",
+                                  "setlogfailtimesText",
+                                  "setLogfailRemainingTimeText",
+                                  "judgeRemainingTime",
+                                  "isSetAutoLoginInSetting",
+                                  "requestIsMacAddrAllowed",
+                                  "requestUsrNameList",
+                                  "getUsrNameListOfAutoLogin",
+                                  "requestAutoLogin",
+                                  "get_hmi_autologin_setting",
+                                  "set_hmi_autologin_CloseAndOpen",
+                                  "LoginWithVin",
+                                  "btConnectChange",
+                                  "setIsBtConnected",
+                                  "setMacAddrOfBTDevice",
+                                  "setNameOfBTDevice",
+                                  "set_hmi_selected_mac",
+                                  "get_hmi_selected_mac",
+                                  "check_hmi_user_psd",
+                                  "getMacList",
+                                  "get_hmi_mac_list",
+                                  "getIsBindMac",
+                                  "setIsBindMac",
+                                  "getCurrentIndex",
+                                  "setCurrentIndex",
+                                  "btConnected",
+                                  "getBindPopupDisplay",
+                                  "setBindPopupDisplay",
+                                  "getBindMacCount",
+                                  "set_hmi_user_logout",
+                                  "hmi_clean_user_data",
+                                  "getIsCleanCurName",
+                                  "setIsCleanCurName",
+                                  "getIsCleanPopupDisplay",
+                                  "setIsCleanPopupDisplay",
+                                  "getAutoGroupList",
+                                  "deleteAllMsg",
+                                  "getAllMsgCount",
+                                  "deleteMsgforId",
+                                  "selAutoGroupListforId",
+                                  "selAutoGroupListforGroup",
+                                  "getAutoGroupListforId",
+                                  "getAutoGroupListCount",
+                                  "setAutoGrpMsgIndex",
+                                  "getAutoGrpMsgIndex",
+                                  "deleteMsgforOne",
+                                  "setCurrentUseId",
+                                  "getCurrentUseId",
+                                  "setCurrentDialogName",
+                                  "getCurrentDialogName",
+                                  "setCurrentDialogtype",
+                                  "getCurrentDialogtype",
+                                  "loadMoreMsgforId",
+                                  "loadMoreMsgforGroup",
+                                  "getIsLastUser",
+                                  "setIsLastUser",
+                                  "updateMsgTblforReaded",
+                                  "cleanMsgListOfUserId",
+                                  "getCurrentTime",
+                                  "getAutoGroupListForUpdate",
+                                  "setCurrentDialogId",
+                                  "appSendMsgText_Request",
+                                  "appSendMsgRequest_Forward",
+                                  "setForwardMsg",
+                                  "setForwardType",
+                                  "setForwardPlayTime",
+                                  "appResendMsg_Request",
+                                  "deleteAllMylist",
+                                  "appOrganization_Request",
+                                  "appFriend_Member_Request",
+                                  "getMyList",
+                                  "selMyList",
+                                  "getMylistpopShow",
+                                  "setMylistpopShow",
+                                  "vYPphoneBookListModelClear",
+                                  "sLPphoneBookListModelClear",
+                                  "selectPhoneBookList",
+                                  "getVYInitialSearchIndex",
+                                  "voyantaPhoneBookListModel",
+                                  "getPhoneListFromDB",
+                                  "getIsSynchroPopupDisplay",
+                                  "setIsSynchroPopupDisplay",
+                                  "getVoyantaMsgContactUserid",
+                                  "setContactsChecked",
+                                  "setCurrentPhoneNum",
+                                  "setCurrentPhoneName",
+                                  "getVoyantaAllMsgListModel",
+                                  "contactsMsgListModelClear",
+                                  "clearAllMsgList",
+                                  "deleteContactsMsgForOne",
+                                  "setvoyantaselectContactsmsgname",
+                                  "setvoyantaselectContactsmsgphone",
+                                  "getvoyantaselectContactsmsgname",
+                                  "getvoyantaselectContactsmsgphone",
+                                  "getvoyantaContactsMsgDiaListModel",
+                                  "voyantaContactsMsgSend",
+                                  "clearCurrentPhoneNum",
+                                  "clearCurrentPhoneName",
+                                  "getDiaSend",
+                                  "setDiaSend",
+                                  "getContactsAllMsgCount",
+                                  "cleanContactsandMsg",
+                                  "getWifiConnectedValue",
+                                  "setCurrentNetworkType",
+                                  "getTboxConnectedValue",
+                                  "autoDisconnect",
+                                  "internetDisconnect",
+                                  "setFlowIcon",
+                                  "setInternetUsageValue",
+                                  "setMobileData",
+                                  "getDisconnectNet",
+                                  "setDisconnectNet",
+                                  "SetNetworkState",
+                                  "GetNetworkState",
+                                  "processMqttMsg",
+                                  "getIsMsgReaded",
+                                  "setIsMsgReaded",
+                                  "ignoreItem",
+                                  "addItem",
+                                  "getNewMsgList",
+                                  "getTokenCode",
+                                  "setTokenCode",
+                                  "get_rootFolder",
+                                  "get_Folder_All",
+                                  "get_Folder_Browse",
+                                  "get_Folder_Image",
+                                  "getImageList",
+                                  "getFolderList",
+                                  "getIsUsbConnected",
+                                  "setIndexOfImgList",
+                                  "appSendMsgImage_Request",
+                                  "getUsbPath",
+                                  "setUsbPath",
+                                  "getUsbItemId",
+                                  "getFatherFolder",
+                                  "cleanListValue",
+                                  "startSpeech",
+                                  "stopSpeech",
+                                  "playSpeech",
+                                  "getTimeForSpeechStart",
+                                  "getTimeForSpeechStop"};
     // The HMI contract's 161 and appResendMsg_Request (a failed message sent again).
     QCOMPARE(expected.size(), 162);
 
@@ -396,12 +575,13 @@ void tst_Shell::plainSettersEmitEveryTime_data()
     QTest::newRow("currentPhoneNum") << "currentPhoneNum" << QVariant("13800000000") << "sigCurrentPhoneNumChanged";
     QTest::newRow("currentPhoneName") << "currentPhoneName" << QVariant("Han Meimei") << "sigCurrentPhoneNameChanged";
     QTest::newRow("contactsChecked") << "contactsChecked" << QVariant(true) << "sigContactsCheckedChanged";
-    QTest::newRow("voyantaselectContactsmsgname") << "voyantaselectContactsmsgname" << QVariant("Zhang")
-                                                  << "voyantaselectContactsmsgnameChanged";
+    QTest::newRow("voyantaselectContactsmsgname")
+        << "voyantaselectContactsmsgname" << QVariant("Zhang") << "voyantaselectContactsmsgnameChanged";
     QTest::newRow("isDiaSend") << "isDiaSend" << QVariant(false) << "sigIsDiaSendChanged";
     QTest::newRow("disconnectNet") << "disconnectNet" << QVariant(1) << "sigDisconnectNetChanged";
     QTest::newRow("isCleanPopupDisplay") << "isCleanPopupDisplay" << QVariant(true) << "isCleanPopupDisplayChanged";
-    QTest::newRow("isSynchroPopupDisplay") << "isSynchroPopupDisplay" << QVariant(true) << "isSynchroPopupDisplayChanged";
+    QTest::newRow("isSynchroPopupDisplay")
+        << "isSynchroPopupDisplay" << QVariant(true) << "isSynchroPopupDisplayChanged";
 }
 
 void tst_Shell::plainSettersEmitEveryTime()
@@ -430,10 +610,14 @@ void tst_Shell::sharedPopupFlag_data()
     QTest::addColumn<QString>("other");
     QTest::addColumn<QString>("writtenSignal");
     QTest::addColumn<QString>("otherSignal");
-    QTest::newRow("synchro") << "isSynchroPopupDisplay" << "isCleanPopupDisplay"
-                             << "isSynchroPopupDisplayChanged" << "isCleanPopupDisplayChanged";
-    QTest::newRow("clean") << "isCleanPopupDisplay" << "isSynchroPopupDisplay"
-                           << "isCleanPopupDisplayChanged" << "isSynchroPopupDisplayChanged";
+    QTest::newRow("synchro") << "isSynchroPopupDisplay"
+                             << "isCleanPopupDisplay"
+                             << "isSynchroPopupDisplayChanged"
+                             << "isCleanPopupDisplayChanged";
+    QTest::newRow("clean") << "isCleanPopupDisplay"
+                           << "isSynchroPopupDisplay"
+                           << "isCleanPopupDisplayChanged"
+                           << "isSynchroPopupDisplayChanged";
 }
 
 void tst_Shell::sharedPopupFlag()
@@ -560,16 +744,16 @@ void tst_Shell::appReadyAfterAsyncStart()
     const int starts = VoyantaSim::Qor::startCount(QStringLiteral("app-net"));
 
     std::atomic<QThread*> emittedOn{nullptr};
-    QMetaObject::Connection direct = connect(m_ctrl, &CVoyantaCtrl::voyantaAppReady, m_ctrl,
-                                             [&] { emittedOn = QThread::currentThread(); },
-                                             Qt::DirectConnection);
+    QMetaObject::Connection direct = connect(
+        m_ctrl, &CVoyantaCtrl::voyantaAppReady, m_ctrl, [&] { emittedOn = QThread::currentThread(); },
+        Qt::DirectConnection);
     // The spy hears the signal on this thread, as QML does (QSignalSpy itself
     // is not made for a signal emitted on another thread).
     QObject relay;
     QSignalSpy spy(&relay, &QObject::objectNameChanged);
-    QMetaObject::Connection queued = connect(m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
-                                             [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('x')); },
-                                             Qt::QueuedConnection);
+    QMetaObject::Connection queued = connect(
+        m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
+        [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('x')); }, Qt::QueuedConnection);
     const int mark = m_log->size();
     m_ctrl->startVoyantaApp();
     QCOMPARE(spy.count(), 0);
@@ -593,9 +777,9 @@ void tst_Shell::failedStartIsReportedNotReady()
     VoyantaSim::Qor::setStartFails(QStringLiteral("app-net"), true);
     QObject relay;
     QSignalSpy ready(&relay, &QObject::objectNameChanged);
-    QMetaObject::Connection queued = connect(m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
-                                             [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('x')); },
-                                             Qt::QueuedConnection);
+    QMetaObject::Connection queued = connect(
+        m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
+        [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('x')); }, Qt::QueuedConnection);
     QSignalSpy prompt(m_ctrl, SIGNAL(sigShowPromptInfo()));
     const int mark = m_log->size();
     m_ctrl->startVoyantaApp();
@@ -609,7 +793,8 @@ void tst_Shell::failedStartIsReportedNotReady()
     const QStringList logs = m_log->logsSince(mark);
     QVERIFY2(std::any_of(logs.begin(), logs.end(),
                          [](const QString& line) {
-                             return line.contains(QLatin1String("start app-net")) && line.endsWith(QLatin1String("fail"));
+                             return line.contains(QLatin1String("start app-net"))
+                                    && line.endsWith(QLatin1String("fail"));
                          }),
              qPrintable(logs.join(QLatin1Char('\n'))));
     disconnect(queued);
@@ -617,8 +802,9 @@ void tst_Shell::failedStartIsReportedNotReady()
     // The next start that works makes the service ready.
     VoyantaSim::Qor::setStartFails(QStringLiteral("app-net"), false);
     QSignalSpy readyAgain(&relay, &QObject::objectNameChanged);
-    queued = connect(m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
-                     [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('y')); }, Qt::QueuedConnection);
+    queued = connect(
+        m_ctrl, &CVoyantaCtrl::voyantaAppReady, &relay,
+        [&relay] { relay.setObjectName(relay.objectName() + QLatin1Char('y')); }, Qt::QueuedConnection);
     m_ctrl->startVoyantaApp();
     QVERIFY(readyAgain.wait(5000));
     disconnect(queued);
@@ -769,12 +955,14 @@ void tst_Shell::createMd5Code_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     // Offsets 8..23 of the RFC 1321 digests.
-    QTest::newRow("empty") << "" << "8f00b204e9800998";        // d41d8cd98f00b204e9800998ecf8427e
-    QTest::newRow("abc") << "abc" << "3cd24fb0d6963f7d";       // 900150983cd24fb0d6963f7d28e17f72
+    QTest::newRow("empty") << ""
+                           << "8f00b204e9800998"; // d41d8cd98f00b204e9800998ecf8427e
+    QTest::newRow("abc") << "abc"
+                         << "3cd24fb0d6963f7d"; // 900150983cd24fb0d6963f7d28e17f72
     QTest::newRow("fox") << "The quick brown fox jumps over the lazy dog"
-                         << "372bb6826bd81d35";               // 9e107d9d372bb6826bd81d3542a419d6
+                         << "372bb6826bd81d35"; // 9e107d9d372bb6826bd81d3542a419d6
     QTest::newRow("utf-8") << QString::fromUtf8("\xe4\xb8\xad\xe6\x96\x87")
-                           << "9fcdcb3a067903d8";             // a7bac2239fcdcb3a067903d8077c4a07
+                           << "9fcdcb3a067903d8"; // a7bac2239fcdcb3a067903d8077c4a07
 }
 
 void tst_Shell::createMd5Code()
@@ -824,9 +1012,9 @@ void tst_Shell::threeWayFailure_data()
     QTest::newRow("8, 1: unreachable") << 8 << "APP_NET_LOGIN_USER_BIND_MAC" << 1 << false;
     // Every identifier with the three-way pattern names itself in the other-error line.
     const QList<QPair<int, const char*>> threeWay{
-        {0, "APP_NET_LOGIN_MAC_BIND_JUDGE"},       {1, "APP_NET_LOGIN_MAC_BIND_USER"},
-        {2, "APP_NET_LOGIN_AUTO_STATUS_RESULT"},   {3, "APP_NET_LOGIN_MANUAL_STATUS_RESULT"},
-        {7, "APP_NET_LOGIN_LOGON_RESULT_RETURN"},  {8, "APP_NET_LOGIN_USER_BIND_MAC"},
+        {0, "APP_NET_LOGIN_MAC_BIND_JUDGE"},         {1, "APP_NET_LOGIN_MAC_BIND_USER"},
+        {2, "APP_NET_LOGIN_AUTO_STATUS_RESULT"},     {3, "APP_NET_LOGIN_MANUAL_STATUS_RESULT"},
+        {7, "APP_NET_LOGIN_LOGON_RESULT_RETURN"},    {8, "APP_NET_LOGIN_USER_BIND_MAC"},
         {9, "APP_NET_LOGIN_PASSWORD_VERIFY_RESULT"}, {10, "APP_NET_LOGIN_BIND_RSULT_RETURN"},
         {11, "APP_NET_LOGIN_UNBIND_RSULT_RETURN"}};
     for (const auto& entry : threeWay)
@@ -864,14 +1052,11 @@ void tst_Shell::shellHandlers_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("emitted");
-    QTest::newRow("21") << 21
-                        << "-------------------APP_NET_FRIEND_ICON_DOWNLOAD_RESULT--------------------"
+    QTest::newRow("21") << 21 << "-------------------APP_NET_FRIEND_ICON_DOWNLOAD_RESULT--------------------"
                         << QStringList{"sigMyListChanged()"};
-    QTest::newRow("26") << 26
-                        << "-------------------APP_NET_PICTURE_FILE_DOWNLOAD_RESULT--------------------"
+    QTest::newRow("26") << 26 << "-------------------APP_NET_PICTURE_FILE_DOWNLOAD_RESULT--------------------"
                         << QStringList{"sigImageFileDownLoadSuccess()"};
-    QTest::newRow("30") << 30
-                        << "-------------------APP_NET_SEND2CAR_RESPONSE_RESULT-------------------- failed"
+    QTest::newRow("30") << 30 << "-------------------APP_NET_SEND2CAR_RESPONSE_RESULT-------------------- failed"
                         << QStringList();
 }
 

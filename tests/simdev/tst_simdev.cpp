@@ -22,8 +22,7 @@
 
 namespace {
 
-struct SimRun
-{
+struct SimRun {
     int code = -1;
     QString out;
     QString err;
@@ -127,7 +126,8 @@ private:
     {
         const QString dir = path(name);
         writeFile(dir + QStringLiteral("/main.qml"), fill(kMainQml, QStringLiteral("@VERSION@"), version));
-        writeFile(dir + QStringLiteral("/parts/Line.qml"), fill(kLineQml, QStringLiteral("@LOOK@"), QStringLiteral("plain")));
+        writeFile(dir + QStringLiteral("/parts/Line.qml"),
+                  fill(kLineQml, QStringLiteral("@LOOK@"), QStringLiteral("plain")));
         return dir;
     }
 
@@ -211,41 +211,47 @@ private slots:
     void reloadKeepsState()
     {
         const QString dir = screensFolder(QStringLiteral("reload"));
-        const QString s = script(signInAndOpen() + QStringLiteral(
-            "gui.screens.sendButton.clicked();\n"
-            "sim.check(sim.waitFor(function () { return world.requests().some(function (r) {"
-            " return r.call === 'app_net_send_text_message'; }); }, 5000), 'the button sent');\n"
-            "sim.check(gui.problems.length === 0, 'no problem: ' + gui.problems.join('; '));\n"
-            "function reloaded(step) {\n"
-            "  var t0 = Date.now();\n"
-            "  sim.log('EDIT ' + step);\n"
-            "  sim.check(sim.wait(gui, 'reloaded', 5000), 'reloaded after edit ' + step);\n"
-            "  sim.log('RELOADED ' + step + ' ' + (Date.now() - t0));\n"
-            "}\n"
-            "reloaded(1);\n"
-            "sim.check(gui.reloads === 1, 'one reload');\n"
-            "sim.check(gui.screens.version === 'two', 'the new screens: ' + gui.screens.version);\n"
-            "sim.check(voyantaCtrl.isAlreadyLogin && world.signedInAccount() === 'zhangwei', 'still signed in');\n"
-            "sim.check(voyantaCtrl.currentDialogName === '\u674e\u5a1c', 'the talk is still open');\n"
-            "var messages = voyantaCtrl.getAutoGroupListforId();\n"
-            "sim.check(messages.length === 2 && gui.screens.list.count === messages.length,"
-            " 'the new screens show the open talk: ' + gui.screens.list.count);\n"
-            "reloaded(2);\n"
-            "sim.check(gui.screens.firstRowLook() === 'bold', 'the edited import: ' + gui.screens.firstRowLook());\n"
-            "sim.log('EDIT 3');\n"
-            "sim.check(sim.wait(gui, 'problemsChanged', 5000), 'the broken edit is reported');\n"
-            "sim.check(gui.screens.version === 'two', 'the screens before stay');\n"
-            "sim.log('PROBLEM ' + gui.problems[0]);\n"));
-        const SimRun r = run({QStringLiteral("--headless"), QStringLiteral("--script"), s, QStringLiteral("--qml"), dir},
+        const QString s = script(
+            signInAndOpen()
+            + QStringLiteral(
+                "gui.screens.sendButton.clicked();\n"
+                "sim.check(sim.waitFor(function () { return world.requests().some(function (r) {"
+                " return r.call === 'app_net_send_text_message'; }); }, 5000), 'the button sent');\n"
+                "sim.check(gui.problems.length === 0, 'no problem: ' + gui.problems.join('; '));\n"
+                "function reloaded(step) {\n"
+                "  var t0 = Date.now();\n"
+                "  sim.log('EDIT ' + step);\n"
+                "  sim.check(sim.wait(gui, 'reloaded', 5000), 'reloaded after edit ' + step);\n"
+                "  sim.log('RELOADED ' + step + ' ' + (Date.now() - t0));\n"
+                "}\n"
+                "reloaded(1);\n"
+                "sim.check(gui.reloads === 1, 'one reload');\n"
+                "sim.check(gui.screens.version === 'two', 'the new screens: ' + gui.screens.version);\n"
+                "sim.check(voyantaCtrl.isAlreadyLogin && world.signedInAccount() === 'zhangwei', 'still signed in');\n"
+                "sim.check(voyantaCtrl.currentDialogName === '\u674e\u5a1c', 'the talk is still open');\n"
+                "var messages = voyantaCtrl.getAutoGroupListforId();\n"
+                "sim.check(messages.length === 2 && gui.screens.list.count === messages.length,"
+                " 'the new screens show the open talk: ' + gui.screens.list.count);\n"
+                "reloaded(2);\n"
+                "sim.check(gui.screens.firstRowLook() === 'bold', 'the edited import: ' + gui.screens.firstRowLook());\n"
+                "sim.log('EDIT 3');\n"
+                "sim.check(sim.wait(gui, 'problemsChanged', 5000), 'the broken edit is reported');\n"
+                "sim.check(gui.screens.version === 'two', 'the screens before stay');\n"
+                "sim.log('PROBLEM ' + gui.problems[0]);\n"));
+        const SimRun r = run({QStringLiteral("--headless"), QStringLiteral("--script"), s, QStringLiteral("--qml"),
+                              dir},
                              [&](const QString& line) {
                                  if (line == QLatin1String("EDIT 1"))
-                                     writeFile(dir + QStringLiteral("/main.qml"), fill(kMainQml, QStringLiteral("@VERSION@"), QStringLiteral("two")));
+                                     writeFile(dir + QStringLiteral("/main.qml"),
+                                               fill(kMainQml, QStringLiteral("@VERSION@"), QStringLiteral("two")));
                                  else if (line == QLatin1String("EDIT 2"))
-                                     writeFile(dir + QStringLiteral("/parts/Line.qml"), fill(kLineQml, QStringLiteral("@LOOK@"), QStringLiteral("bold")));
+                                     writeFile(dir + QStringLiteral("/parts/Line.qml"),
+                                               fill(kLineQml, QStringLiteral("@LOOK@"), QStringLiteral("bold")));
                                  else if (line == QLatin1String("EDIT 3"))
                                      writeFile(dir + QStringLiteral("/main.qml"),
-                                               fill(kMainQml, QStringLiteral("@VERSION@"), QStringLiteral("two")).replace(
-                                                   QStringLiteral("property alias list: list"), QStringLiteral("property alias list: ")));
+                                               fill(kMainQml, QStringLiteral("@VERSION@"), QStringLiteral("two"))
+                                                   .replace(QStringLiteral("property alias list: list"),
+                                                            QStringLiteral("property alias list: ")));
                              });
         QVERIFY2(r.code == 0, qPrintable(report(r)));
         // Within a second of the save.
@@ -267,12 +273,12 @@ private slots:
     void warningsNameTheirPlace()
     {
         const QString dir = path(QStringLiteral("warnings"));
-        writeFile(dir + QStringLiteral("/main.qml"), QStringLiteral(
-            "import QtQuick 2.15\n"
-            "Item {\n"
-            "    property int broken: voyantaCtrl.noSuchProperty.length\n"
-            "    Component.onCompleted: console.warn(\"the screen is unhappy\")\n"
-            "}\n"));
+        writeFile(dir + QStringLiteral("/main.qml"),
+                  QStringLiteral("import QtQuick 2.15\n"
+                                 "Item {\n"
+                                 "    property int broken: voyantaCtrl.noSuchProperty.length\n"
+                                 "    Component.onCompleted: console.warn(\"the screen is unhappy\")\n"
+                                 "}\n"));
         const SimRun r = run({QStringLiteral("--headless"), QStringLiteral("--script"),
                               script(QStringLiteral("sim.log(gui.problems.length);\n")), QStringLiteral("--qml"), dir});
         QVERIFY2(r.code == 0, qPrintable(report(r)));
@@ -287,12 +293,16 @@ private slots:
     {
         QTest::addColumn<QString>("mainQml"); // "" no main.qml, "-" no folder
         QTest::addColumn<QString>("errHas");
-        QTest::newRow("no folder") << "-" << "no such folder";
-        QTest::newRow("no main.qml") << "" << "no readable main.qml";
-        QTest::newRow("syntax error") << "import QtQuick 2.15\nItem {\n    width: \n}\n" << "main.qml:4:";
+        QTest::newRow("no folder") << "-"
+                                   << "no such folder";
+        QTest::newRow("no main.qml") << ""
+                                     << "no readable main.qml";
+        QTest::newRow("syntax error") << "import QtQuick 2.15\nItem {\n    width: \n}\n"
+                                      << "main.qml:4:";
         QTest::newRow("unknown type") << "import QtQuick 2.15\nItem {\n    NoSuchThing {}\n}\n"
                                       << "main.qml:3:";
-        QTest::newRow("a window") << "import QtQuick.Window 2.15\nWindow {}\n" << "the head unit shows an Item";
+        QTest::newRow("a window") << "import QtQuick.Window 2.15\nWindow {}\n"
+                                  << "the head unit shows an Item";
     }
 
     void badFolder()
@@ -305,8 +315,9 @@ private slots:
         if (!mainQml.isEmpty() && mainQml != QLatin1String("-"))
             QVERIFY(writeFile(dir + QStringLiteral("/main.qml"), mainQml));
         const QString s = script(QStringLiteral("sim.log('ran');\n"));
-        for (const QStringList& mode : {QStringList{QStringLiteral("--headless"), QStringLiteral("--script"), s},
-                                        QStringList{QStringLiteral("--demo"), QStringLiteral("--shots"), path(QStringLiteral("badshots"))}}) {
+        for (const QStringList& mode :
+             {QStringList{QStringLiteral("--headless"), QStringLiteral("--script"), s},
+              QStringList{QStringLiteral("--demo"), QStringLiteral("--shots"), path(QStringLiteral("badshots"))}}) {
             const SimRun r = run(mode + QStringList{QStringLiteral("--qml"), dir});
             QVERIFY2(r.code == 2, qPrintable(report(r)));
             QVERIFY2(r.err.contains(errHas), qPrintable(report(r)));
@@ -318,7 +329,8 @@ private slots:
     {
         const QString dir = screensFolder(QStringLiteral("demo"));
         const QString shots = path(QStringLiteral("shots"));
-        const SimRun r = run({QStringLiteral("--demo"), QStringLiteral("--shots"), shots, QStringLiteral("--qml"), dir});
+        const SimRun r = run(
+            {QStringLiteral("--demo"), QStringLiteral("--shots"), shots, QStringLiteral("--qml"), dir});
         QVERIFY2(r.code == 0, qPrintable(report(r)));
         QFile manifest(shots + QStringLiteral("/screens.json"));
         QVERIFY(manifest.open(QIODevice::ReadOnly));
@@ -345,9 +357,11 @@ private slots:
     {
         const QString dir = screensFolder(QStringLiteral("recorded"));
         const QString record = path(QStringLiteral("session.jsonl"));
-        const QString s = script(signInAndOpen() + QStringLiteral(
-            "gui.screens.sendButton.clicked();\n"
-            "sim.check(sim.wait(voyantaCtrl, 'sigAutoGroupMsgListChanged', 5000), 'the text was sent');\n"));
+        const QString s = script(
+            signInAndOpen()
+            + QStringLiteral(
+                "gui.screens.sendButton.clicked();\n"
+                "sim.check(sim.wait(voyantaCtrl, 'sigAutoGroupMsgListChanged', 5000), 'the text was sent');\n"));
         SimRun r = run({QStringLiteral("--headless"), QStringLiteral("--script"), s, QStringLiteral("--qml"), dir,
                         QStringLiteral("--record"), record});
         QVERIFY2(r.code == 0, qPrintable(report(r)));
@@ -447,25 +461,25 @@ private slots:
     void replayOfDriverActingDuringAnswers()
     {
         QFETCH(bool, usedRoot);
-        const QString s = script(QStringLiteral(
-            "world.setLatencyMs(15);\n"
-            "voyantaCtrl.startVoyantaApp();\n"
-            "sim.check(sim.wait(voyantaCtrl, 'voyantaAppReady', 5000), 'the client runs');\n"
-            "voyantaCtrl.get_hmi_user_name_pswd('zhangwei', 'Zw-2024-road');\n"
-            "for (var i = 0; i < 12; ++i) {\n"
-            "    sim.sleep(4);\n"
-            "    voyantaCtrl.appOrganization_Request();\n"
-            "    if (i % 3 == 0) world.tboxAttach();\n"
-            "    if (i % 4 == 1) world.tboxDetach();\n"
-            "    if (i == 5) world.naviRead();\n"
-            "    if (i == 6) world.sourceInterrupt(26, 1);\n"
-            "    voyantaCtrl.setCurrentDialogId('ChatInteraction');\n"
-            "}\n"
-            "world.push(0, ['10002', 'are you on your way?']);\n"
-            "sim.sleep(3);\n"
-            "voyantaCtrl.setCurrentUseId('10002');\n"
-            "voyantaCtrl.appSendMsgText_Request('on my way');\n"
-            "sim.settle(8000);\n"));
+        const QString s = script(
+            QStringLiteral("world.setLatencyMs(15);\n"
+                           "voyantaCtrl.startVoyantaApp();\n"
+                           "sim.check(sim.wait(voyantaCtrl, 'voyantaAppReady', 5000), 'the client runs');\n"
+                           "voyantaCtrl.get_hmi_user_name_pswd('zhangwei', 'Zw-2024-road');\n"
+                           "for (var i = 0; i < 12; ++i) {\n"
+                           "    sim.sleep(4);\n"
+                           "    voyantaCtrl.appOrganization_Request();\n"
+                           "    if (i % 3 == 0) world.tboxAttach();\n"
+                           "    if (i % 4 == 1) world.tboxDetach();\n"
+                           "    if (i == 5) world.naviRead();\n"
+                           "    if (i == 6) world.sourceInterrupt(26, 1);\n"
+                           "    voyantaCtrl.setCurrentDialogId('ChatInteraction');\n"
+                           "}\n"
+                           "world.push(0, ['10002', 'are you on your way?']);\n"
+                           "sim.sleep(3);\n"
+                           "voyantaCtrl.setCurrentUseId('10002');\n"
+                           "voyantaCtrl.appSendMsgText_Request('on my way');\n"
+                           "sim.settle(8000);\n"));
         const QString root = path(QStringLiteral("driver-root-%1").arg(++m_runs));
         QStringList args{QStringLiteral("--headless"), QStringLiteral("--script"), s, QStringLiteral("--root"), root};
         if (usedRoot) {
@@ -510,7 +524,8 @@ private slots:
                     .insert(o.value(QStringLiteral("signal")).toString());
         }
         QVERIFY2(platform.contains(QStringLiteral("voyantaAppReady")), qPrintable(platform.values().join(' ')));
-        QVERIFY(hmi.contains(QStringLiteral("nameListChanged")) && !platform.contains(QStringLiteral("nameListChanged")));
+        QVERIFY(hmi.contains(QStringLiteral("nameListChanged"))
+                && !platform.contains(QStringLiteral("nameListChanged")));
         r = run({QStringLiteral("--headless"), QStringLiteral("--replay"), record});
         QVERIFY2(r.code == 0 && r.out.contains(QStringLiteral("no difference")), qPrintable(report(r)));
     }
@@ -519,9 +534,12 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("errHas");
-        QTest::newRow("missing") << "-" << "cannot read the record";
-        QTest::newRow("not JSON") << "{\"kind\":\"session\",\"version\":1}\nnot json\n" << ":2: no JSON object";
-        QTest::newRow("no session line") << "{\"kind\":\"signal\",\"signal\":\"x\"}\n" << "no session record";
+        QTest::newRow("missing") << "-"
+                                 << "cannot read the record";
+        QTest::newRow("not JSON") << "{\"kind\":\"session\",\"version\":1}\nnot json\n"
+                                  << ":2: no JSON object";
+        QTest::newRow("no session line") << "{\"kind\":\"signal\",\"signal\":\"x\"}\n"
+                                         << "no session record";
         QTest::newRow("unknown kind") << "{\"kind\":\"session\",\"version\":1}\n{\"kind\":\"dance\"}\n"
                                       << "unknown kind \"dance\"";
         QTest::newRow("unknown method")
@@ -549,14 +567,18 @@ private slots:
         QTest::addColumn<bool>("digestMatches");
         QTest::addColumn<bool>("worldOption");
         QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("errHas");  // "%1" is the recorded world
+        QTest::addColumn<QString>("errHas"); // "%1" is the recorded world
         QTest::addColumn<QString>("errLacks");
         QTest::newRow("gone") << false << false << false << 2
-                              << "voyanta-sim: the recorded world %1 is missing; name one with --world" << "";
+                              << "voyanta-sim: the recorded world %1 is missing; name one with --world"
+                              << "";
         QTest::newRow("changed") << true << false << false << 0
-                                 << "voyanta-sim: the world %1 changed since the recording" << "";
-        QTest::newRow("as recorded") << true << true << false << 0 << "" << "changed since the recording";
-        QTest::newRow("gone, --world in its place") << false << false << true << 0 << "" << "is missing";
+                                 << "voyanta-sim: the world %1 changed since the recording"
+                                 << "";
+        QTest::newRow("as recorded") << true << true << false << 0 << ""
+                                     << "changed since the recording";
+        QTest::newRow("gone, --world in its place") << false << false << true << 0 << ""
+                                                    << "is missing";
     }
 
     void recordedWorld()
@@ -573,8 +595,9 @@ private slots:
         const QString world = path(QStringLiteral("recorded-world%1.json").arg(++m_runs));
         if (worldThere)
             QVERIFY(writeFile(world, QString::fromUtf8(worldText)));
-        const QByteArray digest =
-            digestMatches ? QCryptographicHash::hash(worldText, QCryptographicHash::Sha256).toHex() : QByteArray("0");
+        const QByteArray digest = digestMatches
+                                      ? QCryptographicHash::hash(worldText, QCryptographicHash::Sha256).toHex()
+                                      : QByteArray("0");
         const QJsonObject header{{QStringLiteral("kind"), QStringLiteral("session")},
                                  {QStringLiteral("version"), 1},
                                  {QStringLiteral("world"), world},

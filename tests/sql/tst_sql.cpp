@@ -112,9 +112,9 @@ void TestSql::binding_data()
     QTest::newRow("in order") << QStringLiteral("select * from t where a=?1 and b=?2")
                               << QVariantList{QStringLiteral("x"), QStringLiteral("y'z")}
                               << QStringLiteral("select * from t where a='x' and b='y''z'");
-    QTest::newRow("reused and out of order") << QStringLiteral("values(?2, ?1, ?2)")
-                                             << QVariantList{QStringLiteral("a"), QStringLiteral("b")}
-                                             << QStringLiteral("values('b', 'a', 'b')");
+    QTest::newRow("reused and out of order")
+        << QStringLiteral("values(?2, ?1, ?2)") << QVariantList{QStringLiteral("a"), QStringLiteral("b")}
+        << QStringLiteral("values('b', 'a', 'b')");
     QTest::newRow("ten and more") << QStringLiteral("values(?10,?1)")
                                   << QVariantList{1, 2, 3, 4, 5, 6, 7, 8, 9, QStringLiteral("ten")}
                                   << QStringLiteral("values('ten','1')");
@@ -125,9 +125,9 @@ void TestSql::binding_data()
                                     << QVariantList{QStringLiteral("?2'"), QStringLiteral("b")}
                                     << QStringLiteral("values('?2''', 'b')");
     // The statement's own literals and names are left alone.
-    QTest::newRow("literal in statement") << QStringLiteral("where a='?1' and b=?1 and \"c?1\"=''''")
-                                          << QVariantList{QStringLiteral("v")}
-                                          << QStringLiteral("where a='?1' and b='v' and \"c?1\"=''''");
+    QTest::newRow("literal in statement")
+        << QStringLiteral("where a='?1' and b=?1 and \"c?1\"=''''") << QVariantList{QStringLiteral("v")}
+        << QStringLiteral("where a='?1' and b='v' and \"c?1\"=''''");
     QTest::newRow("fixed statement") << QStringLiteral("delete from t where 1=1") << QVariantList{}
                                      << QStringLiteral("delete from t where 1=1");
     QTest::newRow("missing parameter") << QStringLiteral("values(?1, ?2)") << QVariantList{QStringLiteral("a")}
@@ -195,7 +195,8 @@ void TestSql::deleteByIdTakesOnlyThatRow()
     QVERIFY(m_db->exec(QStringLiteral("delete from msgListTable where id=?1"), {text}));
     QCOMPARE(m_db->query(QStringLiteral("select count(*) from msgListTable where content='mine'")),
              (QList<QStringList>{{QStringLiteral("0")}}));
-    QCOMPARE(m_db->query(QStringLiteral("select count(*) from msgListTable")), (QList<QStringList>{{QStringLiteral("2")}}));
+    QCOMPARE(m_db->query(QStringLiteral("select count(*) from msgListTable")),
+             (QList<QStringList>{{QStringLiteral("2")}}));
     verifySentinel();
     QVERIFY(m_db->exec(QStringLiteral("delete from msgListTable where content='other'")));
 }

@@ -137,7 +137,8 @@ void TestStamp::epochAndDisplayWithoutZoneLookups()
         QCOMPARE(voyantaStampDisplayText(text, today, &display), fast);
         if (fast) {
             const bool earlier = today.daysTo(generic.date()) < 0;
-            QCOMPARE(display, generic.toString(earlier ? QStringLiteral("hh:mm:ss/dd.MM.yyyy") : QStringLiteral("hh:mm")));
+            QCOMPARE(display,
+                     generic.toString(earlier ? QStringLiteral("hh:mm:ss/dd.MM.yyyy") : QStringLiteral("hh:mm")));
         }
     }
 

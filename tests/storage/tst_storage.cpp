@@ -57,13 +57,13 @@ qint64 longestLoopStep(const std::function<bool()>& keepGoing)
 int holdLock(const char* path)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open(path, &db) != SQLITE_OK || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_open(path, &db) != SQLITE_OK
+        || sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return 1;
     if (::write(STDOUT_FILENO, "locked\n", 7) != 7)
         return 1;
     char c;
-    while (::read(STDIN_FILENO, &c, 1) > 0) {
-    }
+    while (::read(STDIN_FILENO, &c, 1) > 0) {}
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return 0;
@@ -259,10 +259,11 @@ void TestStorage::lockedByAnotherProcess()
     const int refusedBefore = m_log->count(refused);
     QElapsedTimer loop;
     loop.start();
-    const qint64 gap =
-        longestLoopStep([&] { return m_log->count(refused) < refusedBefore + 3 && loop.elapsed() < 30000; });
+    const qint64 gap = longestLoopStep(
+        [&] { return m_log->count(refused) < refusedBefore + 3 && loop.elapsed() < 30000; });
     QVERIFY2(m_log->count(refused) >= refusedBefore + 3,
-             qPrintable(QStringLiteral("%1 retries in %2 ms").arg(m_log->count(refused) - refusedBefore).arg(loop.elapsed())));
+             qPrintable(
+                 QStringLiteral("%1 retries in %2 ms").arg(m_log->count(refused) - refusedBefore).arg(loop.elapsed())));
     qInfo("locked: longest push %lld ms, longest loop step while retrying %lld ms", longest, gap);
     QCOMPARE(m_manage->pendingWriteCount(), 20);
 
@@ -271,17 +272,19 @@ void TestStorage::lockedByAnotherProcess()
     QVERIFY(releaseLock(&holder));
     QElapsedTimer flush;
     flush.start();
-    const qint64 flushGap =
-        longestLoopStep([&] { return m_manage->pendingWriteCount() > 0 && flush.elapsed() < VoyantaTestHost::scaledMs(30000); });
+    const qint64 flushGap = longestLoopStep(
+        [&] { return m_manage->pendingWriteCount() > 0 && flush.elapsed() < VoyantaTestHost::scaledMs(30000); });
     QCOMPARE(m_manage->pendingWriteCount(), 0);
     qInfo("8000 kept writes stored in %lld ms, longest loop step meanwhile %lld ms", flush.elapsed(), flushGap);
     QCOMPARE(stored(QStringLiteral("locked-")), numbered(QStringLiteral("locked-"), 20));
     QCOMPARE(stored(QStringLiteral("queued-")), numbered(QStringLiteral("queued-"), 7980));
     // The time stamp rule saw the kept messages: only the first shows one.
     SqliteReader db(dbPath());
-    QCOMPARE(db.value(QStringLiteral("select group_concat(displaytime, '') from msgListTable where content like 'locked-%'")),
+    QCOMPARE(db.value(QStringLiteral(
+                 "select group_concat(displaytime, '') from msgListTable where content like 'locked-%'")),
              QStringLiteral("1") + QString(19, QLatin1Char('0')));
-    QCOMPARE(db.value(QStringLiteral("select count(*) from msgListTable where content like 'queued-%' and displaytime='1'")),
+    QCOMPARE(db.value(
+                 QStringLiteral("select count(*) from msgListTable where content like 'queued-%' and displaytime='1'")),
              QStringLiteral("0"));
     QCOMPARE(failing.count(), 2);
     QCOMPARE(failing.last().at(0).toBool(), false);
@@ -320,12 +323,13 @@ void TestStorage::lockedAtStart()
     // another process holds the database.
     m_manage = CVoyantaMsgManage::instance();
     CVoyantaMsgManage::destroyInstance();
-    QVERIFY(execSql(dbPath(),
-                    "insert into iconListTable values('10002','A','A','','1','a','1');"
-                    "insert into msgListTable values('20240101120000110002','10002','1','20240101120000','cut off','',"
-                    "'0','0','','','1','1');"
-                    "insert into msgListTable values('20240101120100110002','10002','1','20240101120100','failed before',"
-                    "'','0','0','','','2','0');"));
+    QVERIFY(
+        execSql(dbPath(),
+                "insert into iconListTable values('10002','A','A','','1','a','1');"
+                "insert into msgListTable values('20240101120000110002','10002','1','20240101120000','cut off','',"
+                "'0','0','','','1','1');"
+                "insert into msgListTable values('20240101120100110002','10002','1','20240101120100','failed before',"
+                "'','0','0','','','2','0');"));
     QProcess holder;
     QVERIFY(lockElsewhere(&holder, dbPath()));
     m_manage = CVoyantaMsgManage::instance();
@@ -494,8 +498,7 @@ void TestStorage::fullFileSystem()
     QFile filler(dbDir() + QStringLiteral("/filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly));
     const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
+    while (filler.write(block) == block.size() && filler.flush()) {}
     filler.close();
 
     QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
@@ -638,10 +641,9 @@ QStringList userTableCounts(const QString& root)
 }
 
 // One run of the child killed before its write `at`: what became of it.
-struct KilledRun
-{
+struct KilledRun {
     bool killed = false;
-    QString root; // the root of the run, while its QTemporaryDir lives
+    QString root;      // the root of the run, while its QTemporaryDir lives
     QStringList lines; // what the child printed
 };
 
@@ -694,10 +696,13 @@ void TestStorage::cleaningKilledAtEachWrite()
     for (int at = 1; at < 40; ++at) {
         const QTemporaryDir dir(m_root->path() + QStringLiteral("/clean-XXXXXX"));
         KilledRun run;
-        runKilledAt(dir, QStringLiteral("--clean"), at, [](const QString& root) {
-            QVERIFY(setAccountNames(root, "alice", "bob"));
-            QVERIFY(fillTables(databaseOf(root)));
-        }, &run);
+        runKilledAt(
+            dir, QStringLiteral("--clean"), at,
+            [](const QString& root) {
+                QVERIFY(setAccountNames(root, "alice", "bob"));
+                QVERIFY(fillTables(databaseOf(root)));
+            },
+            &run);
         if (QTest::currentTestFailed())
             return;
         if (!run.killed) {
@@ -712,9 +717,10 @@ void TestStorage::cleaningKilledAtEachWrite()
         // leaves everything; any later one is finished at the restart.
         const bool untouched = counts == QStringList{"1", "1", "1", "1"} && names == QStringList{"alice", "bob"};
         const bool cleaned = counts == QStringList{"0", "0", "0", "0"} && names == QStringList{"bob", ""};
-        QVERIFY2(untouched || cleaned, qPrintable(QStringLiteral("killed at write %1: rows %2, names %3")
-                                                      .arg(at)
-                                                      .arg(counts.join(QLatin1Char(',')), names.join(QLatin1Char(',')))));
+        QVERIFY2(untouched || cleaned,
+                 qPrintable(QStringLiteral("killed at write %1: rows %2, names %3")
+                                .arg(at)
+                                .arg(counts.join(QLatin1Char(',')), names.join(QLatin1Char(',')))));
         finished += cleaned ? 1 : 0;
         QVERIFY(!QFileInfo::exists(root + QStringLiteral("/var/database/voyanta.cleaning")));
         QCOMPARE(SqliteReader(databaseOf(root)).value(QStringLiteral("pragma user_version")), QStringLiteral("1"));
@@ -735,10 +741,13 @@ void TestStorage::userSwitchKilledAtEachWrite()
     for (int at = 1; at < 60; ++at) {
         const QTemporaryDir dir(m_root->path() + QStringLiteral("/switch-XXXXXX"));
         KilledRun run;
-        runKilledAt(dir, QStringLiteral("--switch"), at, [](const QString& root) {
-            QVERIFY(setAccountNames(root, "alice", "bob"));
-            QVERIFY(fillTables(databaseOf(root)));
-        }, &run);
+        runKilledAt(
+            dir, QStringLiteral("--switch"), at,
+            [](const QString& root) {
+                QVERIFY(setAccountNames(root, "alice", "bob"));
+                QVERIFY(fillTables(databaseOf(root)));
+            },
+            &run);
         if (QTest::currentTestFailed())
             return;
         if (!run.killed) {
@@ -748,7 +757,8 @@ void TestStorage::userSwitchKilledAtEachWrite()
         ++killedRuns;
         const QStringList counts = userTableCounts(run.root);
         const bool whole = counts == QStringList{"1", "1", "1", "1"} || counts == QStringList{"0", "0", "0", "0"};
-        QVERIFY2(whole, qPrintable(QStringLiteral("killed at write %1: rows %2").arg(at).arg(counts.join(QLatin1Char(',')))));
+        QVERIFY2(whole,
+                 qPrintable(QStringLiteral("killed at write %1: rows %2").arg(at).arg(counts.join(QLatin1Char(',')))));
         emptied += counts.first() == QLatin1String("0") ? 1 : 0;
     }
     qInfo("user switch killed at each of its %d writes: tables whole each time (%d after they were emptied)",
@@ -794,8 +804,10 @@ void TestStorage::refreshKilledAtEachWrite_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("table");
-    QTest::newRow("directory refresh") << "--directory" << "iconListTable";
-    QTest::newRow("contacts sync") << "--contacts" << "contactsListTable";
+    QTest::newRow("directory refresh") << "--directory"
+                                       << "iconListTable";
+    QTest::newRow("contacts sync") << "--contacts"
+                                   << "contactsListTable";
 }
 
 void TestStorage::refreshKilledAtEachWrite()
@@ -804,18 +816,22 @@ void TestStorage::refreshKilledAtEachWrite()
     // the table holds the old content or the whole new one, never a part.
     QFETCH(QString, mode);
     QFETCH(QString, table);
-    const QString contentQuery = QStringLiteral("select group_concat(id, ',') from (select id from %1 order by id)").arg(table);
+    const QString contentQuery =
+        QStringLiteral("select group_concat(id, ',') from (select id from %1 order by id)").arg(table);
     QString old;
     QStringList states;
     QString complete;
     for (int at = 1; at < 200; ++at) {
         const QTemporaryDir dir(m_root->path() + QStringLiteral("/refresh-XXXXXX"));
         KilledRun run;
-        runKilledAt(dir, mode, at, [&](const QString& root) {
-            QVERIFY(fillTables(databaseOf(root)));
-            if (old.isEmpty())
-                old = SqliteReader(databaseOf(root)).value(contentQuery);
-        }, &run);
+        runKilledAt(
+            dir, mode, at,
+            [&](const QString& root) {
+                QVERIFY(fillTables(databaseOf(root)));
+                if (old.isEmpty())
+                    old = SqliteReader(databaseOf(root)).value(contentQuery);
+            },
+            &run);
         if (QTest::currentTestFailed())
             return;
         if (!run.killed) {
@@ -844,10 +860,11 @@ void TestStorage::upgradeKilledAtEachWrite()
     // summary (what an earlier release left), its start killed before each
     // of its writes in turn: the rows are all there and the version is 0 or
     // 1, the summary made with it; the next start makes it 1.
-    const char* const unversioned = "pragma user_version=0;"
-                                    "drop trigger msgListSummary_insert; drop trigger msgListSummary_delete;"
-                                    "drop trigger msgListSummary_read; drop trigger msgListSummary_move;"
-                                    "drop table msgListSummary;";
+    const char* const unversioned =
+        "pragma user_version=0;"
+        "drop trigger msgListSummary_insert; drop trigger msgListSummary_delete;"
+        "drop trigger msgListSummary_read; drop trigger msgListSummary_move;"
+        "drop table msgListSummary;";
     const QString summaryParts = QStringLiteral("select count(*) from sqlite_master where name like 'msgListSummary%'");
     QStringList rows;
     int killedRuns = 0;
@@ -887,9 +904,10 @@ void TestStorage::upgradeKilledAtEachWrite()
         QCOMPARE(db.value(summaryParts), QStringLiteral("5"));
         QCOMPARE(userTableRows(run.root), rows);
     }
-    qInfo("start of an unversioned file killed at each of its %d writes: %d after the step, the rest brought to "
-          "version 1 at the next start",
-          killedRuns, upgradedBeforeKill);
+    qInfo(
+        "start of an unversioned file killed at each of its %d writes: %d after the step, the rest brought to "
+        "version 1 at the next start",
+        killedRuns, upgradedBeforeKill);
     QVERIFY(killedRuns > upgradedBeforeKill);
     QVERIFY(upgradedBeforeKill > 0);
 }

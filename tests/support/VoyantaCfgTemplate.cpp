@@ -2,8 +2,7 @@
 
 namespace VoyantaCfgTemplate {
 
-QByteArray voyantaCfg(const QStringList& names, int failcount, const QString& locktime,
-                      const QString& autoLoginState)
+QByteArray voyantaCfg(const QStringList& names, int failcount, const QString& locktime, const QString& autoLoginState)
 {
     QString text = QString::fromLatin1(kVoyantaCfg);
     for (int i = 0; i < 10; ++i) {

@@ -46,8 +46,9 @@ protected:
     // "voyantaCtrl", as the host does.
     CVoyantaCtrl* publishController()
     {
-        m_ctrl = qobject_cast<CVoyantaCtrl*>(VoyantaTestHost::createController(
-            &CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"), &m_status));
+        m_ctrl = qobject_cast<CVoyantaCtrl*>(
+            VoyantaTestHost::createController(&CreateAppControl, m_engine->rootContext(), QStringLiteral("voyantaCtrl"),
+                                              &m_status));
         return m_ctrl;
     }
 };

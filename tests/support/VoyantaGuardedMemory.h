@@ -85,8 +85,7 @@ public:
     }
 
 private:
-    struct Mapping
-    {
+    struct Mapping {
         void* base;
         size_t length;
     };

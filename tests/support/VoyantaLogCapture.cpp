@@ -43,8 +43,7 @@ void reportSecrets(const QStringList& leaked)
 }
 } // namespace
 
-struct VoyantaLogCaptureHooks
-{
+struct VoyantaLogCaptureHooks {
     static void filter(QLoggingCategory* category)
     {
         if (const QLoggingCategory::CategoryFilter previous = s_previousFilter.load())
@@ -112,8 +111,7 @@ VoyantaLogCapture* VoyantaLogCapture::current()
 void VoyantaLogCapture::record(QtMsgType type, const char* category, const QString& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_lines.append({type, QString::fromLatin1(category ? category : "default"), message,
-                    QThread::currentThread()});
+    m_lines.append({type, QString::fromLatin1(category ? category : "default"), message, QThread::currentThread()});
 }
 
 QList<VoyantaLogLine> VoyantaLogCapture::lines() const

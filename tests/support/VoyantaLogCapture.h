@@ -18,8 +18,7 @@
 
 #include <mutex>
 
-struct VoyantaLogLine
-{
+struct VoyantaLogLine {
     QtMsgType type;
     QString category;
     QString message;

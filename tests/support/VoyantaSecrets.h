@@ -42,9 +42,9 @@ QString describe(const QStringList& leaked);
 
 } // namespace VoyantaSecrets
 
-#define VOYANTA_VERIFY_NO_SECRETS_EXTRA(capture, extra)                                      \
-    do {                                                                                     \
-        const QStringList voyantaLeaked_ = VoyantaSecrets::leaks((capture), (extra));        \
+#define VOYANTA_VERIFY_NO_SECRETS_EXTRA(capture, extra) \
+    do { \
+        const QStringList voyantaLeaked_ = VoyantaSecrets::leaks((capture), (extra)); \
         QVERIFY2(voyantaLeaked_.isEmpty(), qPrintable(VoyantaSecrets::describe(voyantaLeaked_))); \
     } while (false)
 

@@ -18,8 +18,7 @@
 
 namespace {
 
-struct Symbol
-{
+struct Symbol {
     QString name; // demangled, without a version
     QChar type;   // nm's letter
 };
@@ -101,9 +100,10 @@ bool isAllowed(const QStringList& names, const QString& symbol)
         if (!name.startsWith(QLatin1String("class ")))
             continue;
         const QString cls = name.mid(6);
-        for (const QString& prefix : {cls + QLatin1String("::"), QStringLiteral("non-virtual thunk to ") + cls + QLatin1String("::"),
-                                      QStringLiteral("vtable for ") + cls, QStringLiteral("typeinfo for ") + cls,
-                                      QStringLiteral("typeinfo name for ") + cls}) {
+        for (const QString& prefix :
+             {cls + QLatin1String("::"), QStringLiteral("non-virtual thunk to ") + cls + QLatin1String("::"),
+              QStringLiteral("vtable for ") + cls, QStringLiteral("typeinfo for ") + cls,
+              QStringLiteral("typeinfo name for ") + cls}) {
             if (symbol == prefix || (prefix.endsWith(QLatin1String("::")) && symbol.startsWith(prefix)))
                 return true;
         }
@@ -193,7 +193,7 @@ private:
     QString libraryPath(const QString& soname) const { return m_libDir + QLatin1Char('/') + soname; }
 
     QString m_plugin;
-    QString m_libDir; // where the stand-ins lie beside the plug-in
+    QString m_libDir;                     // where the stand-ins lie beside the plug-in
     QMap<QString, QStringList> m_imports; // soname -> names
     QStringList m_exports;
     QVector<Symbol> m_undefined;
@@ -220,7 +220,8 @@ void TestSymbols::initTestCase()
         } else if (kind == QLatin1String("export") && line.count(QLatin1Char(' ')) >= 1) {
             m_exports.append(line.section(QLatin1Char(' '), 1));
         } else {
-            QFAIL(qPrintable(QStringLiteral("%1:%2: neither import nor export: %3").arg(list.fileName()).arg(lineNumber).arg(line)));
+            QFAIL(qPrintable(
+                QStringLiteral("%1:%2: neither import nor export: %3").arg(list.fileName()).arg(lineNumber).arg(line)));
         }
     }
     QVERIFY(!m_imports.isEmpty());
@@ -286,7 +287,7 @@ void TestSymbols::imports()
             unlisted.append(symbol.name);
     }
     QVERIFY2(unlisted.isEmpty(), qPrintable(QStringLiteral("the plug-in takes from %1 what its list does not name: %2")
-                                                 .arg(soname, unlisted.join(QStringLiteral(", ")))));
+                                                .arg(soname, unlisted.join(QStringLiteral(", ")))));
     QVERIFY2(!taken.isEmpty(), qPrintable(QStringLiteral("nothing taken from %1").arg(soname)));
 }
 
@@ -360,9 +361,9 @@ void TestSymbols::sameAsReferenceBuild()
           int(ours.filter(QRegularExpression(QStringLiteral("^import "))).size()),
           int(ours.filter(QRegularExpression(QStringLiteral("^export "))).size()));
     QVERIFY2(onlyOurs.isEmpty() && onlyTheirs.isEmpty(),
-             qPrintable(QStringLiteral("this build only:\n  %1\n%2 only:\n  %3")
-                            .arg(onlyOurs.join(QStringLiteral("\n  ")), reference,
-                                 onlyTheirs.join(QStringLiteral("\n  ")))));
+             qPrintable(
+                 QStringLiteral("this build only:\n  %1\n%2 only:\n  %3")
+                     .arg(onlyOurs.join(QStringLiteral("\n  ")), reference, onlyTheirs.join(QStringLiteral("\n  ")))));
 }
 
 QTEST_GUILESS_MAIN(TestSymbols)

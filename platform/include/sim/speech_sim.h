@@ -14,7 +14,7 @@ namespace Speech {
 // world file (VOYANTA_WORLD) may name them too, under "speech":
 // {"sourceFile": "clip.wav", "toneHz": 440}, a relative file name being taken
 // from the world file's folder. A call here overrides the world.
-void setTone(int hz);               // 0: silence
+void setTone(int hz);                       // 0: silence
 void setSourceFile(const QString& wavPath); // empty: none
 
 // Folder the recordings are written to (under the root setting).
