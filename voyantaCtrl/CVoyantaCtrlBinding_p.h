@@ -8,7 +8,7 @@
 
 class QObject;
 
-struct CVoyantaCtrl::Binding {
+struct VOYANTA_CTRL_HIDDEN CVoyantaCtrl::Binding {
     explicit Binding(CVoyantaCtrl* q) : q(q) {}
     CVoyantaCtrl* const q;
 

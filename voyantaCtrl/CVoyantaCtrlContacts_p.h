@@ -10,7 +10,7 @@
 
 class CListModel;
 
-struct CVoyantaCtrl::Contacts {
+struct VOYANTA_CTRL_HIDDEN CVoyantaCtrl::Contacts {
     explicit Contacts(CVoyantaCtrl* q) : q(q) {}
     CVoyantaCtrl* const q;
 

@@ -11,7 +11,7 @@
 class QObject;
 class QTimer;
 
-struct CVoyantaCtrl::Login {
+struct VOYANTA_CTRL_HIDDEN CVoyantaCtrl::Login {
     explicit Login(CVoyantaCtrl* q) : q(q) {}
     CVoyantaCtrl* const q;
 

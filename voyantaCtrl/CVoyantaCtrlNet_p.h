@@ -9,7 +9,7 @@
 
 class QTimer;
 
-struct CVoyantaCtrl::Net {
+struct VOYANTA_CTRL_HIDDEN CVoyantaCtrl::Net {
     explicit Net(CVoyantaCtrl* q) : q(q) {}
     CVoyantaCtrl* const q;
 

@@ -7,7 +7,7 @@
 
 class QObject;
 
-struct CVoyantaCtrl::Notices {
+struct VOYANTA_CTRL_HIDDEN CVoyantaCtrl::Notices {
     explicit Notices(CVoyantaCtrl* q) : q(q) {}
     CVoyantaCtrl* const q;
 

@@ -9,7 +9,7 @@
 
 class QTimer;
 
-struct CVoyantaCtrl::Sessions {
+struct VOYANTA_CTRL_HIDDEN CVoyantaCtrl::Sessions {
     explicit Sessions(CVoyantaCtrl* q) : q(q) {}
     CVoyantaCtrl* const q;
 

@@ -9,7 +9,7 @@
 
 struct app_source;
 
-struct CVoyantaCtrl::Voice {
+struct VOYANTA_CTRL_HIDDEN CVoyantaCtrl::Voice {
     explicit Voice(CVoyantaCtrl* q) : q(q) {}
     CVoyantaCtrl* const q;
 

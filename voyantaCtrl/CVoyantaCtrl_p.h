@@ -6,7 +6,7 @@
 
 #include "CVoyantaCtrl.h"
 
-struct CVoyantaCtrl::Shell {
+struct VOYANTA_CTRL_HIDDEN CVoyantaCtrl::Shell {
     // ---- helper objects, in construction order ----
     CVoyantaLoginLib* m_loginLib = nullptr;
     CVoyantaSettingLib* m_settingLib = nullptr;

@@ -5,3 +5,6 @@
 #pragma once
 
 #define VOYANTA_CTRL_EXPORT __attribute__((visibility("default")))
+// The controller's area structs are nested in the exported class, whose
+// visibility they would take: they are its internals, and stay hidden.
+#define VOYANTA_CTRL_HIDDEN __attribute__((visibility("hidden")))
