@@ -103,7 +103,9 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
         QSet<QString> listed;
         for (int i = 1; i <= rows; ++i) {
             const QString id = cellText(mDB->result, i * columns + 1);
-            if (listed.contains(id))
+            // A conversation deleted while the database took no write is
+            // gone for the user already.
+            if (listed.contains(id) || keptDeleteRemoves(id))
                 continue;
             listed.insert(id);
             CVoyantaMsg* msg = getMsgFromSqlResult(mDB->result, i * columns);
@@ -138,7 +140,7 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
     const QVariantList params{id};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage:: selMsgFromDBforId-----sql-----"
                              << statementForLog(statement, params);
-    if (dbRead(statement, params) != 0) {
+    if (readMessages(statement, params, id) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDBforId-->>read msg from db false!!!";
         return 1;
     }
@@ -188,7 +190,7 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
     const QVariantList params{m_currentUserId};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: loadMoreMsgforId---------cmdsql--------->>"
                              << statementForLog(statement, params);
-    if (dbRead(statement, params) != 0) {
+    if (readMessages(statement, params, m_currentUserId) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::loadMoreMsgforId-->>read more msg from db false!!!";
         return 1;
     }
@@ -237,10 +239,11 @@ int CVoyantaMsgManage::cleanAllMessage()
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: cleanAllMessage-----------start---------------->>";
     const QString statement = QStringLiteral(" delete from msgListTable where 1=1 ");
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: cleanAllMessage------------------delsql-------->>" << statement;
-    // Behind kept writes as one statement: the summary's triggers follow it.
-    const int rc = writesKept() ? deleteNowOrBehindKept(statement, {})
-                                : writeInTransaction(wholeHistoryDeletion(statement));
-    if (rc != 0) {
+    // Kept as one statement: the summary's triggers follow it.
+    PendingWrite all;
+    all.statement = statement;
+    all.deletesAll = true;
+    if (deleteNowOrKeep(all, wholeHistoryDeletion(statement)) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::cleanAllMessage-->>delete msg from db false!!!";
         return 1;
     }
@@ -249,7 +252,11 @@ int CVoyantaMsgManage::cleanAllMessage()
 
 int CVoyantaMsgManage::deleteMsgListForId(int index, QString id)
 {
-    if (deleteNowOrBehindKept(QStringLiteral("delete from msgListTable where id=?1"), {id}) != 0) {
+    PendingWrite conversation;
+    conversation.statement = QStringLiteral("delete from msgListTable where id=?1");
+    conversation.params = QVariantList{id};
+    conversation.deletesConversation = id;
+    if (deleteNowOrKeep(conversation) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForId-->>delete msg from db false!!!";
         return 1;
     }
@@ -329,12 +336,18 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
         }
         return 1;
     }
-    // By the row found now, or (behind kept writes) by the same look-up
-    // when its turn comes.
-    const bool now = !writesKept();
-    const QString statement = now ? QStringLiteral("delete from msgListTable where rowid=?1")
-                                  : QStringLiteral("delete from msgListTable where rowid=(") + pick + QLatin1Char(')');
-    if (deleteNowOrBehindKept(statement, now ? QVariantList{cellText(mDB->result, dbColumns())} : pickParams) != 0) {
+    // By the row found now (kept, when the database takes no write now, it
+    // is still that row's turn first), or (behind kept writes) by the same
+    // look-up when its turn comes.
+    PendingWrite one;
+    if (!writesKept()) {
+        one.statement = QStringLiteral("delete from msgListTable where rowid=?1");
+        one.params = QVariantList{cellText(mDB->result, dbColumns())};
+    } else {
+        one.statement = QStringLiteral("delete from msgListTable where rowid=(") + pick + QLatin1Char(')');
+        one.params = pickParams;
+    }
+    if (deleteNowOrKeep(one) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
         return 1;
     }

@@ -23,6 +23,11 @@ namespace {
 const char kDatabaseFile[] = "/var/database/voyanta.db";
 // Every SQLite file starts with these 16 bytes.
 const char kSqliteMagic[] = "SQLite format 3";
+// This connection's own copy of a conversation's rows, with the kept
+// writes made in it (temp tables take no lock of the file).
+const char kShownMessages[] = "temp.voyantaShownMsg";
+const char kMessageColumns[] =
+    "index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,status,displaytime";
 // Longest run of kept writes on the HMI thread before its events get a turn.
 const int kRetrySliceMs = 20;
 // Most kept writes a list read puts in first (each waits for its sync).
@@ -77,6 +82,8 @@ bool CVoyantaMsgManage::openDatabase()
     // A lock held by another process: give up after a short wait and try
     // again later rather than hold the HMI thread.
     dbWrite(QStringLiteral("PRAGMA busy_timeout=%1").arg(databaseBusyMs()));
+    // The copies that show kept writes stay in memory, not in a file.
+    dbWrite(QStringLiteral("PRAGMA temp_store=MEMORY"));
     return true;
 }
 
@@ -145,23 +152,73 @@ void CVoyantaMsgManage::keepWrite(const PendingWrite& write)
     setStorageFailing(true);
 }
 
-int CVoyantaMsgManage::deleteNowOrBehindKept(const QString& statement, const QVariantList& params)
+int CVoyantaMsgManage::deleteNowOrKeep(PendingWrite write, const QStringList& now)
 {
-    // A delete made before a kept insert is stored would miss its row.
-    if (!writesKept())
-        return dbWrite(statement, params) == 0 ? 0 : 1;
-    storeOrKeep(statement, params); // behind them, in order
+    write.deletion = true;
+    // A delete made before a kept insert is stored would miss its row: it
+    // goes behind them, in order.
+    if (!writesKept()) {
+        const int rc = now.isEmpty() ? writeNow(write) : writeInTransaction(now);
+        if (rc != kNotTaken)
+            return rc == 0 ? 0 : 1;
+        // The database takes no write now (held elsewhere): the delete holds
+        // for the user and is made once it does.
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteNowOrKeep-->>the database takes no write now,"
+                                 << "the delete is kept";
+    }
+    keepWrite(write);
     return 0;
 }
 
 int CVoyantaMsgManage::writeNow(const PendingWrite& write)
 {
-    if (write.following.isEmpty())
-        return dbWrite(write.statement, write.params) == 0 ? 0 : 1;
+    if (write.following.isEmpty() && !write.deletion)
+        return dbWrite(write.statement, write.params) == 0 ? 0 : kNotTaken;
     const QString first = sqlText(write.statement, write.params);
     if (first.isEmpty())
-        return 1;
-    return writeInTransaction(QStringList{first} + write.following);
+        return write.deletion ? 1 : kNotTaken;
+    // A delete in a transaction of its own: a transaction that does not
+    // begin tells a database that takes no write from a statement that
+    // fails (a table gone), which the database gives no code for.
+    const int rc = writeInTransaction(QStringList{first} + write.following);
+    return rc == 1 && !write.deletion ? kNotTaken : rc;
+}
+
+bool CVoyantaMsgManage::writeFirstKept()
+{
+    const PendingWrite& write = m_pendingWrites.first();
+    const int rc = writeNow(write);
+    if (rc == kNotTaken)
+        return false;
+    if (rc != 0) {
+        // Tried again, it would fail for ever with every write behind it.
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>a kept delete fails on a database that"
+                                 << "takes writes, dropped false!!!";
+    }
+    m_directoryStored = m_directoryStored || write.directory;
+    m_pendingWrites.removeFirst();
+    return true;
+}
+
+bool CVoyantaMsgManage::PendingWrite::writesMessagesOnly() const
+{
+    // Each statement begins with its own fixed text: the values come after
+    // the table's name.
+    auto messagesOnly = [](const QString& text) {
+        const QString head = text.trimmed();
+        for (const char* verb : {"insert into msgListTable ", "update msgListTable ", "delete from msgListTable "}) {
+            if (head.startsWith(QLatin1String(verb)))
+                return true;
+        }
+        return false;
+    };
+    if (!messagesOnly(statement))
+        return false;
+    for (const QString& text : following) {
+        if (!messagesOnly(text))
+            return false;
+    }
+    return true;
 }
 
 bool CVoyantaMsgManage::writesKept() const
@@ -240,14 +297,12 @@ void CVoyantaMsgManage::retryStorage()
             m_storageRetry->start(0);
             return;
         }
-        if (writeNow(m_pendingWrites.first()) != 0) {
+        if (!writeFirstKept()) {
             qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>still refused," << m_pendingWrites.size()
                                      << "writes waiting false!!!";
             m_storageRetry->start(storageRetryMs());
             return;
         }
-        m_directoryStored = m_directoryStored || m_pendingWrites.first().directory;
-        m_pendingWrites.removeFirst();
     }
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>every kept write stored";
     // A summary the start could not make (the database held elsewhere) is
@@ -271,13 +326,67 @@ void CVoyantaMsgManage::writeKeptBeforeRead()
         || !m_tablesReady)
         return;
     dbWrite(QStringLiteral("PRAGMA busy_timeout=0"));
-    while (!m_pendingWrites.isEmpty() && writeNow(m_pendingWrites.first()) == 0) {
-        m_directoryStored = m_directoryStored || m_pendingWrites.first().directory;
-        m_pendingWrites.removeFirst();
-    }
+    while (!m_pendingWrites.isEmpty() && writeFirstKept()) {}
     dbWrite(QStringLiteral("PRAGMA busy_timeout=%1").arg(databaseBusyMs()));
     if (m_pendingWrites.isEmpty())
         m_storageRetry->start(0); // it tells, out of this read, that all is in
+}
+
+// ---- reads that show the kept writes ---------------------------------------------------
+
+int CVoyantaMsgManage::readMessages(const QString& statement, const QVariantList& params, const QString& conversationId)
+{
+    m_readShowsKept = false;
+    QList<const PendingWrite*> kept;
+    for (const PendingWrite& write : qAsConst(m_pendingWrites)) {
+        if (write.writesMessagesOnly())
+            kept.append(&write);
+    }
+    if (kept.isEmpty() || m_cleaningPending || !m_tablesReady)
+        return dbRead(statement, params);
+
+    // The table is named in the fixed text of each statement; what follows
+    // a first statement is bound already, and names it at its head only.
+    const QString copy = QString::fromLatin1(kShownMessages);
+    auto onCopy = [&copy](QString text, bool fixedText) {
+        const QString table = QStringLiteral("msgListTable");
+        return fixedText ? text.replace(table, copy) : text.replace(text.indexOf(table), table.size(), copy);
+    };
+    const QString columns = QString::fromLatin1(kMessageColumns);
+    bool made = dbWrite(QStringLiteral("drop table if exists ") + copy) == 0
+                && dbWrite(QStringLiteral("create temp table voyantaShownMsg as select * from main.msgListTable "
+                                          "where 0"))
+                       == 0
+                && dbWrite(QStringLiteral("insert into %1(rowid,%2) select rowid,%2 from main.msgListTable where id=?1")
+                               .arg(copy, columns),
+                           {conversationId})
+                       == 0;
+    for (int i = 0; made && i < kept.size(); ++i) {
+        made = dbWrite(onCopy(kept.at(i)->statement, true), kept.at(i)->params) == 0;
+        for (int f = 0; made && f < kept.at(i)->following.size(); ++f)
+            made = dbWrite(onCopy(kept.at(i)->following.at(f), false)) == 0;
+    }
+    const int rc = made ? dbRead(onCopy(statement, true), params) : -1;
+    // A read keeps its result through a write.
+    dbWrite(QStringLiteral("drop table if exists ") + copy);
+    if (!made) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::readMessages-->>kept writes cannot be shown, the stored"
+                                 << "rows are read false!!!";
+        return dbRead(statement, params);
+    }
+    m_readShowsKept = rc == 0;
+    return rc;
+}
+
+bool CVoyantaMsgManage::keptDeleteRemoves(const QString& conversationId) const
+{
+    // Nothing is stored while writes wait: every stored row is older than
+    // the kept delete.
+    for (const PendingWrite& write : m_pendingWrites) {
+        if (write.deletesAll || (!write.deletesConversation.isEmpty() && write.deletesConversation == conversationId))
+            return true;
+    }
+    return false;
 }
 
 // ---- cleaning ------------------------------------------------------------------------
