@@ -266,11 +266,12 @@ private:
     // a lock) go in first.
     void writeKeptBeforeRead();
     // A read of the messages of a conversation (statements naming
-    // msgListTable, as the open conversation and its pages read it) that
-    // shows them as they are once the kept writes are in: while message
-    // writes wait, the conversation's rows are copied to a table of this
-    // connection's own, the waiting writes are made there in their order and
-    // the statement reads it. As dbRead otherwise.
+    // msgListTable and iconListTable, as the open conversation and its pages
+    // read them) that shows them as they are once the kept writes (and a
+    // kept cleaning) are in: while such writes wait, the conversation's rows
+    // and the directory are copied to tables of this connection's own, the
+    // waiting writes are made there in their order and the statement reads
+    // them. As dbRead otherwise.
     int readMessages(const QString& statement, const QVariantList& params, const QString& conversationId);
     // A kept delete removes every stored row of the conversation.
     bool keptDeleteRemoves(const QString& conversationId) const;
@@ -319,8 +320,12 @@ private:
         // A delete of every row of this conversation, or of every one.
         QString deletesConversation;
         bool deletesAll = false;
-        // Every statement of it writes msgListTable and nothing else.
-        bool writesMessagesOnly() const;
+        // Every statement of it writes one of the tables a conversation's
+        // reads name (messages, directory).
+        bool writesShownTables() const;
+        // "insert into msgListTable " and the like at the head of the text;
+        // empty when it writes no such table.
+        static QString shownTableHead(const QString& text);
         // An insert into msgListTable: its 12 values in table order.
         bool insertsMessage() const
         {

@@ -23,11 +23,21 @@ namespace {
 const char kDatabaseFile[] = "/var/database/voyanta.db";
 // Every SQLite file starts with these 16 bytes.
 const char kSqliteMagic[] = "SQLite format 3";
-// This connection's own copy of a conversation's rows, with the kept
-// writes made in it (temp tables take no lock of the file).
-const char kShownMessages[] = "temp.voyantaShownMsg";
-const char kMessageColumns[] =
-    "index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,status,displaytime";
+// The tables a conversation's reads name, and this connection's own copies
+// of them in which the kept writes are made (temp tables take no lock of the
+// file): the conversation's rows with their rowids, and the directory.
+struct ShownCopy {
+    const char* table;
+    const char* copy;
+    const char* fill; // what of the table it holds (?1 the conversation)
+};
+const ShownCopy kShownCopies[] = {
+    {"msgListTable", "temp.voyantaShownMsg",
+     "insert into temp.voyantaShownMsg(rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
+     "status,displaytime) select rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
+     "status,displaytime from main.msgListTable where id=?1"},
+    {"iconListTable", "temp.voyantaShownIcon", "insert into temp.voyantaShownIcon select * from main.iconListTable"},
+};
 // Longest run of kept writes on the HMI thread before its events get a turn.
 const int kRetrySliceMs = 20;
 // Most kept writes a list read puts in first (each waits for its sync).
@@ -200,25 +210,30 @@ bool CVoyantaMsgManage::writeFirstKept()
     return true;
 }
 
-bool CVoyantaMsgManage::PendingWrite::writesMessagesOnly() const
+bool CVoyantaMsgManage::PendingWrite::writesShownTables() const
 {
-    // Each statement begins with its own fixed text: the values come after
-    // the table's name.
-    auto messagesOnly = [](const QString& text) {
-        const QString head = text.trimmed();
-        for (const char* verb : {"insert into msgListTable ", "update msgListTable ", "delete from msgListTable "}) {
-            if (head.startsWith(QLatin1String(verb)))
-                return true;
-        }
-        return false;
-    };
-    if (!messagesOnly(statement))
+    if (shownTableHead(statement).isEmpty())
         return false;
     for (const QString& text : following) {
-        if (!messagesOnly(text))
+        if (shownTableHead(text).isEmpty())
             return false;
     }
     return true;
+}
+
+QString CVoyantaMsgManage::PendingWrite::shownTableHead(const QString& text)
+{
+    // Each statement begins with its own fixed text: the values come after
+    // the table's name.
+    const QString head = text.trimmed();
+    for (const ShownCopy& shown : kShownCopies) {
+        for (const char* verb : {"insert into ", "update ", "delete from "}) {
+            const QString start = QLatin1String(verb) + QLatin1String(shown.table) + QLatin1Char(' ');
+            if (head.startsWith(start))
+                return start;
+        }
+    }
+    return QString();
 }
 
 bool CVoyantaMsgManage::writesKept() const
@@ -339,36 +354,43 @@ int CVoyantaMsgManage::readMessages(const QString& statement, const QVariantList
     m_readShowsKept = false;
     QList<const PendingWrite*> kept;
     for (const PendingWrite& write : qAsConst(m_pendingWrites)) {
-        if (write.writesMessagesOnly())
+        if (write.writesShownTables())
             kept.append(&write);
     }
-    if (kept.isEmpty() || m_cleaningPending || !m_tablesReady)
+    if ((kept.isEmpty() && !m_cleaningPending) || !m_tablesReady)
         return dbRead(statement, params);
 
-    // The table is named in the fixed text of each statement; what follows
-    // a first statement is bound already, and names it at its head only.
-    const QString copy = QString::fromLatin1(kShownMessages);
-    auto onCopy = [&copy](QString text, bool fixedText) {
-        const QString table = QStringLiteral("msgListTable");
-        return fixedText ? text.replace(table, copy) : text.replace(text.indexOf(table), table.size(), copy);
+    // Fixed texts name the tables anywhere; a bound text (what follows a
+    // first statement) names its table at its head only.
+    auto onCopies = [](QString text, bool fixedText) {
+        const QString head = fixedText ? text : PendingWrite::shownTableHead(text);
+        QString onCopy = head;
+        for (const ShownCopy& shown : kShownCopies)
+            onCopy.replace(QLatin1String(shown.table), QLatin1String(shown.copy));
+        return fixedText ? onCopy : onCopy + text.trimmed().mid(head.size());
     };
-    const QString columns = QString::fromLatin1(kMessageColumns);
-    bool made = dbWrite(QStringLiteral("drop table if exists ") + copy) == 0
-                && dbWrite(QStringLiteral("create temp table voyantaShownMsg as select * from main.msgListTable "
-                                          "where 0"))
-                       == 0
-                && dbWrite(QStringLiteral("insert into %1(rowid,%2) select rowid,%2 from main.msgListTable where id=?1")
-                               .arg(copy, columns),
-                           {conversationId})
-                       == 0;
-    for (int i = 0; made && i < kept.size(); ++i) {
-        made = dbWrite(onCopy(kept.at(i)->statement, true), kept.at(i)->params) == 0;
-        for (int f = 0; made && f < kept.at(i)->following.size(); ++f)
-            made = dbWrite(onCopy(kept.at(i)->following.at(f), false)) == 0;
+    auto dropCopies = [this]() {
+        for (const ShownCopy& shown : kShownCopies)
+            dbWrite(QStringLiteral("drop table if exists ") + QLatin1String(shown.copy));
+    };
+    dropCopies();
+    bool made = true;
+    for (const ShownCopy& shown : kShownCopies) {
+        made = made
+               && dbWrite(QStringLiteral("create table %1 as select * from main.%2 where 0")
+                              .arg(QLatin1String(shown.copy), QLatin1String(shown.table)))
+                      == 0
+               // A cleaning that waits removes every stored row first.
+               && (m_cleaningPending || dbWrite(QString::fromLatin1(shown.fill), {conversationId}) == 0);
     }
-    const int rc = made ? dbRead(onCopy(statement, true), params) : -1;
+    for (int i = 0; made && i < kept.size(); ++i) {
+        made = dbWrite(onCopies(kept.at(i)->statement, true), kept.at(i)->params) == 0;
+        for (int f = 0; made && f < kept.at(i)->following.size(); ++f)
+            made = dbWrite(onCopies(kept.at(i)->following.at(f), false)) == 0;
+    }
+    const int rc = made ? dbRead(onCopies(statement, true), params) : -1;
     // A read keeps its result through a write.
-    dbWrite(QStringLiteral("drop table if exists ") + copy);
+    dropCopies();
     if (!made) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::readMessages-->>kept writes cannot be shown, the stored"
                                  << "rows are read false!!!";
