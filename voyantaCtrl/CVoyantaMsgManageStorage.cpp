@@ -202,7 +202,7 @@ bool CVoyantaMsgManage::writeFirstKept()
         return false;
     if (rc != 0) {
         // Tried again, it would fail for ever with every write behind it.
-        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>a kept delete fails on a database that"
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeFirstKept-->>a kept delete fails on a database that"
                                  << "takes writes, dropped false!!!";
     }
     m_directoryStored = m_directoryStored || write.directory;

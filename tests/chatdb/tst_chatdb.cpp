@@ -990,7 +990,7 @@ void TestChatDb::keptDeleteFailingForGood()
     QVERIFY(m_db->exec("alter table msgListTable rename to msgListTableAway"));
     lock.release();
     QTRY_VERIFY(m_log->contains(
-        "CVoyantaMsgManage::retryStorage-->>a kept delete fails on a database that takes writes, dropped false!!!"));
+        "CVoyantaMsgManage::writeFirstKept-->>a kept delete fails on a database that takes writes, dropped false!!!"));
     QCOMPARE(m_manage->pendingWriteCount(), 1); // the insert waits for its table
     QVERIFY(m_db->exec("alter table msgListTableAway rename to msgListTable"));
     QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
