@@ -589,6 +589,7 @@ void CVoyantaMsgManage::forgetUserLists()
 {
     releaseListItems(m_MsgListOfSelLast);
     releaseListItems(m_MsgListOfUserId);
+    m_pageCursor = PageCursor();
     releaseListItems(m_myList);
     releaseListItems(m_ContactsDiaMsgList);
     if (m_phoneListModel && m_phoneListModel->rowCount() != 0)

@@ -228,6 +228,22 @@ private:
     void sendToOpenConversation(app_net_t* net, VoyantaCodes::MsgKind type, const QString& text, const QString& path,
                                 int seconds);
     int loadMoreMsg(bool friendConversation);
+    // Where the open conversation's pages go on: below the oldest row its
+    // reads gave, in the order they read in (time, then rowid), leaving out
+    // the messages added to it since by their keys (the keys of one run are
+    // its own): a message whose time lies before the oldest read one (the
+    // clock set back) is shown once, and none is passed over.
+    struct PageCursor {
+        bool set = false;
+        QString date;
+        bool undated = false;
+        QString rowid;
+        QStringList added;
+    };
+    // The cursor moves to this row of the last read; its last two columns
+    // are the rowid and whether msgdate is null.
+    void movePageCursor(int row);
+    void addedToOpenConversation(CVoyantaMsg* msg);
     // A message key no stored or waiting message has: time text, type and
     // id, with "#n" after them for the n-th of one conversation in a second.
     QString uniqueMsgKey(const QDateTime& time, const QString& userType, const QString& id);
@@ -383,6 +399,7 @@ private:
     bool m_selMsgArmed = false;
     QList<QObject*> m_MsgListOfSelLast;
     QList<QObject*> m_MsgListOfUserId;
+    PageCursor m_pageCursor;
     qor_db_t* mDB = nullptr;
     QString m_currentUserId;
     QString m_currentUserName;

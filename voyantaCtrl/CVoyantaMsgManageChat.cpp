@@ -125,18 +125,20 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
                                      : "CVoyantaMsgManage:: selMsgFromDBforGroup-------------------start----->>")
                              << id;
     releaseListItems(m_MsgListOfUserId);
+    m_pageCursor = PageCursor();
     writeKeptBeforeRead();
 
     // The newest five, shown oldest first; rowid keeps messages of one
     // second in the order they were stored.
-    const QString statement = friendConversation
-                                  ? QStringLiteral(
-                                      "select * from (select a.*,c.nick,c.iconPath,a.rowid as rid from msgListTable a "
-                                      "inner join iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
-                                      "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc")
-                                  : QStringLiteral(
-                                      "select * from (select a.*,a.rowid as rid from msgListTable a where a.id=?1 "
-                                      "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc");
+    const QString statement =
+        friendConversation
+            ? QStringLiteral(
+                "select * from (select a.*,c.nick,c.iconPath,a.rowid as rid,a.msgdate is null from msgListTable a "
+                "inner join iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
+                "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc")
+            : QStringLiteral(
+                "select * from (select a.*,a.rowid as rid,a.msgdate is null from msgListTable a where a.id=?1 "
+                "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc");
     const QVariantList params{id};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage:: selMsgFromDBforId-----sql-----"
                              << statementForLog(statement, params);
@@ -157,8 +159,25 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
         m_MsgListOfUserId.append(friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
                                                     : getMsgforGroupFromSqlResult(mDB->result, i * columns));
     }
+    if (rows > 0)
+        movePageCursor(1); // the oldest comes first
     emit sigAutoGrpMsgListForIdChanged();
     return 0;
+}
+
+void CVoyantaMsgManage::movePageCursor(int row)
+{
+    const int columns = dbColumns();
+    m_pageCursor.set = true;
+    m_pageCursor.date = cellText(mDB->result, row * columns + 3);
+    m_pageCursor.rowid = cellText(mDB->result, row * columns + columns - 2);
+    m_pageCursor.undated = cellText(mDB->result, row * columns + columns - 1) == QLatin1String("1");
+}
+
+void CVoyantaMsgManage::addedToOpenConversation(CVoyantaMsg* msg)
+{
+    m_MsgListOfUserId.append(msg);
+    m_pageCursor.added.append(msg->getIndex());
 }
 
 int CVoyantaMsgManage::selMsgFromDBforFriend(QString id)
@@ -174,20 +193,30 @@ int CVoyantaMsgManage::selMsgFromDBforGroup(QString id)
 int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
 {
     writeKeptBeforeRead();
-    const int loaded = m_MsgListOfUserId.count();
+    // As many more as are shown and five, below the cursor (rows without a
+    // time come last).
+    QString statement = friendConversation
+                            ? QStringLiteral(
+                                "select a.*,c.name,c.iconPath,a.rowid,a.msgdate is null from msgListTable a inner join "
+                                "iconListTable c on a.id=c.id where a.id=?1 and c.id=?1")
+                            : QStringLiteral("select a.*,a.rowid,a.msgdate is null from msgListTable a where a.id=?1");
+    QVariantList params{m_currentUserId};
+    if (m_pageCursor.set) {
+        statement += m_pageCursor.undated
+                         ? QStringLiteral(" and a.msgdate is null and a.rowid<?3")
+                         : QStringLiteral(" and (a.msgdate<?2 or (a.msgdate=?2 and a.rowid<?3) or a.msgdate is null)");
+        params << m_pageCursor.date << m_pageCursor.rowid;
+    }
+    if (!m_pageCursor.added.isEmpty()) {
+        QStringList added;
+        for (const QString& key : qAsConst(m_pageCursor.added)) {
+            params << key;
+            added << QStringLiteral("?%1").arg(params.size());
+        }
+        statement += QStringLiteral(" and a.index_msg not in (%1)").arg(added.join(QLatin1Char(',')));
+    }
     // Paging numbers are our own integers, not outside values.
-    const QString page = QStringLiteral(" limit %1 offset %2").arg(loaded + 5).arg(loaded);
-    const QString statement = friendConversation
-                                  ? QStringLiteral(
-                                        "select a.*,c.name,c.iconPath,a.rowid from msgListTable a inner join "
-                                        "iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
-                                        "order by a.msgdate desc,a.rowid desc")
-                                        + page
-                                  : QStringLiteral(
-                                        "select a.*,a.rowid from msgListTable a where a.id=?1 "
-                                        "order by a.msgdate desc,a.rowid desc")
-                                        + page;
-    const QVariantList params{m_currentUserId};
+    statement += QStringLiteral(" order by a.msgdate desc,a.rowid desc limit %1").arg(m_MsgListOfUserId.count() + 5);
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: loadMoreMsgforId---------cmdsql--------->>"
                              << statementForLog(statement, params);
     if (readMessages(statement, params, m_currentUserId) != 0) {
@@ -207,6 +236,8 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
         m_MsgListOfUserId.insert(0, friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
                                                        : getMsgforGroupFromSqlResult(mDB->result, i * columns));
     }
+    if (rows > 0)
+        movePageCursor(rows); // the oldest comes last
     emit sigAutoGrpMsgListForIdChanged();
     return 0;
 }
@@ -362,6 +393,7 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
 void CVoyantaMsgManage::cleanMsgListOfUserId()
 {
     releaseListItems(m_MsgListOfUserId);
+    m_pageCursor = PageCursor();
     emit sigAutoGrpMsgListForIdChanged();
 }
 
@@ -601,7 +633,7 @@ void CVoyantaMsgManage::MsgListOfSelLastUpdate(CVoyantaMsg* msg)
 void CVoyantaMsgManage::MsgListOfUserIdUpdate(CVoyantaMsg* msg)
 {
     qCDebug(lcMsg).noquote() << "Friend List Updating------------------------------------------>";
-    m_MsgListOfUserId.append(msg);
+    addedToOpenConversation(msg);
     qCDebug(lcMsg).noquote() << "CurrrentUserId's last Msg:"
                              << static_cast<CVoyantaMsg*>(m_MsgListOfUserId.last())->getMsg_content();
 }
@@ -821,7 +853,7 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, MsgKind type, con
     msg->setDisplaytime(displayFlag);
     msg->setFulltime(timeText);
     msg->setSendStatus(encode(SendState::Sending));
-    m_MsgListOfUserId.append(msg);
+    addedToOpenConversation(msg);
     emit sigAutoGrpMsgListForIdChanged();
 }
 
@@ -901,7 +933,7 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
     msg->setDisplaytime(encode(DisplayTime::Hidden));
     msg->setFulltime(timeText);
     msg->setSendStatus(encode(SendState::Sending));
-    m_MsgListOfUserId.append(msg);
+    addedToOpenConversation(msg);
     emit sigAutoGrpMsgListForIdChanged();
 }
 
@@ -1089,7 +1121,7 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
         shown->setMsg_date(timeFormatSwith(timeText, 0));
         shown->setDisplaytime(displayFlag);
         shown->setSendStatus(encode(SendState::Sending));
-        m_MsgListOfUserId.append(shown);
+        addedToOpenConversation(shown);
         emit sigAutoGrpMsgListForIdChanged();
     }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <vector>
 
 #include "VoyantaLog.h"
 #include "VoyantaPaths.h"
@@ -29,14 +30,19 @@ const char kSqliteMagic[] = "SQLite format 3";
 struct ShownCopy {
     const char* table;
     const char* copy;
-    const char* fill; // what of the table it holds (?1 the conversation)
+    // What of the table it holds (?1 the conversation).
+    std::vector<const char*> fill;
 };
 const ShownCopy kShownCopies[] = {
-    {"msgListTable", "temp.voyantaShownMsg",
-     "insert into temp.voyantaShownMsg(rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
-     "status,displaytime) select rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
-     "status,displaytime from main.msgListTable where id=?1"},
-    {"iconListTable", "temp.voyantaShownIcon", "insert into temp.voyantaShownIcon select * from main.iconListTable"},
+    {"msgListTable",
+     "temp.voyantaShownMsg",
+     {"insert into temp.voyantaShownMsg(rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
+      "status,displaytime) select rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
+      "status,displaytime from main.msgListTable where id=?1",
+      // A row of no conversation at the table's last rowid: a kept message
+      // gets the rowid the table will give it (pages go on by rowid).
+      "insert or ignore into temp.voyantaShownMsg(rowid) select max(rowid) from main.msgListTable"}},
+    {"iconListTable", "temp.voyantaShownIcon", {"insert into temp.voyantaShownIcon select * from main.iconListTable"}},
 };
 // Longest run of kept writes on the HMI thread before its events get a turn.
 const int kRetrySliceMs = 20;
@@ -379,9 +385,10 @@ int CVoyantaMsgManage::readMessages(const QString& statement, const QVariantList
         made = made
                && dbWrite(QStringLiteral("create table %1 as select * from main.%2 where 0")
                               .arg(QLatin1String(shown.copy), QLatin1String(shown.table)))
-                      == 0
-               // A cleaning that waits removes every stored row first.
-               && (m_cleaningPending || dbWrite(QString::fromLatin1(shown.fill), {conversationId}) == 0);
+                      == 0;
+        // A cleaning that waits removes every stored row first.
+        for (size_t f = 0; made && !m_cleaningPending && f < shown.fill.size(); ++f)
+            made = dbWrite(QString::fromLatin1(shown.fill[f]), {conversationId}) == 0;
     }
     for (int i = 0; made && i < kept.size(); ++i) {
         made = dbWrite(onCopies(kept.at(i)->statement, true), kept.at(i)->params) == 0;

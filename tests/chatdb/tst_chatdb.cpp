@@ -85,6 +85,7 @@ private slots:
     void openAndPage_data();
     void openAndPage();
     void openWithoutDirectoryRow();
+    void pageBelowWhatCameSince();
     void readStateAndDeletion();
     void deleteOneOfTwoWithOneKey();
     void failedStatementsKeepLists();
@@ -739,6 +740,31 @@ void TestChatDb::openAndPage()
         QCOMPARE(msgAt(list, 0)->getUser_name(), QString(""));
     }
     QCOMPARE(msgAt(list, 0)->getSendStatus(), QString("0"));
+}
+
+// Messages that came while the conversation is open are shown once, also
+// when their time lies before the stored ones (the clock set back): paging
+// goes on below the oldest row read, and passes none over.
+void TestChatDb::pageBelowWhatCameSince()
+{
+    const QDateTime ahead = QDateTime::currentDateTime().addDays(1);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(m_db->insertMsg("20043", "3", ahead.addSecs(i * 10), QString("m%1").arg(i)));
+    m_manage->setCurrentUseId("20043");
+    m_manage->setCurrentUsertype("3");
+    m_manage->setCurrentDialogId("20043");
+    QCOMPARE(m_manage->selMsgFromDBforGroup("20043"), 0);
+    PushRecord now({"10002", "now", "", "20043"});
+    m_manage->MsgRecv(APP_NET_MQTT_GROUP_TEXT, now.data());
+    m_manage->sendMsgforTextRequest(m_net, "sent now");
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 7);
+    QCOMPARE(m_manage->loadMoreMsgforGroup(), 0);
+    QStringList shown;
+    for (QObject* o : m_manage->getMsgFromDBfoId())
+        shown << qobject_cast<CVoyantaMsg*>(o)->getMsg_content();
+    QCOMPARE(shown, QStringList({"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "now", "sent now"}));
+    QCOMPARE(m_manage->loadMoreMsgforGroup(), 0);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 10);
 }
 
 void TestChatDb::openWithoutDirectoryRow()
