@@ -508,7 +508,8 @@ QString CVoyantaMsgManage::shownSendStatus(const QString& status, const QString&
     // while the table cannot be told so yet.
     using VoyantaCodes::decode;
     if (decode<VoyantaCodes::SendState>(status) == VoyantaCodes::SendState::Sending
-        && decode<VoyantaCodes::Direction>(flag) == VoyantaCodes::Direction::Sent && unfinishedSendsKept())
+        && decode<VoyantaCodes::Direction>(flag) == VoyantaCodes::Direction::Sent && unfinishedSendsKept()
+        && !m_readShowsKept)
         return VoyantaCodes::encode(VoyantaCodes::SendState::Failed);
     return status;
 }
@@ -549,7 +550,7 @@ int CVoyantaMsgManage::writeInTransaction(const QStringList& statements)
 {
     if (dbWrite(QStringLiteral("BEGIN IMMEDIATE")) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>begin false!!!";
-        return 1;
+        return kNotTaken;
     }
     for (int i = 0; i < statements.size(); ++i) {
         if (dbWrite(statements.at(i)) != 0) {
@@ -564,7 +565,7 @@ int CVoyantaMsgManage::writeInTransaction(const QStringList& statements)
     if (dbWrite(QStringLiteral("COMMIT")) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeInTransaction-->>commit false!!!";
         dbWrite(QStringLiteral("ROLLBACK"));
-        return 1;
+        return kNotTaken;
     }
     return 0;
 }
@@ -588,6 +589,7 @@ void CVoyantaMsgManage::forgetUserLists()
 {
     releaseListItems(m_MsgListOfSelLast);
     releaseListItems(m_MsgListOfUserId);
+    m_pageCursor = PageCursor();
     releaseListItems(m_myList);
     releaseListItems(m_ContactsDiaMsgList);
     if (m_phoneListModel && m_phoneListModel->rowCount() != 0)

@@ -160,7 +160,10 @@ public:
     // ---- end of contacts and SMS ----
 
     // Runs the statements in one transaction (BEGIN IMMEDIATE ... COMMIT);
-    // on the first failure everything is rolled back. 0 on success, else 1.
+    // on the first failure everything is rolled back. 0 on success, 1 when a
+    // statement failed, kNotTaken when the database took no transaction now
+    // (its write lock held elsewhere, a read-only or full file).
+    static const int kNotTaken = 2;
     int writeInTransaction(const QStringList& statements);
 
     // ---- one user's data (CVoyantaMsgManage.cpp) ----
@@ -213,7 +216,8 @@ private:
     // Statement text with its values, for the log.
     static QString statementForLog(const QString& statement, const QVariantList& params);
     // The send state a stored row shows: "1" of a message of ours is "2"
-    // while the start's failing of earlier runs' sends waits.
+    // while the start's failing of earlier runs' sends waits (a read that
+    // made the kept writes has made that failing too).
     QString shownSendStatus(const QString& status, const QString& flag) const;
     // New item with the cells every message row decoder sets first.
     CVoyantaMsg* decodeMsgRow(char** result, int start);
@@ -224,6 +228,22 @@ private:
     void sendToOpenConversation(app_net_t* net, VoyantaCodes::MsgKind type, const QString& text, const QString& path,
                                 int seconds);
     int loadMoreMsg(bool friendConversation);
+    // Where the open conversation's pages go on: below the oldest row its
+    // reads gave, in the order they read in (time, then rowid), leaving out
+    // the messages added to it since by their keys (the keys of one run are
+    // its own): a message whose time lies before the oldest read one (the
+    // clock set back) is shown once, and none is passed over.
+    struct PageCursor {
+        bool set = false;
+        QString date;
+        bool undated = false;
+        QString rowid;
+        QStringList added;
+    };
+    // The cursor moves to this row of the last read; its last two columns
+    // are the rowid and whether msgdate is null.
+    void movePageCursor(int row);
+    void addedToOpenConversation(CVoyantaMsg* msg);
     // A message key no stored or waiting message has: time text, type and
     // id, with "#n" after them for the n-th of one conversation in a second.
     QString uniqueMsgKey(const QDateTime& time, const QString& userType, const QString& id);
@@ -261,6 +281,16 @@ private:
     // Before a list read: kept writes the database takes now (no waiting on
     // a lock) go in first.
     void writeKeptBeforeRead();
+    // A read of the messages of a conversation (statements naming
+    // msgListTable and iconListTable, as the open conversation and its pages
+    // read them) that shows them as they are once the kept writes (and a
+    // kept cleaning) are in: while such writes wait, the conversation's rows
+    // and the directory are copied to tables of this connection's own, the
+    // waiting writes are made there in their order and the statement reads
+    // them. As dbRead otherwise.
+    int readMessages(const QString& statement, const QVariantList& params, const QString& conversationId);
+    // A kept delete removes every stored row of the conversation.
+    bool keptDeleteRemoves(const QString& conversationId) const;
     // Date of the newest message of the conversation still waiting to be
     // stored; empty when none is.
     QString pendingMessageDate(const QString& conversationId) const;
@@ -300,20 +330,41 @@ private:
         bool unfinishedSends = false;
         // A directory refresh: the directory list is read again once stored.
         bool directory = false;
+        // A delete of messages: dropped, not kept, when it fails on a
+        // database that takes writes.
+        bool deletion = false;
+        // A delete of every row of this conversation, or of every one.
+        QString deletesConversation;
+        bool deletesAll = false;
+        // Every statement of it writes one of the tables a conversation's
+        // reads name (messages, directory).
+        bool writesShownTables() const;
+        // "insert into msgListTable " and the like at the head of the text;
+        // empty when it writes no such table.
+        static QString shownTableHead(const QString& text);
         // An insert into msgListTable: its 12 values in table order.
         bool insertsMessage() const
         {
             return statement.startsWith(QLatin1String("insert into msgListTable")) && params.size() == 12;
         }
     };
+    // A delete: made now when no write waits and the database takes it (0);
+    // kept behind the waiting writes (it then finds the rows they store), or
+    // when the database takes no write now (a lock held elsewhere), and made
+    // when its turn comes (0); refused (1) when the database takes writes
+    // but not this one, which no waiting mends. `now`, when given, is the
+    // transaction that makes it now.
+    int deleteNowOrKeep(PendingWrite write, const QStringList& now = QStringList());
     bool storeOrKeep(const PendingWrite& write);
     // Keeps the write for the retry timer, behind the others.
     void keepWrite(const PendingWrite& write);
-    // A delete runs now when no write waits (0 when it did), else it is
-    // kept behind them (0): it then finds the rows they store.
-    int deleteNowOrBehindKept(const QString& statement, const QVariantList& params);
-    // 0 when the write (all of it) was made now.
+    // 0 when the write (all of it) was made now; for a delete 1 when the
+    // database took writes but not this one, else kNotTaken; any failure of
+    // another write is kNotTaken.
     int writeNow(const PendingWrite& write);
+    // Makes the first kept write, or drops a delete that fails for good;
+    // false while the database refuses it.
+    bool writeFirstKept();
     // Writes wait in memory (or the tables are not there yet): a later
     // write goes behind them.
     bool writesKept() const;
@@ -332,6 +383,9 @@ private:
     // The conversation summary exists and its triggers keep it.
     bool m_summaryReady = false;
     bool m_cleaningPending = false;
+    // The last readMessages showed the kept writes made: a row still sending
+    // is this run's, not one an earlier run left.
+    bool m_readShowsKept = false;
     // A kept directory refresh went in: the list is read again once all are.
     bool m_directoryStored = false;
     QString m_databaseKeptAside;
@@ -345,6 +399,7 @@ private:
     bool m_selMsgArmed = false;
     QList<QObject*> m_MsgListOfSelLast;
     QList<QObject*> m_MsgListOfUserId;
+    PageCursor m_pageCursor;
     qor_db_t* mDB = nullptr;
     QString m_currentUserId;
     QString m_currentUserName;

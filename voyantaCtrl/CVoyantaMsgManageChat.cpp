@@ -103,7 +103,9 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
         QSet<QString> listed;
         for (int i = 1; i <= rows; ++i) {
             const QString id = cellText(mDB->result, i * columns + 1);
-            if (listed.contains(id))
+            // A conversation deleted while the database took no write is
+            // gone for the user already.
+            if (listed.contains(id) || keptDeleteRemoves(id))
                 continue;
             listed.insert(id);
             CVoyantaMsg* msg = getMsgFromSqlResult(mDB->result, i * columns);
@@ -123,22 +125,24 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
                                      : "CVoyantaMsgManage:: selMsgFromDBforGroup-------------------start----->>")
                              << id;
     releaseListItems(m_MsgListOfUserId);
+    m_pageCursor = PageCursor();
     writeKeptBeforeRead();
 
     // The newest five, shown oldest first; rowid keeps messages of one
     // second in the order they were stored.
-    const QString statement = friendConversation
-                                  ? QStringLiteral(
-                                      "select * from (select a.*,c.nick,c.iconPath,a.rowid as rid from msgListTable a "
-                                      "inner join iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
-                                      "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc")
-                                  : QStringLiteral(
-                                      "select * from (select a.*,a.rowid as rid from msgListTable a where a.id=?1 "
-                                      "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc");
+    const QString statement =
+        friendConversation
+            ? QStringLiteral(
+                "select * from (select a.*,c.nick,c.iconPath,a.rowid as rid,a.msgdate is null from msgListTable a "
+                "inner join iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
+                "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc")
+            : QStringLiteral(
+                "select * from (select a.*,a.rowid as rid,a.msgdate is null from msgListTable a where a.id=?1 "
+                "order by a.msgdate desc,a.rowid desc limit 5) order by msgdate asc,rid asc");
     const QVariantList params{id};
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage:: selMsgFromDBforId-----sql-----"
                              << statementForLog(statement, params);
-    if (dbRead(statement, params) != 0) {
+    if (readMessages(statement, params, id) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::selMsgFromDBforId-->>read msg from db false!!!";
         return 1;
     }
@@ -155,8 +159,25 @@ int CVoyantaMsgManage::openConversation(const QString& id, bool friendConversati
         m_MsgListOfUserId.append(friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
                                                     : getMsgforGroupFromSqlResult(mDB->result, i * columns));
     }
+    if (rows > 0)
+        movePageCursor(1); // the oldest comes first
     emit sigAutoGrpMsgListForIdChanged();
     return 0;
+}
+
+void CVoyantaMsgManage::movePageCursor(int row)
+{
+    const int columns = dbColumns();
+    m_pageCursor.set = true;
+    m_pageCursor.date = cellText(mDB->result, row * columns + 3);
+    m_pageCursor.rowid = cellText(mDB->result, row * columns + columns - 2);
+    m_pageCursor.undated = cellText(mDB->result, row * columns + columns - 1) == QLatin1String("1");
+}
+
+void CVoyantaMsgManage::addedToOpenConversation(CVoyantaMsg* msg)
+{
+    m_MsgListOfUserId.append(msg);
+    m_pageCursor.added.append(msg->getIndex());
 }
 
 int CVoyantaMsgManage::selMsgFromDBforFriend(QString id)
@@ -172,23 +193,33 @@ int CVoyantaMsgManage::selMsgFromDBforGroup(QString id)
 int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
 {
     writeKeptBeforeRead();
-    const int loaded = m_MsgListOfUserId.count();
+    // As many more as are shown and five, below the cursor (rows without a
+    // time come last).
+    QString statement = friendConversation
+                            ? QStringLiteral(
+                                "select a.*,c.name,c.iconPath,a.rowid,a.msgdate is null from msgListTable a inner join "
+                                "iconListTable c on a.id=c.id where a.id=?1 and c.id=?1")
+                            : QStringLiteral("select a.*,a.rowid,a.msgdate is null from msgListTable a where a.id=?1");
+    QVariantList params{m_currentUserId};
+    if (m_pageCursor.set) {
+        statement += m_pageCursor.undated
+                         ? QStringLiteral(" and a.msgdate is null and a.rowid<?3")
+                         : QStringLiteral(" and (a.msgdate<?2 or (a.msgdate=?2 and a.rowid<?3) or a.msgdate is null)");
+        params << m_pageCursor.date << m_pageCursor.rowid;
+    }
+    if (!m_pageCursor.added.isEmpty()) {
+        QStringList added;
+        for (const QString& key : qAsConst(m_pageCursor.added)) {
+            params << key;
+            added << QStringLiteral("?%1").arg(params.size());
+        }
+        statement += QStringLiteral(" and a.index_msg not in (%1)").arg(added.join(QLatin1Char(',')));
+    }
     // Paging numbers are our own integers, not outside values.
-    const QString page = QStringLiteral(" limit %1 offset %2").arg(loaded + 5).arg(loaded);
-    const QString statement = friendConversation
-                                  ? QStringLiteral(
-                                        "select a.*,c.name,c.iconPath,a.rowid from msgListTable a inner join "
-                                        "iconListTable c on a.id=c.id where a.id=?1 and c.id=?1 "
-                                        "order by a.msgdate desc,a.rowid desc")
-                                        + page
-                                  : QStringLiteral(
-                                        "select a.*,a.rowid from msgListTable a where a.id=?1 "
-                                        "order by a.msgdate desc,a.rowid desc")
-                                        + page;
-    const QVariantList params{m_currentUserId};
+    statement += QStringLiteral(" order by a.msgdate desc,a.rowid desc limit %1").arg(m_MsgListOfUserId.count() + 5);
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: loadMoreMsgforId---------cmdsql--------->>"
                              << statementForLog(statement, params);
-    if (dbRead(statement, params) != 0) {
+    if (readMessages(statement, params, m_currentUserId) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::loadMoreMsgforId-->>read more msg from db false!!!";
         return 1;
     }
@@ -205,6 +236,8 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
         m_MsgListOfUserId.insert(0, friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
                                                        : getMsgforGroupFromSqlResult(mDB->result, i * columns));
     }
+    if (rows > 0)
+        movePageCursor(rows); // the oldest comes last
     emit sigAutoGrpMsgListForIdChanged();
     return 0;
 }
@@ -237,10 +270,11 @@ int CVoyantaMsgManage::cleanAllMessage()
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: cleanAllMessage-----------start---------------->>";
     const QString statement = QStringLiteral(" delete from msgListTable where 1=1 ");
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage :: cleanAllMessage------------------delsql-------->>" << statement;
-    // Behind kept writes as one statement: the summary's triggers follow it.
-    const int rc = writesKept() ? deleteNowOrBehindKept(statement, {})
-                                : writeInTransaction(wholeHistoryDeletion(statement));
-    if (rc != 0) {
+    // Kept as one statement: the summary's triggers follow it.
+    PendingWrite all;
+    all.statement = statement;
+    all.deletesAll = true;
+    if (deleteNowOrKeep(all, wholeHistoryDeletion(statement)) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::cleanAllMessage-->>delete msg from db false!!!";
         return 1;
     }
@@ -249,7 +283,11 @@ int CVoyantaMsgManage::cleanAllMessage()
 
 int CVoyantaMsgManage::deleteMsgListForId(int index, QString id)
 {
-    if (deleteNowOrBehindKept(QStringLiteral("delete from msgListTable where id=?1"), {id}) != 0) {
+    PendingWrite conversation;
+    conversation.statement = QStringLiteral("delete from msgListTable where id=?1");
+    conversation.params = QVariantList{id};
+    conversation.deletesConversation = id;
+    if (deleteNowOrKeep(conversation) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForId-->>delete msg from db false!!!";
         return 1;
     }
@@ -329,12 +367,18 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
         }
         return 1;
     }
-    // By the row found now, or (behind kept writes) by the same look-up
-    // when its turn comes.
-    const bool now = !writesKept();
-    const QString statement = now ? QStringLiteral("delete from msgListTable where rowid=?1")
-                                  : QStringLiteral("delete from msgListTable where rowid=(") + pick + QLatin1Char(')');
-    if (deleteNowOrBehindKept(statement, now ? QVariantList{cellText(mDB->result, dbColumns())} : pickParams) != 0) {
+    // By the row found now (kept, when the database takes no write now, it
+    // is still that row's turn first), or (behind kept writes) by the same
+    // look-up when its turn comes.
+    PendingWrite one;
+    if (!writesKept()) {
+        one.statement = QStringLiteral("delete from msgListTable where rowid=?1");
+        one.params = QVariantList{cellText(mDB->result, dbColumns())};
+    } else {
+        one.statement = QStringLiteral("delete from msgListTable where rowid=(") + pick + QLatin1Char(')');
+        one.params = pickParams;
+    }
+    if (deleteNowOrKeep(one) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
         return 1;
     }
@@ -349,6 +393,7 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
 void CVoyantaMsgManage::cleanMsgListOfUserId()
 {
     releaseListItems(m_MsgListOfUserId);
+    m_pageCursor = PageCursor();
     emit sigAutoGrpMsgListForIdChanged();
 }
 
@@ -588,7 +633,7 @@ void CVoyantaMsgManage::MsgListOfSelLastUpdate(CVoyantaMsg* msg)
 void CVoyantaMsgManage::MsgListOfUserIdUpdate(CVoyantaMsg* msg)
 {
     qCDebug(lcMsg).noquote() << "Friend List Updating------------------------------------------>";
-    m_MsgListOfUserId.append(msg);
+    addedToOpenConversation(msg);
     qCDebug(lcMsg).noquote() << "CurrrentUserId's last Msg:"
                              << static_cast<CVoyantaMsg*>(m_MsgListOfUserId.last())->getMsg_content();
 }
@@ -808,7 +853,7 @@ void CVoyantaMsgManage::sendToOpenConversation(app_net_t* net, MsgKind type, con
     msg->setDisplaytime(displayFlag);
     msg->setFulltime(timeText);
     msg->setSendStatus(encode(SendState::Sending));
-    m_MsgListOfUserId.append(msg);
+    addedToOpenConversation(msg);
     emit sigAutoGrpMsgListForIdChanged();
 }
 
@@ -888,7 +933,7 @@ void CVoyantaMsgManage::sendMsgforRequest_Forward(app_net_t* net, QString id, QS
     msg->setDisplaytime(encode(DisplayTime::Hidden));
     msg->setFulltime(timeText);
     msg->setSendStatus(encode(SendState::Sending));
-    m_MsgListOfUserId.append(msg);
+    addedToOpenConversation(msg);
     emit sigAutoGrpMsgListForIdChanged();
 }
 
@@ -1076,7 +1121,7 @@ int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
         shown->setMsg_date(timeFormatSwith(timeText, 0));
         shown->setDisplaytime(displayFlag);
         shown->setSendStatus(encode(SendState::Sending));
-        m_MsgListOfUserId.append(shown);
+        addedToOpenConversation(shown);
         emit sigAutoGrpMsgListForIdChanged();
     }
 

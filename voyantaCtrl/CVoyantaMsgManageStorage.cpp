@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <vector>
 
 #include "VoyantaLog.h"
 #include "VoyantaPaths.h"
@@ -23,6 +24,26 @@ namespace {
 const char kDatabaseFile[] = "/var/database/voyanta.db";
 // Every SQLite file starts with these 16 bytes.
 const char kSqliteMagic[] = "SQLite format 3";
+// The tables a conversation's reads name, and this connection's own copies
+// of them in which the kept writes are made (temp tables take no lock of the
+// file): the conversation's rows with their rowids, and the directory.
+struct ShownCopy {
+    const char* table;
+    const char* copy;
+    // What of the table it holds (?1 the conversation).
+    std::vector<const char*> fill;
+};
+const ShownCopy kShownCopies[] = {
+    {"msgListTable",
+     "temp.voyantaShownMsg",
+     {"insert into temp.voyantaShownMsg(rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
+      "status,displaytime) select rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
+      "status,displaytime from main.msgListTable where id=?1",
+      // A row of no conversation at the table's last rowid: a kept message
+      // gets the rowid the table will give it (pages go on by rowid).
+      "insert or ignore into temp.voyantaShownMsg(rowid) select max(rowid) from main.msgListTable"}},
+    {"iconListTable", "temp.voyantaShownIcon", {"insert into temp.voyantaShownIcon select * from main.iconListTable"}},
+};
 // Longest run of kept writes on the HMI thread before its events get a turn.
 const int kRetrySliceMs = 20;
 // Most kept writes a list read puts in first (each waits for its sync).
@@ -77,6 +98,8 @@ bool CVoyantaMsgManage::openDatabase()
     // A lock held by another process: give up after a short wait and try
     // again later rather than hold the HMI thread.
     dbWrite(QStringLiteral("PRAGMA busy_timeout=%1").arg(databaseBusyMs()));
+    // The copies that show kept writes stay in memory, not in a file.
+    dbWrite(QStringLiteral("PRAGMA temp_store=MEMORY"));
     return true;
 }
 
@@ -145,23 +168,78 @@ void CVoyantaMsgManage::keepWrite(const PendingWrite& write)
     setStorageFailing(true);
 }
 
-int CVoyantaMsgManage::deleteNowOrBehindKept(const QString& statement, const QVariantList& params)
+int CVoyantaMsgManage::deleteNowOrKeep(PendingWrite write, const QStringList& now)
 {
-    // A delete made before a kept insert is stored would miss its row.
-    if (!writesKept())
-        return dbWrite(statement, params) == 0 ? 0 : 1;
-    storeOrKeep(statement, params); // behind them, in order
+    write.deletion = true;
+    // A delete made before a kept insert is stored would miss its row: it
+    // goes behind them, in order.
+    if (!writesKept()) {
+        const int rc = now.isEmpty() ? writeNow(write) : writeInTransaction(now);
+        if (rc != kNotTaken)
+            return rc == 0 ? 0 : 1;
+        // The database takes no write now (held elsewhere): the delete holds
+        // for the user and is made once it does.
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteNowOrKeep-->>the database takes no write now,"
+                                 << "the delete is kept";
+    }
+    keepWrite(write);
     return 0;
 }
 
 int CVoyantaMsgManage::writeNow(const PendingWrite& write)
 {
-    if (write.following.isEmpty())
-        return dbWrite(write.statement, write.params) == 0 ? 0 : 1;
+    if (write.following.isEmpty() && !write.deletion)
+        return dbWrite(write.statement, write.params) == 0 ? 0 : kNotTaken;
     const QString first = sqlText(write.statement, write.params);
     if (first.isEmpty())
-        return 1;
-    return writeInTransaction(QStringList{first} + write.following);
+        return write.deletion ? 1 : kNotTaken;
+    // A delete in a transaction of its own: a transaction that does not
+    // begin tells a database that takes no write from a statement that
+    // fails (a table gone), which the database gives no code for.
+    const int rc = writeInTransaction(QStringList{first} + write.following);
+    return rc == 1 && !write.deletion ? kNotTaken : rc;
+}
+
+bool CVoyantaMsgManage::writeFirstKept()
+{
+    const PendingWrite& write = m_pendingWrites.first();
+    const int rc = writeNow(write);
+    if (rc == kNotTaken)
+        return false;
+    if (rc != 0) {
+        // Tried again, it would fail for ever with every write behind it.
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::writeFirstKept-->>a kept delete fails on a database that"
+                                 << "takes writes, dropped false!!!";
+    }
+    m_directoryStored = m_directoryStored || write.directory;
+    m_pendingWrites.removeFirst();
+    return true;
+}
+
+bool CVoyantaMsgManage::PendingWrite::writesShownTables() const
+{
+    if (shownTableHead(statement).isEmpty())
+        return false;
+    for (const QString& text : following) {
+        if (shownTableHead(text).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QString CVoyantaMsgManage::PendingWrite::shownTableHead(const QString& text)
+{
+    // Each statement begins with its own fixed text: the values come after
+    // the table's name.
+    const QString head = text.trimmed();
+    for (const ShownCopy& shown : kShownCopies) {
+        for (const char* verb : {"insert into ", "update ", "delete from "}) {
+            const QString start = QLatin1String(verb) + QLatin1String(shown.table) + QLatin1Char(' ');
+            if (head.startsWith(start))
+                return start;
+        }
+    }
+    return QString();
 }
 
 bool CVoyantaMsgManage::writesKept() const
@@ -240,14 +318,12 @@ void CVoyantaMsgManage::retryStorage()
             m_storageRetry->start(0);
             return;
         }
-        if (writeNow(m_pendingWrites.first()) != 0) {
+        if (!writeFirstKept()) {
             qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>still refused," << m_pendingWrites.size()
                                      << "writes waiting false!!!";
             m_storageRetry->start(storageRetryMs());
             return;
         }
-        m_directoryStored = m_directoryStored || m_pendingWrites.first().directory;
-        m_pendingWrites.removeFirst();
     }
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::retryStorage-->>every kept write stored";
     // A summary the start could not make (the database held elsewhere) is
@@ -271,13 +347,75 @@ void CVoyantaMsgManage::writeKeptBeforeRead()
         || !m_tablesReady)
         return;
     dbWrite(QStringLiteral("PRAGMA busy_timeout=0"));
-    while (!m_pendingWrites.isEmpty() && writeNow(m_pendingWrites.first()) == 0) {
-        m_directoryStored = m_directoryStored || m_pendingWrites.first().directory;
-        m_pendingWrites.removeFirst();
-    }
+    while (!m_pendingWrites.isEmpty() && writeFirstKept()) {}
     dbWrite(QStringLiteral("PRAGMA busy_timeout=%1").arg(databaseBusyMs()));
     if (m_pendingWrites.isEmpty())
         m_storageRetry->start(0); // it tells, out of this read, that all is in
+}
+
+// ---- reads that show the kept writes ---------------------------------------------------
+
+int CVoyantaMsgManage::readMessages(const QString& statement, const QVariantList& params, const QString& conversationId)
+{
+    m_readShowsKept = false;
+    QList<const PendingWrite*> kept;
+    for (const PendingWrite& write : qAsConst(m_pendingWrites)) {
+        if (write.writesShownTables())
+            kept.append(&write);
+    }
+    if ((kept.isEmpty() && !m_cleaningPending) || !m_tablesReady)
+        return dbRead(statement, params);
+
+    // Fixed texts name the tables anywhere; a bound text (what follows a
+    // first statement) names its table at its head only.
+    auto onCopies = [](QString text, bool fixedText) {
+        const QString head = fixedText ? text : PendingWrite::shownTableHead(text);
+        QString onCopy = head;
+        for (const ShownCopy& shown : kShownCopies)
+            onCopy.replace(QLatin1String(shown.table), QLatin1String(shown.copy));
+        return fixedText ? onCopy : onCopy + text.trimmed().mid(head.size());
+    };
+    auto dropCopies = [this]() {
+        for (const ShownCopy& shown : kShownCopies)
+            dbWrite(QStringLiteral("drop table if exists ") + QLatin1String(shown.copy));
+    };
+    dropCopies();
+    bool made = true;
+    for (const ShownCopy& shown : kShownCopies) {
+        made = made
+               && dbWrite(QStringLiteral("create table %1 as select * from main.%2 where 0")
+                              .arg(QLatin1String(shown.copy), QLatin1String(shown.table)))
+                      == 0;
+        // A cleaning that waits removes every stored row first.
+        for (size_t f = 0; made && !m_cleaningPending && f < shown.fill.size(); ++f)
+            made = dbWrite(QString::fromLatin1(shown.fill[f]), {conversationId}) == 0;
+    }
+    for (int i = 0; made && i < kept.size(); ++i) {
+        made = dbWrite(onCopies(kept.at(i)->statement, true), kept.at(i)->params) == 0;
+        for (int f = 0; made && f < kept.at(i)->following.size(); ++f)
+            made = dbWrite(onCopies(kept.at(i)->following.at(f), false)) == 0;
+    }
+    const int rc = made ? dbRead(onCopies(statement, true), params) : -1;
+    // A read keeps its result through a write.
+    dropCopies();
+    if (!made) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::readMessages-->>kept writes cannot be shown, the stored"
+                                 << "rows are read false!!!";
+        return dbRead(statement, params);
+    }
+    m_readShowsKept = rc == 0;
+    return rc;
+}
+
+bool CVoyantaMsgManage::keptDeleteRemoves(const QString& conversationId) const
+{
+    // Nothing is stored while writes wait: every stored row is older than
+    // the kept delete.
+    for (const PendingWrite& write : m_pendingWrites) {
+        if (write.deletesAll || (!write.deletesConversation.isEmpty() && write.deletesConversation == conversationId))
+            return true;
+    }
+    return false;
 }
 
 // ---- cleaning ------------------------------------------------------------------------

@@ -47,6 +47,20 @@ void fill(char* field, size_t size, const QByteArray& text)
     memcpy(field, text.constData(), size_t(qMin<int>(text.size(), int(size))));
 }
 
+// Another connection's write lock on the database, given back however the
+// test ends.
+struct HeldLock {
+    explicit HeldLock(Db& db) : db(db), held(db.exec("begin immediate")) {}
+    ~HeldLock()
+    {
+        if (held)
+            db.exec("rollback");
+    }
+    void release() { held = held && !db.exec("commit"); }
+    Db& db;
+    bool held;
+};
+
 } // namespace
 
 class TestChatDb : public QObject
@@ -71,9 +85,16 @@ private slots:
     void openAndPage_data();
     void openAndPage();
     void openWithoutDirectoryRow();
+    void pageBelowWhatCameSince();
     void readStateAndDeletion();
     void deleteOneOfTwoWithOneKey();
     void failedStatementsKeepLists();
+    void deleteWhileHeld_data();
+    void deleteWhileHeld();
+    void keptDeleteFailingForGood();
+    void openAndPageWhileHeld_data();
+    void openAndPageWhileHeld();
+    void openAfterKeptCleaning();
 
     void incoming_data();
     void incoming();
@@ -194,6 +215,8 @@ void TestChatDb::init()
         return;
     if (!m_manage)
         QSKIP("the manager did not start");
+    // Writes a failed case left kept go in before this case clears the tables.
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
     m_db->clearAll();
     m_manage->cleanMsgListOfUserId();
     m_manage->setCurrentDialogId(QString());
@@ -719,6 +742,31 @@ void TestChatDb::openAndPage()
     QCOMPARE(msgAt(list, 0)->getSendStatus(), QString("0"));
 }
 
+// Messages that came while the conversation is open are shown once, also
+// when their time lies before the stored ones (the clock set back): paging
+// goes on below the oldest row read, and passes none over.
+void TestChatDb::pageBelowWhatCameSince()
+{
+    const QDateTime ahead = QDateTime::currentDateTime().addDays(1);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(m_db->insertMsg("20043", "3", ahead.addSecs(i * 10), QString("m%1").arg(i)));
+    m_manage->setCurrentUseId("20043");
+    m_manage->setCurrentUsertype("3");
+    m_manage->setCurrentDialogId("20043");
+    QCOMPARE(m_manage->selMsgFromDBforGroup("20043"), 0);
+    PushRecord now({"10002", "now", "", "20043"});
+    m_manage->MsgRecv(APP_NET_MQTT_GROUP_TEXT, now.data());
+    m_manage->sendMsgforTextRequest(m_net, "sent now");
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 7);
+    QCOMPARE(m_manage->loadMoreMsgforGroup(), 0);
+    QStringList shown;
+    for (QObject* o : m_manage->getMsgFromDBfoId())
+        shown << qobject_cast<CVoyantaMsg*>(o)->getMsg_content();
+    QCOMPARE(shown, QStringList({"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "now", "sent now"}));
+    QCOMPARE(m_manage->loadMoreMsgforGroup(), 0);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 10);
+}
+
 void TestChatDb::openWithoutDirectoryRow()
 {
     const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
@@ -868,6 +916,206 @@ void TestChatDb::failedStatementsKeepLists()
     QCOMPARE(failing.at(1).at(0).toBool(), false);
     QCOMPARE(m_db->query("select content from msgListTable where id='10002' order by rowid"),
              (QList<QStringList>{{"kept"}, {"while away"}}));
+}
+
+// While another connection holds the write lock, a delete holds for the
+// user at once (the screen and the lists lose the message or the
+// conversation) and is made in the table once the lock goes, whole; a
+// message that came meanwhile is stored after it.
+void TestChatDb::deleteWhileHeld_data()
+{
+    QTest::addColumn<QString>("what"); // "one", "waiting", "conversation", "all"
+    // Read again under the lock: the open conversation's contents (one
+    // message) or the conversation list's ids.
+    QTest::addColumn<QStringList>("readAgain");
+    QTest::addColumn<QStringList>("remaining"); // contents in the table afterwards, by rowid
+
+    QTest::newRow("a stored message") << "one" << QStringList{"a1", "a3", "while held"}
+                                      << QStringList{"a1", "a3", "b1", "while held"};
+    QTest::newRow("a message still waiting to be stored")
+        << "waiting" << QStringList{"a1", "a2", "a3"} << QStringList{"a1", "a2", "a3", "b1"};
+    // (The list read under the lock lacks what waits to be stored.)
+    QTest::newRow("a whole conversation") << "conversation" << QStringList{"10003"} << QStringList{"b1", "while held"};
+    QTest::newRow("every message") << "all" << QStringList{} << QStringList{"while held"};
+}
+
+void TestChatDb::deleteWhileHeld()
+{
+    QFETCH(QString, what);
+    QFETCH(QStringList, readAgain);
+    QFETCH(QStringList, remaining);
+
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    m_db->insertIcon("10003", "B", "B", "", "1");
+    QVERIFY(m_db->insertMsg("10002", "1", base, "a1"));
+    QVERIFY(m_db->insertMsg("10002", "1", base.addSecs(1), "a2"));
+    QVERIFY(m_db->insertMsg("10002", "1", base.addSecs(2), "a3"));
+    QVERIFY(m_db->insertMsg("10003", "1", base.addSecs(3), "b1"));
+    openFriend("10002", "A");
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 3);
+    const bool oneMessage = what == "one" || what == "waiting";
+
+    QSignalSpy failing(m_manage, &CVoyantaMsgManage::sigStorageFailing);
+    HeldLock lock(*m_db);
+    QVERIFY(lock.held);
+    PushRecord record({"10002", "while held"});
+    // The delete comes with no write kept before it; a message still
+    // waiting to be stored comes before its delete.
+    if (what == "waiting")
+        m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
+    if (oneMessage) {
+        const int at = what == "one" ? 1 : 3;
+        CVoyantaMsg* doomed = msgAt(m_manage->getMsgFromDBfoId(), at);
+        QCOMPARE(doomed->getMsg_content(), QString(what == "one" ? "a2" : "while held"));
+        QCOMPARE(m_manage->deleteMsgListForOne(doomed->getIndex(), at), 0);
+        QCOMPARE(m_manage->getMsgFromDBfoId_count(), what == "one" ? 2 : 3);
+    } else {
+        m_manage->setCurrentDialogId("ChatInteraction");
+        QCOMPARE(m_manage->selMsgFromDB().size(), 2);
+        QCOMPARE(what == "all" ? m_manage->cleanAllMessage() : m_manage->deleteMsgListForId(0, "10002"), 0);
+    }
+    if (what != "waiting")
+        m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
+    QVERIFY(m_manage->pendingWriteCount() >= 2);
+    QCOMPARE(failing.count(), 1);
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("4"));
+    QStringList shown;
+    if (oneMessage) {
+        QCOMPARE(m_manage->selMsgFromDBforFriend("10002"), 0);
+        for (QObject* o : m_manage->getMsgFromDBfoId())
+            shown << qobject_cast<CVoyantaMsg*>(o)->getMsg_content();
+    } else {
+        for (QObject* o : m_manage->selMsgFromDB())
+            shown << qobject_cast<CVoyantaMsg*>(o)->getUser_id();
+    }
+    QCOMPARE(shown, readAgain);
+
+    lock.release();
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(failing.count(), 2);
+    QStringList stored;
+    for (const QStringList& row : m_db->query("select content from msgListTable order by rowid"))
+        stored << row.first();
+    QCOMPARE(stored, remaining);
+}
+
+// A kept delete that, once the lock goes, fails on a database that takes
+// writes (its table gone) is dropped with a log line: it is not tried for
+// ever, and the writes kept behind it go in as they can.
+void TestChatDb::keptDeleteFailingForGood()
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    QVERIFY(m_db->insertMsg("10002", "1", base, "kept"));
+    openFriend("10002", "A");
+    HeldLock lock(*m_db);
+    QVERIFY(lock.held);
+    QCOMPARE(m_manage->deleteMsgListForId(0, "10002"), 0);
+    PushRecord record({"10002", "behind the delete"});
+    m_manage->MsgRecv(APP_NET_MQTT_FRIEND_TEXT, record.data());
+    QCOMPARE(m_manage->pendingWriteCount(), 2);
+    QVERIFY(m_db->exec("alter table msgListTable rename to msgListTableAway"));
+    lock.release();
+    QTRY_VERIFY(m_log->contains(
+        "CVoyantaMsgManage::writeFirstKept-->>a kept delete fails on a database that takes writes, dropped false!!!"));
+    QCOMPARE(m_manage->pendingWriteCount(), 1); // the insert waits for its table
+    QVERIFY(m_db->exec("alter table msgListTableAway rename to msgListTable"));
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(m_db->query("select content from msgListTable order by rowid"),
+             (QList<QStringList>{{"kept"}, {"behind the delete"}}));
+    QVERIFY(!m_manage->isStorageFailing());
+}
+
+// Opened or paged while another connection holds the write lock, a
+// conversation shows each message once and in its place: what waits to be
+// stored as well as what is, with the outcomes and deletes kept for it;
+// paged after the lock goes, it goes on where it stood.
+void TestChatDb::openAndPageWhileHeld_data()
+{
+    QTest::addColumn<bool>("isFriend");
+    QTest::addColumn<bool>("pageWhileHeld");
+
+    QTest::newRow("friend, paged after the lock") << true << false;
+    QTest::newRow("group, paged after the lock") << false << false;
+    QTest::newRow("friend, paged while held") << true << true;
+}
+
+void TestChatDb::openAndPageWhileHeld()
+{
+    QFETCH(bool, isFriend);
+    QFETCH(bool, pageWhileHeld);
+
+    const QString id = isFriend ? "10041" : "20041";
+    const QString type = isFriend ? "1" : "3";
+    m_db->insertIcon(id, "N", "N", "", type);
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    for (int i = 0; i < 8; ++i)
+        QVERIFY(m_db->insertMsg(id, type, base.addSecs(i * 10), QString("m%1").arg(i)));
+    m_manage->setCurrentUseId(id);
+    m_manage->setCurrentUsertype(type);
+    m_manage->setCurrentDialogId(id);
+    auto open = [&]() { return isFriend ? m_manage->selMsgFromDBforFriend(id) : m_manage->selMsgFromDBforGroup(id); };
+    auto page = [&]() { return isFriend ? m_manage->loadMoreMsgforFriend() : m_manage->loadMoreMsgforGroup(); };
+    auto shown = [&]() {
+        QStringList out;
+        for (QObject* o : m_manage->getMsgFromDBfoId()) {
+            auto* msg = qobject_cast<CVoyantaMsg*>(o);
+            out << msg->getMsg_content() + (msg->getSndOrRcv() == "0" ? "/" + msg->getSendStatus() : QString());
+        }
+        return out;
+    };
+    QCOMPARE(open(), 0);
+
+    HeldLock lock(*m_db);
+    QVERIFY(lock.held);
+    PushRecord first(isFriend ? QList<QByteArray>{id.toUtf8(), "p1"}
+                              : QList<QByteArray>{"10002", "p1", "", id.toUtf8()});
+    m_manage->MsgRecv(isFriend ? APP_NET_MQTT_FRIEND_TEXT : APP_NET_MQTT_GROUP_TEXT, first.data());
+    m_manage->sendMsgforTextRequest(m_net, "s1");
+    const QString sentKey = msgAt(m_manage->getMsgFromDBfoId(), m_manage->getMsgFromDBfoId_count() - 1)->getIndex();
+    m_manage->updateMsgTblforResult(sentKey, VOYANTA_MSG_SEND_SUCCESS);
+    // m7 deleted, the newest of the stored ones.
+    QCOMPARE(m_manage->deleteMsgListForOne(msgAt(m_manage->getMsgFromDBfoId(), 4)->getIndex(), 4), 0);
+    QCOMPARE(m_db->scalar("select count(*) from msgListTable"), QString("8"));
+    QVERIFY(m_manage->pendingWriteCount() >= 4);
+
+    // Opened again while held: the newest five as they will be stored.
+    m_manage->cleanMsgListOfUserId();
+    QCOMPARE(open(), 0);
+    QCOMPARE(shown(), (QStringList{"m4", "m5", "m6", "p1", "s1/0"}));
+    const QStringList whole{"m0", "m1", "m2", "m3", "m4", "m5", "m6", "p1", "s1/0"};
+    if (pageWhileHeld) {
+        QCOMPARE(page(), 0);
+        QCOMPARE(shown(), whole);
+    }
+    lock.release();
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(page(), 0);
+    QCOMPARE(shown(), whole);
+    QCOMPARE(page(), 0);
+    QCOMPARE(shown(), whole);
+}
+
+// A cleaning that waits for the database removes every stored row first:
+// opened meanwhile, a conversation shows only what came after it.
+void TestChatDb::openAfterKeptCleaning()
+{
+    const QDateTime base = QDateTime::currentDateTime().addSecs(-600);
+    QVERIFY(m_db->insertMsg("20042", "3", base, "before the cleaning"));
+    m_manage->setCurrentUseId("20042");
+    m_manage->setCurrentUsertype("3");
+    m_manage->setCurrentDialogId("20042");
+    HeldLock lock(*m_db);
+    QVERIFY(lock.held);
+    QCOMPARE(m_manage->cleanAllUserData(), 1);
+    PushRecord after({"10002", "after it", "", "20042"});
+    m_manage->MsgRecv(APP_NET_MQTT_GROUP_TEXT, after.data());
+    m_manage->cleanMsgListOfUserId();
+    QCOMPARE(m_manage->selMsgFromDBforGroup("20042"), 0);
+    QCOMPARE(m_manage->getMsgFromDBfoId_count(), 1);
+    QCOMPARE(msgAt(m_manage->getMsgFromDBfoId(), 0)->getMsg_content(), QString("after it"));
+    lock.release();
+    QTRY_COMPARE(m_manage->pendingWriteCount(), 0);
+    QCOMPARE(m_db->query("select content from msgListTable"), (QList<QStringList>{{"after it"}}));
 }
 
 // ---- incoming messages ---------------------------------------------------------------
@@ -1630,17 +1878,23 @@ void TestChatDb::transactions_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("stored");  // ids in iconListTable afterwards
     QTest::addColumn<QString>("logLine"); // "" when nothing is logged
+    QTest::addColumn<bool>("held");       // another connection holds the write lock
 
     const QString insert = "insert into iconListTable values('%1','secret name','n','','1','','')";
     QTest::newRow("all written") << QStringList({insert.arg(1), insert.arg(2)}) << 0 << "1,2"
-                                 << "";
+                                 << "" << false;
     QTest::newRow("none") << QStringList() << 0 << ""
-                          << "";
+                          << "" << false;
     QTest::newRow("second fails: the first is rolled back")
         << QStringList({insert.arg(1), "insert into noSuchTable values('secret name')", insert.arg(3)}) << 1 << ""
-        << "CVoyantaMsgManage::writeInTransaction-->>statement 1 of 3 false!!!";
+        << "CVoyantaMsgManage::writeInTransaction-->>statement 1 of 3 false!!!" << false;
     QTest::newRow("first fails") << QStringList({"delete from noSuchTable", insert.arg(1)}) << 1 << ""
-                                 << "CVoyantaMsgManage::writeInTransaction-->>statement 0 of 2 false!!!";
+                                 << "CVoyantaMsgManage::writeInTransaction-->>statement 0 of 2 false!!!" << false;
+    // Told apart from a statement that fails: the delete of a message then
+    // waits for the lock instead of being refused.
+    QTest::newRow("held elsewhere: not taken")
+        << QStringList({insert.arg(1)}) << int(CVoyantaMsgManage::kNotTaken) << ""
+        << "CVoyantaMsgManage::writeInTransaction-->>begin false!!!" << true;
 }
 
 void TestChatDb::transactions()
@@ -1649,8 +1903,12 @@ void TestChatDb::transactions()
     QFETCH(int, result);
     QFETCH(QString, stored);
     QFETCH(QString, logLine);
+    QFETCH(bool, held);
 
+    std::unique_ptr<HeldLock> lock(held ? new HeldLock(*m_db) : nullptr);
+    QVERIFY(!held || lock->held);
     QCOMPARE(m_manage->writeInTransaction(statements), result);
+    lock.reset();
     QCOMPARE(m_db->scalar("select ifnull(group_concat(id), '') from (select id from iconListTable order by id)"),
              stored);
     if (!logLine.isEmpty())

@@ -282,7 +282,7 @@ function expireHeld() {
             var rows = model.locked ? [] : rowsOf("select status from msgListTable where id = ? and content = ? and flag = '0'", [m.c, m.text]);
             if (rows.length > 0)
                 return rows[0][0] !== "1";
-            if (model.open !== m.c || model.openedLocked)
+            if (model.open !== m.c)
                 return null;
             var items = voyantaCtrl.getAutoGroupListforId().filter(function (it) { return it.Msg_Content === m.text && it.SndOrRcv === "0"; });
             return items.length > 0 ? items[0].SendStatus !== "1" : null;
@@ -445,8 +445,6 @@ var ops = {
         model.openType = c.ut;
         model.openSeq = model.seq;
         model.justOpened = true;
-        // Opened while the database is locked, it shows what is stored.
-        model.openedLocked = model.locked;
         model.msgs.forEach(function (m) {
             if (m.c === c.id && !m.out && m.unread !== "0")
                 changeMsg(m, function (x) { x.unread = "0"; });
@@ -738,10 +736,9 @@ function checkScreens() {
     // The open conversation: only its messages, each once, in the state the
     // world gave it; everything that came since it was opened is shown.
     var shown = voyantaCtrl.getAutoGroupListforId();
-    var stale = model.openedLocked ? function (k) { return k.replace(/\|0\|[0-9*]$/, "|0|?"); } : function (k) { return k; };
-    var want = countBy(model.msgs.filter(function (m) { return m.c === model.open; }).map(msgKey).map(stale));
+    var want = countBy(model.msgs.filter(function (m) { return m.c === model.open; }).map(msgKey));
     var have = countBy(shown.map(function (it) {
-        return stale(key(it.User_Id === "" ? model.open : it.User_Id, it.Msg_Content, it.SndOrRcv === "0", it.SendStatus));
+        return key(it.User_Id === "" ? model.open : it.User_Id, it.Msg_Content, it.SndOrRcv === "0", it.SendStatus);
     }));
     var extra = difference(have, want);
     check(extra.length === 0, "the open conversation " + model.open + " shows " + json(extra) + " beyond the model");
@@ -750,13 +747,12 @@ function checkScreens() {
         model.justOpened = false;
         return;
     }
-    var recent = countBy(model.msgs.filter(function (m) { return m.c === model.open && m.seq > model.openSeq; }).map(msgKey).map(stale));
+    var recent = countBy(model.msgs.filter(function (m) { return m.c === model.open && m.seq > model.openSeq; }).map(msgKey));
     var missing = difference(recent, have);
     check(missing.length === 0, "the open conversation " + model.open + " lacks " + json(missing));
-    // Opened, it shows its newest five (or all it has).
+    // Opened, it shows its newest five (or all it has), locked or not.
     var total = model.msgs.filter(function (m) { return m.c === model.open; }).length;
-    // (While the database is locked it opens with what is stored.)
-    if (model.justOpened && !model.locked)
+    if (model.justOpened)
         check(shown.length >= Math.min(total, 5), "the open conversation opened with " + shown.length + " of " + total);
     model.justOpened = false;
     if (!model.clockBack) {
