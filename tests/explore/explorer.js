@@ -61,7 +61,11 @@ var FAMILIES = {
     delete: 4,     // one message, or a whole conversation from the list
     storage: 2,    // the database write-locked by another process, and free again
     clock: 2,      // the car's clock set forward or back
-    kill: 1        // the process killed and started again on the same root
+    kill: 1,       // the process killed and started again on the same root
+    // ---- account families: contacts, SMS, notices ----
+    contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping
+    sms: 3,        // an SMS to a contact, with each answer the service gives
+    notices: 2     // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
 };
 
 // ---- a small seeded generator (mulberry32) ----
@@ -95,7 +99,7 @@ function generate(seed, count, weights) {
         var s = { op: family };
         switch (family) {
         case "login": s.user = pick(3); break;
-        case "badlogin": s.user = pick(3); break;
+        case "badlogin": s.user = pick(3); s.what = ["wrong", "wrong", "wrong", "judge", "remaining", "unlock"][pick(6)]; break;
         case "directory": s.outcome = ["ok", "ok", "groupsFail", "friendsFail"][pick(4)]; break;
         case "receive": s.group = pick(3) === 0; s.conv = pick(8); s.from = pick(8); s.count = 1 + pick(3); break;
         case "open": s.what = ["open", "open", "page", "close"][pick(4)]; s.conv = pick(8); break;
@@ -105,6 +109,7 @@ function generate(seed, count, weights) {
         case "delete": s.whole = pick(3) === 0; s.pick = pick(8); break;
         case "storage": s.lock = pick(2) === 0; break;
         case "clock": s.seconds = [3600, -3600, 86400, -86400, 40, -40][pick(6)]; break;
+        default: generateAccountStep(s, pick); break;
         }
         plan.push(s);
     }
@@ -341,17 +346,7 @@ var ops = {
             }
         }
     },
-    badlogin: function (s) {
-        // Three in a row would lock sign-in for half an hour: at most two.
-        if (model.user !== null || model.failCount >= 2)
-            return "skip";
-        var a = account(s.user);
-        if (!replaying) {
-            voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password + "x");
-            settle();
-        }
-        model.failCount += 1;
-    },
+    badlogin: function (s) { return badLogin(s); },
     logout: function () {
         if (model.user === null)
             return "skip";
@@ -768,10 +763,417 @@ function checkScreens() {
     }
 }
 
+// ---- account families: the failure lock, contacts, SMS, notices ----
+// Each account's phone contacts, as the service holds them; `sec` is the
+// section the contacts screen files the name under (the first letter of its
+// pinyin, "#" for every other first character). A contact listed twice is
+// shown once; double quotes never reach the screen or the table.
+WORLD.accounts[0].contacts = [
+    { id: 1, uid: 11, name: "王芳", phone: "13900000001", userid: 7001, isuser: 1, sec: "W" },
+    { id: 2, uid: 12, name: "Wendy \"W\" Ross", phone: "13900000002", userid: 7002, isuser: 1, sec: "W" },
+    { id: 3, uid: 13, name: "吴明", phone: "13900000003", userid: 7003, isuser: 1, sec: "W" },
+    { id: 4, uid: 14, name: "O'Brien'); DROP TABLE contactsListTable;--", phone: "13900000004", userid: 7004, isuser: 1, sec: "O" },
+    { id: 5, uid: 15, name: "110 报警", phone: "110", userid: 0, isuser: 0, sec: "#" },
+    { id: 6, uid: 16, name: "Ωmega", phone: "13900000006", userid: 7006, isuser: 1, sec: "#" },
+    { id: 1, uid: 11, name: "王芳", phone: "13900000001", userid: 7001, isuser: 1, sec: "W" },
+    { id: 7, uid: 17, name: "anna", phone: "13900000007", userid: 7007, isuser: 1, sec: "A" },
+    { id: 8, uid: 18, name: "", phone: "\"139\"00000008", userid: 7008, isuser: 1, sec: "#" }
+];
+WORLD.accounts[1].contacts = [
+    { id: 1, uid: 21, name: "陈强", phone: "13800000001", userid: 7101, isuser: 1, sec: "C" },
+    { id: 2, uid: 22, name: "Chen Li", phone: "13800000002", userid: 7102, isuser: 1, sec: "C" },
+    { id: 3, uid: 23, name: "bob", phone: "13800000003", userid: 7103, isuser: 1, sec: "B" }
+];
+// cat has uploaded no contacts.
+
+// Lock length by the failure count after the failure (3 and more).
+function lockSeconds(count) { return count >= 9 ? 86400 : 1800 * Math.pow(2, count - 3); }
+var NO_LOCK_TIME = "19691231000000";
+// The stored lock as the car's clock sees it: "locked", "free", or "unsure"
+// within ten minutes of its end (the real time a run takes is not modelled;
+// such a step is skipped).
+function loginLockState() {
+    var l = model.loginLock;
+    if (!l)
+        return "free";
+    var left = l.seconds - (model.clockSum - l.at);
+    if (Math.abs(left) <= 600)
+        return "unsure";
+    return left > 0 ? "locked" : "free";
+}
+// Every read of the lock end (a login, judgeRemainingTime, the remaining
+// time) keeps it at most the longest lock ahead: a clock set back does not
+// lock for longer.
+function boundLoginLock() {
+    if (model.loginLock && lockLeft() > 86400)
+        model.loginLock = { seconds: 86400, at: model.clockSum };
+}
+function lockLeft() { return model.loginLock.seconds - (model.clockSum - model.loginLock.at); }
+function conf(key) { return world.confValue("voyanta.cfg", "LoginFailInfo", key); }
+// The remaining-time prompt, as seconds; null for another text.
+function promptSecondsLeft() {
+    var m = /^Password is incorrect\.Please try again after(\d+)hour(\d+)minutes(\d+)seconds$/.exec(voyantaCtrl.promptInfo);
+    return m ? Number(m[1]) * 3600 + Number(m[2]) * 60 + Number(m[3]) : null;
+}
+function checkPromptLeft(what) {
+    var shown = promptSecondsLeft(), want = Math.min(lockLeft(), 86400);
+    check(shown !== null && shown <= want && shown > want - 600,
+          what + ": remaining-time prompt \"" + voyantaCtrl.promptInfo + "\", " + want + " s left");
+}
+
+// A wrong password, or what the HMI does about the lock: judgeRemainingTime,
+// setLogfailRemainingTimeText, setloginToUnlock.
+function badLogin(s) {
+    if (s.what !== "unlock")
+        boundLoginLock();
+    var state = loginLockState();
+    if (model.user !== null || state === "unsure")
+        return "skip";
+    var what = s.what || "wrong";
+    if (what === "judge") {
+        if (!replaying) {
+            voyantaCtrl.judgeRemainingTime();
+            check(voyantaCtrl.isLoginLock === (state === "locked"), "judgeRemainingTime: isLoginLock " + voyantaCtrl.isLoginLock + ", lock " + state);
+        }
+        model.lockFlag = state === "locked";
+        return;
+    }
+    if (what === "remaining") {
+        if (state !== "locked")
+            return "skip";
+        if (!replaying) {
+            voyantaCtrl.setLogfailRemainingTimeText();
+            checkPromptLeft("setLogfailRemainingTimeText");
+        }
+        return;
+    }
+    if (what === "unlock") {
+        if (!replaying)
+            voyantaCtrl.setloginToUnlock();
+        model.lockFlag = false;
+        return;
+    }
+    var a = account(s.user);
+    if (!replaying) {
+        var sent = world.requests().length;
+        voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password + "x");
+        settle();
+        if (state === "locked") {
+            check(world.requests().length === sent, "a login during the lock was sent: " + json(world.requests().slice(sent)));
+            checkPromptLeft("a wrong password during the lock");
+        }
+    }
+    if (state === "locked") {
+        // Refused: nothing counted.
+        model.lockFlag = true;
+        return;
+    }
+    model.failCount = model.failCount > 9 ? 9 : model.failCount + 1;
+    model.lockFlag = model.failCount >= 3;
+    if (model.lockFlag)
+        model.loginLock = { seconds: lockSeconds(model.failCount), at: model.clockSum };
+}
+
+function generateAccountStep(s, pick) {
+    switch (s.op) {
+    case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk"][pick(7)]; break;
+    case "sms": s.pick = pick(16); s.outcome = ["ok", "ok", "ok", "failed", "code0", "code3", "offline", "held"][pick(8)]; s.dia = pick(2) === 0; break;
+    case "notices": s.what = ["sendToCar", "sendToCar", "flowWarning", "item", "ignore", "ignore", "unread", "read"][pick(8)]; s.type = 1 + pick(5); s.pick = pick(4); break;
+    }
+}
+
+function newAccountModel() {
+    // contacts: the stored contacts in the order shown; sms: the SMS records
+    // { phone, name, content, status } in the order stored; notices: the
+    // notice types listed, first first; readed: isMsgReaded; lockFlag:
+    // isLoginLock; loginLock: { seconds, at } the lock since the last good
+    // login; clockSum: the car's clock moves so far.
+    model.contacts = [];
+    model.sms = [];
+    model.notices = [];
+    model.readed = true;
+    model.lockFlag = false;
+    model.loginLock = null;
+    model.clockSum = 0;
+}
+newAccountModel();
+
+// The contacts a complete sync of the account stores, in the order shown:
+// sections "A" to "Z", then "#", each in the order the service sent them.
+function contactsOf(name) {
+    var seen = {}, out = [];
+    accountNamed(name).contacts.forEach(function (c) {
+        if (seen[c.id])
+            return;
+        seen[c.id] = true;
+        out.push({ name: c.name.replace(/"/g, ""), phone: c.phone.replace(/"/g, ""), userid: String(c.userid), sec: c.sec });
+    });
+    var rank = function (c) { return c.sec === "#" ? 27 : c.sec.charCodeAt(0) - 64; };
+    return out.map(function (c, i) { return { c: c, i: i }; })
+        .sort(function (x, y) { return rank(x.c) - rank(y.c) || x.i - y.i; })
+        .map(function (x) { return x.c; });
+}
+function storedContact(phone) {
+    for (var i = 0; i < model.contacts.length; ++i)
+        if (model.contacts[i].phone === phone)
+            return model.contacts[i];
+    return null;
+}
+function forgetAccountData() {
+    model.contacts = [];
+    model.sms = [];
+    // The user's notices go with the user; the car's own (other, software update) stay.
+    model.notices = model.notices.filter(function (t) { return t === 3 || t === 4; });
+    model.readed = true;
+}
+function listNotice(type) {
+    model.notices = [type].concat(model.notices.filter(function (t) { return t !== type; }));
+}
+
+ops.contacts = function (s) {
+    if (model.user === null || model.locked)
+        return "skip";
+    var want = contactsOf(model.user);
+    var answered = s.outcome !== "fail" && s.outcome !== "offline";
+    if (!replaying) {
+        var ok = sim.spy(voyantaCtrl, "sigSynchroSuccessChanged");
+        var failed = sim.spy(voyantaCtrl, "sigSynchroFaildChanged");
+        var none = sim.spy(voyantaCtrl, "sigContactsNotuploadChanged");
+        var sync = function () { voyantaCtrl.isSynchroPopupDisplay = true; voyantaCtrl.selectPhoneBookList(); };
+        if (s.outcome === "fail" || s.outcome === "failThenOk")
+            world.failNext(18, 3);
+        if (s.outcome === "offline")
+            world.setOffline(true);
+        if (s.outcome === "held")
+            world.holdNext(18);
+        sync();
+        if (s.outcome === "overlap" || s.outcome === "failThenOk")
+            sync();
+        settle();
+        world.setOffline(false);
+        if (s.outcome === "held") {
+            // The stored contacts stay while the answer is out.
+            check(ok.count === 0 && failed.count === 0, "a sync whose answer is out reported " + ok.count + "/" + failed.count);
+            checkContacts("while the sync's answer is out");
+            world.releaseHeld(18);
+            settle();
+        }
+        var answers = s.outcome === "overlap" ? 2 : answered ? 1 : 0;
+        var failures = s.outcome === "failThenOk" || !answered ? 1 : 0;
+        check(ok.count === answers && failed.count === failures,
+              "sync " + s.outcome + ": " + ok.count + " successes, " + failed.count + " failures, want " + answers + ", " + failures);
+        check(none.count === (want.length === 0 ? answers : 0), "sync " + s.outcome + ": " + none.count + " times no contacts uploaded");
+        check(voyantaCtrl.isSynchroPopupDisplay === false, "sync " + s.outcome + ": the popup stays");
+    }
+    if (answered)
+        model.contacts = want;
+};
+
+ops.sms = function (s) {
+    if (model.user === null || model.locked)
+        return "skip";
+    var all = contactsOf(model.user);
+    if (all.length === 0)
+        return "skip";
+    var c = all[s.pick % all.length];
+    var stored = storedContact(c.phone);
+    // Without a stored contact, or one without an account user id, it is
+    // not sent: failed at once.
+    var reachable = stored !== null && stored.userid !== "0";
+    var sent = reachable && (s.outcome === "ok" || s.outcome === "held");
+    var text = "sms " + stepNo;
+    if (!replaying) {
+        var failedSpy = sim.spy(voyantaCtrl, "sigMsgFailedChanged");
+        var diaSpy = sim.spy(voyantaCtrl, "sigIsDiaSendOkChanged");
+        voyantaCtrl.setCurrentPhoneNum(c.phone);
+        voyantaCtrl.getVoyantaMsgContactUserid(c.phone);
+        voyantaCtrl.isDiaSend = s.dia;
+        var codes = { failed: [2, "failed"], code0: [0, "success"], code3: [3, "success"] };
+        if (reachable && codes[s.outcome])
+            world.failNext(25, codes[s.outcome][0], codes[s.outcome][1]);
+        if (reachable && s.outcome === "offline")
+            world.setOffline(true);
+        if (reachable && s.outcome === "held")
+            world.holdNext(25);
+        var before = world.requests().filter(function (r) { return r.call === "app_net_send_frind_sms"; }).length;
+        voyantaCtrl.voyantaContactsMsgSend(text);
+        settle();
+        world.setOffline(false);
+        if (reachable && s.outcome === "held") {
+            check(rowsOf("select count(*) from contactsMsgListTable where content = ?", [text])[0][0] === "0",
+                  "an SMS whose answer is out is stored");
+            world.releaseHeld(25);
+            settle();
+        }
+        var requests = world.requests().filter(function (r) { return r.call === "app_net_send_frind_sms"; });
+        check(requests.length - before === (reachable ? 1 : 0), "SMS to " + c.phone + ": " + (requests.length - before) + " requests");
+        if (reachable)
+            check(requests[requests.length - 1].args[0] === stored.userid, "SMS sent to " + json(requests[requests.length - 1].args) + ", want " + stored.userid);
+        check(failedSpy.count === (sent ? 0 : 1), "SMS " + s.outcome + " to " + c.phone + ": sigMsgFailedChanged " + failedSpy.count);
+        check(diaSpy.count === (s.dia ? 1 : 0) && voyantaCtrl.isDiaSend === false,
+              "SMS from the dialog view " + s.dia + ": sigIsDiaSendOkChanged " + diaSpy.count + ", isDiaSend " + voyantaCtrl.isDiaSend);
+    }
+    model.sms.push({ phone: c.phone, name: stored ? stored.name : "", content: text, status: sent ? "1" : "0" });
+    if (!replaying) {
+        // The dialog view: the newest five of that number, oldest first.
+        var mine = model.sms.filter(function (r) { return r.phone === c.phone; });
+        var shown = voyantaCtrl.getvoyantaContactsMsgDiaListModel().map(function (d) { return d.ContactsDiaMsg_Content + "|" + d.ContactsDiaMsg_Status; });
+        var want = mine.slice(-5).map(function (r) { return r.content + "|" + r.status; });
+        if (model.clockBack)
+            check(shown.length === want.length && shown.every(function (k) { return mine.some(function (r) { return r.content + "|" + r.status === k; }); }),
+                  "SMS dialog of " + c.phone + " " + json(shown) + ", want five of " + json(mine.length));
+        else
+            check(json(shown) === json(want), "SMS dialog of " + c.phone + " " + json(shown) + ", want " + json(want));
+    }
+};
+
+ops.notices = function (s) {
+    var listed = model.notices.length;
+    if (s.what === "ignore" && listed === 0)
+        return "skip";
+    if (!replaying) {
+        if (s.what === "sendToCar") {
+            world.push(12, ["Navigate to 'Gate " + stepNo + "'; \"now\""]);
+            settle();
+        } else if (s.what === "flowWarning") {
+            var reminded = sim.spy(voyantaCtrl, "sigFlowRemindedChanged");
+            world.push(13, []);
+            settle();
+            check(reminded.count === 1, "a data-usage warning reminded " + reminded.count + " times");
+        } else if (s.what === "item") {
+            voyantaCtrl.addItem(s.type);
+        } else if (s.what === "ignore") {
+            voyantaCtrl.ignoreItem(s.pick % listed);
+        } else {
+            voyantaCtrl.setIsMsgReaded(s.what === "read");
+        }
+    }
+    if (s.what === "sendToCar") {
+        listNotice(5);
+        model.readed = false;
+    } else if (s.what === "item") {
+        listNotice(s.type);
+    } else if (s.what === "ignore") {
+        var gone = model.notices.splice(s.pick % listed, 1)[0];
+        if (gone === 5)
+            model.readed = true;
+    } else if (s.what === "read") {
+        model.readed = true;
+    } else if (s.what === "unread" && model.notices.indexOf(5) >= 0) {
+        model.readed = false;
+    }
+};
+
+// What the account families add to the steps of the others.
+(function () {
+    var login = ops.login, clean = ops.clean, clock = ops.clock, kill = ops.kill;
+    ops.login = function (s) {
+        boundLoginLock();
+        var state = loginLockState();
+        if (state === "unsure")
+            return "skip";
+        if (state === "locked") {
+            // Even the right password goes nowhere while the lock lasts.
+            var a = account(s.user);
+            if (!replaying) {
+                var sent = world.requests().length;
+                voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password);
+                settle();
+                check(world.requests().length === sent, "a login during the lock was sent: " + json(world.requests().slice(sent)));
+                checkPromptLeft("a login during the lock");
+            }
+            model.lockFlag = true;
+            return;
+        }
+        var owner = model.owner;
+        var result = login(s);
+        if (result === "skip")
+            return result;
+        model.loginLock = null;
+        model.lockFlag = false;
+        if (model.owner !== owner)
+            forgetAccountData();
+        return result;
+    };
+    ops.clean = function (s) {
+        var result = clean(s);
+        if (result !== "skip")
+            forgetAccountData();
+        return result;
+    };
+    ops.clock = function (s) {
+        model.clockSum += s.seconds;
+        return clock(s);
+    };
+    ops.kill = function (s) {
+        // Only the replay gets past the kill: what memory held is gone.
+        model.notices = [];
+        model.readed = true;
+        model.lockFlag = false;
+        return kill(s);
+    };
+})();
+
+function checkContacts(what) {
+    var shownModel = voyantaCtrl.getPhoneListFromDB;
+    var shown = [];
+    for (var r = 0; r < shownModel.count; ++r)
+        shown.push(shownModel.text(r, 0) + "|" + shownModel.text(r, 1));
+    var want = model.contacts.map(function (c) { return c.name + "|" + c.phone; });
+    check(json(shown) === json(want), what + ": contacts shown " + json(shown) + ", want " + json(want));
+    // The letter bar: the first row of the letter, else of the next letter
+    // that has contacts ("#" after "Z"); 0 when there is none.
+    var letters = "#ABCDEFGHIJKLMNOPQRSTUVWXYZ".split("").concat(["a", "?"]);
+    letters.forEach(function (letter) {
+        var from = letter >= "A" && letter <= "Z" ? letter : "#";
+        var row = 0;
+        for (var i = model.contacts.length - 1; i >= 0; --i) {
+            var sec = model.contacts[i].sec;
+            if (from === "#" ? sec === "#" : (sec === "#" || sec >= from))
+                row = i;
+        }
+        var got = voyantaCtrl.getVYInitialSearchIndex(letter);
+        check(got === row, what + ": the letter bar's " + letter + " gives row " + got + ", want " + row);
+    });
+}
+
+function checkAccount() {
+    // The failure lock: the stored count and lock end, isLoginLock.
+    check(conf("failcount") === String(model.failCount), "stored failcount " + conf("failcount") + ", want " + model.failCount);
+    check((conf("locktime") === NO_LOCK_TIME) === (model.loginLock === null),
+          "stored locktime " + conf("locktime") + ", want " + (model.loginLock ? "a lock end" : NO_LOCK_TIME));
+    check(voyantaCtrl.isLoginLock === model.lockFlag, "isLoginLock " + voyantaCtrl.isLoginLock + ", want " + model.lockFlag);
+    // Notices.
+    var notices = voyantaCtrl.getNewMsgList().map(function (o) { return o.itemtype; });
+    check(json(notices) === json(model.notices), "notices " + json(notices) + ", want " + json(model.notices));
+    check(voyantaCtrl.isMsgReaded === model.readed, "isMsgReaded " + voyantaCtrl.isMsgReaded + ", want " + model.readed);
+    if (model.locked)
+        return; // the tables wait for the database
+    // Contacts: the table and the screen.
+    var stored = countBy(rowsOf("select name, phone, isletter from contactsListTable").map(function (r) { return r.join("|"); }));
+    var want = countBy(model.contacts.map(function (c) { return c.name + "|" + c.phone + "|" + (c.sec === "#" ? "0" : "1"); }));
+    check(sameCounts(stored, want), "contactsListTable: missing " + json(difference(want, stored)) + ", extra " + json(difference(stored, want)));
+    checkContacts("contacts");
+    // SMS records, and one line per number that is still a contact.
+    var rows = countBy(rowsOf("select phone, name, content, status from contactsMsgListTable").map(function (r) { return r.join("|"); }));
+    var records = countBy(model.sms.map(function (r) { return [r.phone, r.name, r.content, r.status].join("|"); }));
+    check(sameCounts(rows, records), "contactsMsgListTable: missing " + json(difference(records, rows)) + ", extra " + json(difference(rows, records)));
+    var list = voyantaCtrl.getVoyantaAllMsgListModel, phones = [];
+    for (var r = 0; r < list.count; ++r)
+        phones.push(list.text(r, 0));
+    var wantPhones = [];
+    model.sms.forEach(function (x) {
+        if (wantPhones.indexOf(x.phone) < 0 && storedContact(x.phone))
+            wantPhones.push(x.phone);
+    });
+    check(json(phones.slice().sort()) === json(wantPhones.sort()), "SMS conversations " + json(phones) + ", want " + json(wantPhones));
+}
+
 function checkAll() {
     if (!model.locked)
         checkTables();
     checkScreens();
+    checkAccount();
 }
 
 // What the screen was told of the storage last.
