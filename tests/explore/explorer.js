@@ -65,7 +65,8 @@ var FAMILIES = {
     // ---- account families: contacts, SMS, notices ----
     contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping
     sms: 3,        // an SMS to a contact, with each answer the service gives
-    notices: 2     // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
+    notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
+    phones: 3      // the connected phone, phones coming and going, the list, binding and unbinding
 };
 
 // ---- a small seeded generator (mulberry32) ----
@@ -784,7 +785,9 @@ WORLD.accounts[1].contacts = [
     { id: 2, uid: 22, name: "Chen Li", phone: "13800000002", userid: 7102, isuser: 1, sec: "C" },
     { id: 3, uid: 23, name: "bob", phone: "13800000003", userid: 7103, isuser: 1, sec: "B" }
 ];
-// cat has uploaded no contacts.
+// cat has uploaded no contacts. Phones bound before the run:
+WORLD.accounts[0].boundPhones = ["A4C3F0851E27"];
+WORLD.accounts[1].boundPhones = ["11:22:33:44:55:66"];
 
 // Lock length by the failure count after the failure (3 and more).
 function lockSeconds(count) { return count >= 9 ? 86400 : 1800 * Math.pow(2, count - 3); }
@@ -878,6 +881,9 @@ function generateAccountStep(s, pick) {
     switch (s.op) {
     case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk"][pick(7)]; break;
     case "sms": s.pick = pick(16); s.outcome = ["ok", "ok", "ok", "failed", "code0", "code3", "offline", "held"][pick(8)]; s.dia = pick(2) === 0; break;
+    case "phones": s.what = ["device", "connect", "connect", "disconnect", "list", "bind", "bind", "bind", "bind"][pick(9)];
+        s.mac = pick(4); s.form = pick(3); s.connected = pick(3) !== 0; s.pick = pick(8); s.wrong = pick(4) === 0;
+        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held"][pick(7)]; break;
     case "notices": s.what = ["sendToCar", "sendToCar", "flowWarning", "item", "ignore", "ignore", "unread", "read"][pick(8)]; s.type = 1 + pick(5); s.pick = pick(4); break;
     }
 }
@@ -895,6 +901,16 @@ function newAccountModel() {
     model.lockFlag = false;
     model.loginLock = null;
     model.clockSum = 0;
+    forgetPhones();
+}
+// Phones: device, the connected phone the HMI reported (setMacAddrOfBTDevice,
+// setIsBtConnected); phones, the rows of getMacList { mac as listed, key, bound };
+// boundAt, each account's bound phones at the service (keys).
+function forgetPhones() {
+    model.device = { mac: "", connected: false };
+    model.phones = [];
+    model.boundAt = {};
+    WORLD.accounts.forEach(function (a) { model.boundAt[a.name] = a.boundPhones.map(macKey); });
 }
 newAccountModel();
 
@@ -1064,9 +1080,133 @@ ops.notices = function (s) {
     }
 };
 
+// Phones, each in the forms the HMI and the service write it.
+var PHONES = [
+    ["AA-BB-CC-DD-EE-FF", "aa:bb:cc:dd:ee:ff", "AABBCCDDEEFF"],
+    ["A4-C3-F0-85-1E-27", "a4:c3:f0:85:1e:27", "A4C3F0851E27"],
+    ["11-22-33-44-55-66", "11:22:33:44:55:66", "112233445566"],
+    ["77-88-99-AA-BB-CC", "77:88:99:aa:bb:cc", "778899AABBCC"]
+];
+function macKey(mac) { return mac.replace(/[^0-9a-fA-F]/g, "").toUpperCase(); }
+function phoneRow(key) {
+    for (var i = 0; i < model.phones.length; ++i)
+        if (key !== "" && model.phones[i].key === key)
+            return i;
+    return -1;
+}
+// The list a fetch gives: the connected phone first, then the account's bound phones.
+function fetchedPhones(name) {
+    model.phones = model.device.connected ? [{ key: macKey(model.device.mac), bound: false }] : [];
+    model.boundAt[name].forEach(function (key) {
+        var i = phoneRow(key);
+        if (i >= 0)
+            model.phones[i].bound = true;
+        else
+            model.phones.push({ key: key, bound: true });
+    });
+}
+
+ops.phones = function (s) {
+    if (model.user === null)
+        return "skip";
+    var forms = PHONES[s.mac % PHONES.length], mac = forms[s.form % forms.length], key = macKey(mac);
+    if (s.what === "device") {
+        if (!replaying) {
+            voyantaCtrl.setMacAddrOfBTDevice(mac);
+            voyantaCtrl.setIsBtConnected(s.connected);
+        }
+        model.device = { mac: mac, connected: s.connected };
+    } else if (s.what === "list") {
+        if (!replaying) {
+            voyantaCtrl.get_hmi_mac_list();
+            settle();
+        }
+        fetchedPhones(model.user);
+    } else if (s.what === "connect") {
+        if (!replaying)
+            voyantaCtrl.btConnectChange(true, mac);
+        if (phoneRow(key) < 0)
+            model.phones.unshift({ key: key, bound: false });
+    } else if (s.what === "disconnect") {
+        if (!replaying)
+            voyantaCtrl.btConnectChange(false, mac);
+        var at = phoneRow(key);
+        if (at >= 0 && !model.phones[at].bound)
+            model.phones.splice(at, 1);
+    } else {
+        return bindStep(s);
+    }
+};
+
+// Binding or unbinding a listed phone: the password checked first, then the
+// request; only a success answer changes the rows and the count.
+function bindStep(s) {
+    if (model.phones.length === 0)
+        return "skip";
+    var index = s.pick % model.phones.length, row = model.phones[index];
+    if (row.key === "")
+        return "skip";
+    var bind = !row.bound, id = bind ? 10 : 11;
+    var done = !s.wrong && (s.outcome === "ok" || s.outcome === "held");
+    if (!replaying) {
+        var okSpy = sim.spy(voyantaCtrl, "sig_bindStateChangeSuccess");
+        var failSpy = sim.spy(voyantaCtrl, "sig_bindStateChangeFail");
+        var listed = voyantaCtrl.getMacList()[index].macName;
+        if (!s.wrong) {
+            if (s.outcome === "fail")
+                world.failNext(id, 7, "1");
+            else if (s.outcome === "checkFail")
+                world.failNext(9, 7);
+            else if (s.outcome === "unreachable")
+                world.failNext(id, 1);
+            else if (s.outcome === "held")
+                world.holdNext(id);
+        }
+        voyantaCtrl.currentIndex = index;
+        voyantaCtrl.set_hmi_selected_mac(listed);
+        voyantaCtrl.isBindMac = bind;
+        voyantaCtrl.bindPopupDisplay = true;
+        voyantaCtrl.check_hmi_user_psd(accountNamed(model.user).password + (s.wrong ? "x" : ""));
+        settle();
+        if (done && s.outcome === "held") {
+            check(okSpy.count === 0 && voyantaCtrl.getMacList()[index].isBind === !bind, "a bind whose answer is out changed the row");
+            world.releaseHeld(id);
+            settle();
+        }
+        var failures = done || (!s.wrong && s.outcome === "unreachable") ? 0 : 1;
+        check(okSpy.count === (done ? 1 : 0) && failSpy.count === failures,
+              (bind ? "bind " : "unbind ") + listed + (s.wrong ? " with a wrong password" : " " + s.outcome) + ": " + okSpy.count +
+              " successes, " + failSpy.count + " failures");
+        check(voyantaCtrl.bindPopupDisplay === false, "the bind popup stays after " + s.outcome);
+    }
+    if (done) {
+        var at = model.boundAt[model.user];
+        if (bind && at.indexOf(row.key) < 0)
+            at.push(row.key);
+        if (!bind)
+            model.boundAt[model.user] = at.filter(function (k) { return k !== row.key; });
+        row.bound = bind;
+    }
+}
+
+function checkPhones() {
+    // The service's bound phones of every account.
+    world.worldState().accounts.forEach(function (a) {
+        var have = a.boundPhones.map(macKey).sort(), want = (model.boundAt[a.name] || []).slice().sort();
+        check(json(have) === json(want), a.name + "'s bound phones at the service " + json(have) + ", want " + json(want));
+    });
+    if (model.user === null)
+        return;
+    var rows = voyantaCtrl.getMacList().map(function (o) { return macKey(o.macName) + (o.isBind ? ":bound" : ":free"); });
+    var want = model.phones.map(function (p) { return p.key + (p.bound ? ":bound" : ":free"); });
+    check(json(rows) === json(want), "phones listed " + json(rows) + ", want " + json(want));
+    var count = model.phones.filter(function (p) { return p.bound; }).length;
+    check(voyantaCtrl.bindMacCount === count, "bindMacCount " + voyantaCtrl.bindMacCount + ", want " + count);
+}
+
 // What the account families add to the steps of the others.
 (function () {
-    var login = ops.login, clean = ops.clean, clock = ops.clock, kill = ops.kill;
+    var login = ops.login, logout = ops.logout, clean = ops.clean, clock = ops.clock, kill = ops.kill;
     ops.login = function (s) {
         boundLoginLock();
         var state = loginLockState();
@@ -1093,6 +1233,13 @@ ops.notices = function (s) {
         model.lockFlag = false;
         if (model.owner !== owner)
             forgetAccountData();
+        fetchedPhones(model.user);
+        return result;
+    };
+    ops.logout = function (s) {
+        var result = logout(s);
+        if (result !== "skip")
+            model.phones = [];
         return result;
     };
     ops.clean = function (s) {
@@ -1110,6 +1257,7 @@ ops.notices = function (s) {
         model.notices = [];
         model.readed = true;
         model.lockFlag = false;
+        forgetPhones();
         return kill(s);
     };
 })();
@@ -1147,6 +1295,7 @@ function checkAccount() {
     var notices = voyantaCtrl.getNewMsgList().map(function (o) { return o.itemtype; });
     check(json(notices) === json(model.notices), "notices " + json(notices) + ", want " + json(model.notices));
     check(voyantaCtrl.isMsgReaded === model.readed, "isMsgReaded " + voyantaCtrl.isMsgReaded + ", want " + model.readed);
+    checkPhones();
     if (model.locked)
         return; // the tables wait for the database
     // Contacts: the table and the screen.
