@@ -66,7 +66,8 @@ var FAMILIES = {
     contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping
     sms: 3,        // an SMS to a contact, with each answer the service gives
     notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
-    phones: 3      // the connected phone, phones coming and going, the list, binding and unbinding
+    phones: 3,     // the connected phone, phones coming and going, the list, binding and unbinding
+    network: 3     // TBox out and in, WiFi up and down, the network type, mobile data off and on, the data limit
 };
 
 // ---- a small seeded generator (mulberry32) ----
@@ -884,6 +885,9 @@ function generateAccountStep(s, pick) {
     case "phones": s.what = ["device", "connect", "connect", "disconnect", "list", "bind", "bind", "bind", "bind"][pick(9)];
         s.mac = pick(4); s.form = pick(3); s.connected = pick(3) !== 0; s.pick = pick(8); s.wrong = pick(4) === 0;
         s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held"][pick(7)]; break;
+    case "network": s.what = ["tboxDetach", "tboxAttach", "tboxAttach", "wifiUp", "wifiDown", "type", "type", "mobileOff",
+                              "mobileOn", "mobileOn", "flowLimit"][pick(11)];
+        s.type = 1 + pick(2); break;
     case "notices": s.what = ["sendToCar", "sendToCar", "flowWarning", "item", "ignore", "ignore", "unread", "read"][pick(8)]; s.type = 1 + pick(5); s.pick = pick(4); break;
     }
 }
@@ -901,6 +905,11 @@ function newAccountModel() {
     model.lockFlag = false;
     model.loginLock = null;
     model.clockSum = 0;
+    model.netKnown = false;
+    model.netType = 2; // as a new configuration file has it
+    // The TBox's link (it stays out over a restart) and the stored mobile data switch.
+    model.tbox = true;
+    model.dataOff = false;
     forgetPhones();
 }
 // Phones: device, the connected phone the HMI reported (setMacAddrOfBTDevice,
@@ -1204,6 +1213,72 @@ function checkPhones() {
     check(voyantaCtrl.bindMacCount === count, "bindMacCount " + voyantaCtrl.bindMacCount + ", want " + count);
 }
 
+// ---- network: the TBox, WiFi, mobile data, the network type ----
+function routeReads() {
+    return world.netCommands().filter(function (c) { return c.indexOf("route -n") === 0; }).length;
+}
+ops.network = function (s) {
+    // Choosing the TBox without its link fails (unless mobile data is off:
+    // then it is chosen without a route); the type stays.
+    var refused = s.what === "type" && s.type !== model.netType && s.type === 1 && !model.tbox && !model.dataOff;
+    var switched = s.what === "type" && s.type !== model.netType && !refused;
+    // Every step but choosing the type that is chosen and mobile data on
+    // without the TBox type has the controller read the route table: from
+    // then on its network state follows it.
+    if (!(s.what === "type" && s.type === model.netType) && !(s.what === "mobileOn" && model.netType !== 1))
+        model.netKnown = true;
+    if (s.what === "tboxAttach" || s.what === "tboxDetach")
+        model.tbox = s.what === "tboxAttach";
+    // Mobile data is off (the data limit switches it off) until it is switched on.
+    if (s.what === "mobileOff" || s.what === "flowLimit" || s.what === "mobileOn")
+        model.dataOff = s.what !== "mobileOn";
+    if (switched)
+        model.netType = s.type;
+    if (replaying)
+        return;
+    if (s.what === "tboxAttach" || s.what === "tboxDetach") {
+        // The event's notice reads both route tables on the HMI thread.
+        var events = world.halEvents(), reads = routeReads();
+        if (s.what === "tboxAttach")
+            world.tboxAttach();
+        else
+            world.tboxDetach();
+        check(sim.waitFor(function () { return world.halEvents() > events && routeReads() >= reads + 2; }, 5000),
+              "the TBox event was not handled: " + json(world.routes()));
+    } else if (s.what === "wifiUp" || s.what === "wifiDown") {
+        // The link comes or goes, and the host reports it.
+        world.setWifi(s.what === "wifiUp", "192.168.43.1");
+        world.setWifiConnected(s.what === "wifiUp");
+    } else if (s.what === "type") {
+        var prompts = sim.spy(voyantaCtrl, "sigShowPromptInfo");
+        voyantaCtrl.setCurrentNetworkType(s.type);
+        if (refused)
+            check(prompts.count === 1 && voyantaCtrl.promptInfo === "The network could not be switched",
+                  "choosing type " + s.type + " without its link: prompt " + prompts.count + " \"" + voyantaCtrl.promptInfo + "\"");
+    } else if (s.what === "mobileOff" || s.what === "mobileOn") {
+        voyantaCtrl.setMobileData(s.what === "mobileOn" ? 1 : 0, 1);
+    } else if (s.what === "flowLimit") {
+        world.push(14, []);
+    }
+    settle();
+};
+
+// Navigation is told 1 without a network, else 2 with nobody signed in, else
+// 0; each time it changes, and only then.
+function checkNetwork() {
+    check(voyantaCtrl.networkType === model.netType, "networkType " + voyantaCtrl.networkType + ", want " + model.netType);
+    var up = voyantaCtrl.GetNetworkState();
+    if (model.netKnown)
+        check(up === (world.defaultRoute() !== ""), "network state " + up + " with the routes " + json(world.routes()));
+    var sent = world.naviSent();
+    for (var i = 1; i < sent.length; ++i)
+        check(sent[i] !== sent[i - 1], "navigation was told " + sent[i] + " twice in a row: " + json(sent));
+    var want = !up ? 1 : model.user !== null ? 0 : 2;
+    if (sent.length > 0)
+        check(sent[sent.length - 1] === want, "navigation has " + sent[sent.length - 1] + ", want " + want + " (network " + up +
+              ", " + (model.user || "nobody") + " signed in): " + json(sent.slice(-6)));
+}
+
 // What the account families add to the steps of the others.
 (function () {
     var login = ops.login, logout = ops.logout, clean = ops.clean, clock = ops.clock, kill = ops.kill;
@@ -1257,6 +1332,7 @@ function checkPhones() {
         model.notices = [];
         model.readed = true;
         model.lockFlag = false;
+        model.netKnown = false;
         forgetPhones();
         return kill(s);
     };
@@ -1296,6 +1372,7 @@ function checkAccount() {
     check(json(notices) === json(model.notices), "notices " + json(notices) + ", want " + json(model.notices));
     check(voyantaCtrl.isMsgReaded === model.readed, "isMsgReaded " + voyantaCtrl.isMsgReaded + ", want " + model.readed);
     checkPhones();
+    checkNetwork();
     if (model.locked)
         return; // the tables wait for the database
     // Contacts: the table and the screen.
