@@ -101,7 +101,7 @@ function generate(seed, count, weights) {
         var s = { op: family };
         switch (family) {
         case "login": s.user = pick(3); break;
-        case "badlogin": s.user = pick(3); s.what = ["wrong", "wrong", "wrong", "judge", "remaining", "unlock"][pick(6)]; break;
+        case "badlogin": s.user = pick(3); s.what = ["wrong", "wrong", "wrong", "judge", "remaining", "unlock"][pick(6)]; s.times = [1, 1, 3][pick(3)]; break;
         case "directory": s.outcome = ["ok", "ok", "groupsFail", "friendsFail"][pick(4)]; break;
         case "receive": s.group = pick(3) === 0; s.conv = pick(8); s.from = pick(8); s.count = 1 + pick(3); break;
         case "open": s.what = ["open", "open", "page", "close"][pick(4)]; s.conv = pick(8); break;
@@ -857,7 +857,13 @@ function badLogin(s) {
         model.lockFlag = false;
         return;
     }
-    var a = account(s.user);
+    // One wrong password, or three in a row.
+    for (var k = 0; k < (s.times || 1); ++k) {
+        wrongPassword(account(s.user), state);
+        state = loginLockState();
+    }
+}
+function wrongPassword(a, state) {
     if (!replaying) {
         var sent = world.requests().length;
         voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password + "x");
@@ -880,11 +886,11 @@ function badLogin(s) {
 
 function generateAccountStep(s, pick) {
     switch (s.op) {
-    case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk"][pick(7)]; break;
+    case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk", "acrossLogout"][pick(8)]; break;
     case "sms": s.pick = pick(16); s.outcome = ["ok", "ok", "ok", "failed", "code0", "code3", "offline", "held"][pick(8)]; s.dia = pick(2) === 0; break;
     case "phones": s.what = ["device", "connect", "connect", "disconnect", "list", "bind", "bind", "bind", "bind"][pick(9)];
         s.mac = pick(4); s.form = pick(3); s.connected = pick(3) !== 0; s.pick = pick(8); s.wrong = pick(4) === 0;
-        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held"][pick(7)]; break;
+        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout"][pick(8)]; break;
     case "network": s.what = ["tboxDetach", "tboxAttach", "tboxAttach", "wifiUp", "wifiDown", "type", "type", "mobileOff",
                               "mobileOn", "mobileOn", "flowLimit"][pick(11)];
         s.type = 1 + pick(2); break;
@@ -955,11 +961,44 @@ function listNotice(type) {
     model.notices = [type].concat(model.notices.filter(function (t) { return t !== type; }));
 }
 
+// A held answer is released after a logout (with no send of the user's
+// still waiting, so that the logout always goes): it answers the session
+// before and changes nothing.
+function acrossLogout(id) {
+    var popupHidden = true;
+    if (!replaying) {
+        world.holdNext(id);
+        return function () {
+            var result = ops.logout({});
+            popupHidden = voyantaCtrl.bindPopupDisplay === false && voyantaCtrl.isSynchroPopupDisplay === false;
+            world.releaseHeld(id);
+            settle();
+            check(popupHidden, "the popups of the session before stay: bind " + voyantaCtrl.bindPopupDisplay + ", sync " +
+                  voyantaCtrl.isSynchroPopupDisplay);
+            return result;
+        };
+    }
+    return function () { return ops.logout({}); };
+}
+
 ops.contacts = function (s) {
-    if (model.user === null || model.locked)
+    if (model.user === null || model.locked || (s.outcome === "acrossLogout" && model.held.length > 0))
         return "skip";
     var want = contactsOf(model.user);
-    var answered = s.outcome !== "fail" && s.outcome !== "offline";
+    var answered = s.outcome !== "fail" && s.outcome !== "offline" && s.outcome !== "acrossLogout";
+    if (s.outcome === "acrossLogout") {
+        var end = acrossLogout(18);
+        if (!replaying) {
+            var spies = [sim.spy(voyantaCtrl, "sigSynchroSuccessChanged"), sim.spy(voyantaCtrl, "sigSynchroFaildChanged")];
+            voyantaCtrl.isSynchroPopupDisplay = true;
+            voyantaCtrl.selectPhoneBookList();
+            settle();
+        }
+        end();
+        if (!replaying)
+            check(spies[0].count === 0 && spies[1].count === 0, "a sync answered after a logout was reported");
+        return;
+    }
     if (!replaying) {
         var ok = sim.spy(voyantaCtrl, "sigSynchroSuccessChanged");
         var failed = sim.spy(voyantaCtrl, "sigSynchroFaildChanged");
@@ -1157,6 +1196,10 @@ function bindStep(s) {
         return "skip";
     var bind = !row.bound, id = bind ? 10 : 11;
     var done = !s.wrong && (s.outcome === "ok" || s.outcome === "held");
+    var across = !s.wrong && s.outcome === "acrossLogout";
+    if (across && model.held.length > 0)
+        return "skip";
+    var end = across ? acrossLogout(id) : null;
     if (!replaying) {
         var okSpy = sim.spy(voyantaCtrl, "sig_bindStateChangeSuccess");
         var failSpy = sim.spy(voyantaCtrl, "sig_bindStateChangeFail");
@@ -1182,11 +1225,15 @@ function bindStep(s) {
             world.releaseHeld(id);
             settle();
         }
-        var failures = done || (!s.wrong && s.outcome === "unreachable") ? 0 : 1;
+        if (across)
+            end();
+        var failures = done || across || (!s.wrong && s.outcome === "unreachable") ? 0 : 1;
         check(okSpy.count === (done ? 1 : 0) && failSpy.count === failures,
               (bind ? "bind " : "unbind ") + listed + (s.wrong ? " with a wrong password" : " " + s.outcome) + ": " + okSpy.count +
               " successes, " + failSpy.count + " failures");
         check(voyantaCtrl.bindPopupDisplay === false, "the bind popup stays after " + s.outcome);
+    } else if (across) {
+        end();
     }
     if (done) {
         var at = model.boundAt[model.user];
