@@ -62,7 +62,7 @@ var FAMILIES = {
     storage: 2,    // the database write-locked by another process, and free again
     clock: 2,      // the car's clock set forward or back
     kill: 1,       // the process killed and started again on the same root
-    // ---- account families: contacts, SMS, notices ----
+    // ---- account families (badlogin above is one of them) ----
     contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping
     sms: 3,        // an SMS to a contact, with each answer the service gives
     notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
@@ -765,7 +765,7 @@ function checkScreens() {
     }
 }
 
-// ---- account families: the failure lock, contacts, SMS, notices ----
+// ---- account families: the failure lock, contacts, SMS, notices, phones, network ----
 // Each account's phone contacts, as the service holds them; `sec` is the
 // section the contacts screen files the name under (the first letter of its
 // pinyin, "#" for every other first character). A contact listed twice is
@@ -797,10 +797,9 @@ var NO_LOCK_TIME = "19691231000000";
 // within ten minutes of its end (the real time a run takes is not modelled;
 // such a step is skipped).
 function loginLockState() {
-    var l = model.loginLock;
-    if (!l)
+    if (!model.loginLock)
         return "free";
-    var left = l.seconds - (model.clockSum - l.at);
+    var left = lockLeft();
     if (Math.abs(left) <= 600)
         return "unsure";
     return left > 0 ? "locked" : "free";
