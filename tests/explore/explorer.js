@@ -886,7 +886,8 @@ function wrongPassword(a, state) {
 function generateAccountStep(s, pick) {
     switch (s.op) {
     case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk", "acrossLogout"][pick(8)]; break;
-    case "sms": s.pick = pick(16); s.outcome = ["ok", "ok", "ok", "failed", "code0", "code3", "offline", "held"][pick(8)]; s.dia = pick(2) === 0; break;
+    case "sms": s.pick = pick(16); s.outcome = ["ok", "ok", "ok", "failed", "code0", "code3", "offline", "held", "acrossSwitch"][pick(9)];
+        s.dia = pick(2) === 0; break;
     case "phones": s.what = ["device", "connect", "connect", "disconnect", "list", "bind", "bind", "bind", "bind"][pick(9)];
         s.mac = pick(4); s.form = pick(3); s.connected = pick(3) !== 0; s.pick = pick(8); s.wrong = pick(4) === 0;
         s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout"][pick(8)]; break;
@@ -1039,6 +1040,8 @@ ops.sms = function (s) {
     if (all.length === 0)
         return "skip";
     var c = all[s.pick % all.length];
+    if (s.outcome === "acrossSwitch")
+        return smsAcrossSwitch(s, c);
     var stored = storedContact(c.phone);
     // Without a stored contact, or one without an account user id, it is
     // not sent: failed at once.
@@ -1089,6 +1092,37 @@ ops.sms = function (s) {
             check(json(shown) === json(want), "SMS dialog of " + c.phone + " " + json(shown) + ", want " + json(want));
     }
 };
+
+// An SMS whose result comes once another user has logged in and opened a
+// contact of theirs: it was the previous user's, and is recorded nowhere.
+function smsAcrossSwitch(s, c) {
+    var stored = storedContact(c.phone);
+    if (model.held.length > 0 || stored === null || stored.userid === "0")
+        return "skip";
+    var next = 0;
+    while (account(next).name === model.user)
+        ++next;
+    next += s.pick % 2;
+    if (account(next).name === model.user)
+        ++next;
+    if (!replaying) {
+        world.holdNext(25);
+        voyantaCtrl.setCurrentPhoneNum(c.phone);
+        voyantaCtrl.getVoyantaMsgContactUserid(c.phone);
+        voyantaCtrl.voyantaContactsMsgSend("sms " + stepNo);
+        settle();
+    }
+    ops.login({ user: next });
+    if (!replaying) {
+        var theirs = contactsOf(model.user).concat([{ phone: "13700000000" }])[0].phone;
+        voyantaCtrl.setCurrentPhoneNum(theirs);
+        voyantaCtrl.getVoyantaMsgContactUserid(theirs);
+        var failedSpy = sim.spy(voyantaCtrl, "sigMsgFailedChanged");
+        world.releaseHeld(25);
+        settle();
+        check(failedSpy.count === 0, "the next user is told the previous user's SMS failed");
+    }
+}
 
 ops.notices = function (s) {
     var listed = model.notices.length;
