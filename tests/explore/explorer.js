@@ -982,9 +982,12 @@ function acrossLogout(id) {
 }
 
 ops.contacts = function (s) {
-    if (model.user === null || model.locked || (s.outcome === "acrossLogout" && model.held.length > 0))
+    if (model.user === null || (s.outcome === "acrossLogout" && model.held.length > 0))
         return "skip";
     var want = contactsOf(model.user);
+    // While the database is locked a complete answer cannot replace the
+    // stored contacts: it is a failed sync, and they stay.
+    var refused = model.locked;
     var answered = s.outcome !== "fail" && s.outcome !== "offline" && s.outcome !== "acrossLogout";
     if (s.outcome === "acrossLogout") {
         var end = acrossLogout(18);
@@ -1024,17 +1027,21 @@ ops.contacts = function (s) {
         }
         var answers = s.outcome === "overlap" ? 2 : answered ? 1 : 0;
         var failures = s.outcome === "failThenOk" || !answered ? 1 : 0;
+        if (refused) {
+            failures += answers;
+            answers = 0;
+        }
         check(ok.count === answers && failed.count === failures,
               "sync " + s.outcome + ": " + ok.count + " successes, " + failed.count + " failures, want " + answers + ", " + failures);
         check(none.count === (want.length === 0 ? answers : 0), "sync " + s.outcome + ": " + none.count + " times no contacts uploaded");
         check(voyantaCtrl.isSynchroPopupDisplay === false, "sync " + s.outcome + ": the popup stays");
     }
-    if (answered)
+    if (answered && !refused)
         model.contacts = want;
 };
 
 ops.sms = function (s) {
-    if (model.user === null || model.locked)
+    if (model.user === null)
         return "skip";
     var all = contactsOf(model.user);
     if (all.length === 0)
@@ -1079,8 +1086,9 @@ ops.sms = function (s) {
         check(diaSpy.count === (s.dia ? 1 : 0) && voyantaCtrl.isDiaSend === false,
               "SMS from the dialog view " + s.dia + ": sigIsDiaSendOkChanged " + diaSpy.count + ", isDiaSend " + voyantaCtrl.isDiaSend);
     }
-    model.sms.push({ phone: c.phone, name: stored ? stored.name : "", content: text, status: sent ? "1" : "0" });
-    if (!replaying) {
+    // While the database is locked the record is kept in memory (a kill loses it).
+    model.sms.push({ phone: c.phone, name: stored ? stored.name : "", content: text, status: sent ? "1" : "0", kept: model.lock });
+    if (!replaying && !model.locked) {
         // The dialog view: the newest five of that number, oldest first.
         var mine = model.sms.filter(function (r) { return r.phone === c.phone; });
         var shown = voyantaCtrl.getvoyantaContactsMsgDiaListModel().map(function (d) { return d.ContactsDiaMsg_Content + "|" + d.ContactsDiaMsg_Status; });
@@ -1097,7 +1105,7 @@ ops.sms = function (s) {
 // contact of theirs: it was the previous user's, and is recorded nowhere.
 function smsAcrossSwitch(s, c) {
     var stored = storedContact(c.phone);
-    if (model.held.length > 0 || stored === null || stored.userid === "0")
+    if (model.held.length > 0 || model.locked || stored === null || stored.userid === "0")
         return "skip";
     var next = 0;
     while (account(next).name === model.user)
@@ -1413,6 +1421,7 @@ function checkNetwork() {
         model.readed = true;
         model.lockFlag = false;
         model.netKnown = false;
+        model.sms = model.sms.filter(function (r) { return !model.lock || r.kept !== model.lock; });
         forgetPhones();
         return kill(s);
     };
@@ -1453,13 +1462,13 @@ function checkAccount() {
     check(voyantaCtrl.isMsgReaded === model.readed, "isMsgReaded " + voyantaCtrl.isMsgReaded + ", want " + model.readed);
     checkPhones();
     checkNetwork();
+    checkContacts("contacts");
     if (model.locked)
         return; // the tables wait for the database
-    // Contacts: the table and the screen.
+    // Contacts and SMS records stored.
     var stored = countBy(rowsOf("select name, phone, isletter from contactsListTable").map(function (r) { return r.join("|"); }));
     var want = countBy(model.contacts.map(function (c) { return c.name + "|" + c.phone + "|" + (c.sec === "#" ? "0" : "1"); }));
     check(sameCounts(stored, want), "contactsListTable: missing " + json(difference(want, stored)) + ", extra " + json(difference(stored, want)));
-    checkContacts("contacts");
     // SMS records, and one line per number that is still a contact.
     var rows = countBy(rowsOf("select phone, name, content, status from contactsMsgListTable").map(function (r) { return r.join("|"); }));
     var records = countBy(model.sms.map(function (r) { return [r.phone, r.name, r.content, r.status].join("|"); }));
