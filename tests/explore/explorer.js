@@ -1196,7 +1196,9 @@ function fetchedPhones(name) {
 }
 
 ops.phones = function (s) {
-    if (model.user === null)
+    // Signed out, a phone may connect or go (the list ignores it) and the
+    // HMI may report the connected phone (the next login's list has it).
+    if (model.user === null && (s.what === "list" || s.what === "bind"))
         return "skip";
     var forms = PHONES[s.mac % PHONES.length], mac = forms[s.form % forms.length], key = macKey(mac);
     if (s.what === "device") {
@@ -1214,7 +1216,7 @@ ops.phones = function (s) {
     } else if (s.what === "connect") {
         if (!replaying)
             voyantaCtrl.btConnectChange(true, mac);
-        if (phoneRow(key) < 0)
+        if (model.user !== null && phoneRow(key) < 0)
             model.phones.unshift({ key: key, bound: false });
     } else if (s.what === "disconnect") {
         if (!replaying)
