@@ -900,10 +900,12 @@ function generateAccountStep(s, pick) {
 
 function newAccountModel() {
     // contacts: the stored contacts in the order shown; sms: the SMS records
-    // { phone, name, content, status } in the order stored; notices: the
-    // notice types listed, first first; readed: isMsgReaded; lockFlag:
-    // isLoginLock; loginLock: { seconds, at } the lock since the last good
-    // login; clockSum: the car's clock moves so far.
+    // { phone, name, content, status, kept: the database lock it waits out }
+    // in the order stored; notices: the notice types listed, first first;
+    // readed: isMsgReaded; lockFlag: isLoginLock; loginLock: { seconds, at }
+    // the lock since the last good login; clockSum: the car's clock moves so
+    // far; netKnown: the controller has read the routes since its start;
+    // netType: networkType.
     model.contacts = [];
     model.sms = [];
     model.notices = [];
@@ -965,20 +967,17 @@ function listNotice(type) {
 // still waiting, so that the logout always goes): it answers the session
 // before and changes nothing.
 function acrossLogout(id) {
-    var popupHidden = true;
-    if (!replaying) {
-        world.holdNext(id);
-        return function () {
-            var result = ops.logout({});
-            popupHidden = voyantaCtrl.bindPopupDisplay === false && voyantaCtrl.isSynchroPopupDisplay === false;
-            world.releaseHeld(id);
-            settle();
-            check(popupHidden, "the popups of the session before stay: bind " + voyantaCtrl.bindPopupDisplay + ", sync " +
-                  voyantaCtrl.isSynchroPopupDisplay);
-            return result;
-        };
-    }
-    return function () { return ops.logout({}); };
+    if (replaying)
+        return function () { return ops.logout({}); };
+    world.holdNext(id);
+    return function () {
+        var result = ops.logout({});
+        var bind = voyantaCtrl.bindPopupDisplay, sync = voyantaCtrl.isSynchroPopupDisplay;
+        world.releaseHeld(id);
+        settle();
+        check(!bind && !sync, "the popups of the session before stay: bind " + bind + ", sync " + sync);
+        return result;
+    };
 }
 
 ops.contacts = function (s) {
