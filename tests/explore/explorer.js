@@ -907,6 +907,7 @@ function newAccountModel() {
     // far; netKnown: the controller has read the routes since its start;
     // netType: networkType.
     model.contacts = [];
+    model.synced = [];
     model.sms = [];
     model.notices = [];
     model.readed = true;
@@ -932,8 +933,9 @@ function forgetPhones() {
 newAccountModel();
 
 // The contacts a complete sync of the account stores, in the order shown:
-// sections "A" to "Z", then "#", each in the order the service sent them.
-function contactsOf(name) {
+// sections "A" to "Z", then "#", each in the order the service sent them
+// (or in the service's order alone, asSent).
+function contactsOf(name, asSent) {
     var seen = {}, out = [];
     accountNamed(name).contacts.forEach(function (c) {
         if (seen[c.id])
@@ -941,6 +943,8 @@ function contactsOf(name) {
         seen[c.id] = true;
         out.push({ name: c.name.replace(/"/g, ""), phone: c.phone.replace(/"/g, ""), userid: String(c.userid), sec: c.sec });
     });
+    if (asSent)
+        return out;
     var rank = function (c) { return c.sec === "#" ? 27 : c.sec.charCodeAt(0) - 64; };
     return out.map(function (c, i) { return { c: c, i: i }; })
         .sort(function (x, y) { return rank(x.c) - rank(y.c) || x.i - y.i; })
@@ -954,6 +958,7 @@ function storedContact(phone) {
 }
 function forgetAccountData() {
     model.contacts = [];
+    model.synced = [];
     model.sms = [];
     // The user's notices go with the user; the car's own (other, software update) stay.
     model.notices = model.notices.filter(function (t) { return t === 3 || t === 4; });
@@ -1035,8 +1040,12 @@ ops.contacts = function (s) {
         check(none.count === (want.length === 0 ? answers : 0), "sync " + s.outcome + ": " + none.count + " times no contacts uploaded");
         check(voyantaCtrl.isSynchroPopupDisplay === false, "sync " + s.outcome + ": the popup stays");
     }
-    if (answered && !refused)
+    if (answered && !refused) {
         model.contacts = want;
+        // The sync's own list, in the service's order, when it had contacts.
+        if (want.length > 0)
+            model.synced = contactsOf(model.user, true);
+    }
 };
 
 ops.sms = function (s) {
@@ -1422,19 +1431,26 @@ function checkNetwork() {
         model.readed = true;
         model.lockFlag = false;
         model.netKnown = false;
+        model.synced = [];
         model.sms = model.sms.filter(function (r) { return !model.lock || r.kept !== model.lock; });
         forgetPhones();
         return kill(s);
     };
 })();
 
+function listRows(listModel) {
+    var rows = [];
+    for (var r = 0; r < listModel.count; ++r)
+        rows.push(listModel.text(r, 0) + "|" + listModel.text(r, 1));
+    return rows;
+}
 function checkContacts(what) {
-    var shownModel = voyantaCtrl.getPhoneListFromDB;
-    var shown = [];
-    for (var r = 0; r < shownModel.count; ++r)
-        shown.push(shownModel.text(r, 0) + "|" + shownModel.text(r, 1));
+    var shown = listRows(voyantaCtrl.getPhoneListFromDB);
     var want = model.contacts.map(function (c) { return c.name + "|" + c.phone; });
     check(json(shown) === json(want), what + ": contacts shown " + json(shown) + ", want " + json(want));
+    var synced = listRows(voyantaCtrl.voyantaPhoneBookListModel);
+    want = model.synced.map(function (c) { return c.name + "|" + c.phone; });
+    check(json(synced) === json(want), what + ": the last sync lists " + json(synced) + ", want " + json(want));
     // The letter bar: the first row of the letter, else of the next letter
     // that has contacts ("#" after "Z"); 0 when there is none.
     var letters = "#ABCDEFGHIJKLMNOPQRSTUVWXYZ".split("").concat(["a", "?"]);
@@ -1474,9 +1490,7 @@ function checkAccount() {
     var rows = countBy(rowsOf("select phone, name, content, status from contactsMsgListTable").map(function (r) { return r.join("|"); }));
     var records = countBy(model.sms.map(function (r) { return [r.phone, r.name, r.content, r.status].join("|"); }));
     check(sameCounts(rows, records), "contactsMsgListTable: missing " + json(difference(records, rows)) + ", extra " + json(difference(rows, records)));
-    var list = voyantaCtrl.getVoyantaAllMsgListModel, phones = [];
-    for (var r = 0; r < list.count; ++r)
-        phones.push(list.text(r, 0));
+    var phones = listRows(voyantaCtrl.getVoyantaAllMsgListModel).map(function (row) { return row.split("|")[0]; });
     var wantPhones = [];
     model.sms.forEach(function (x) {
         if (wantPhones.indexOf(x.phone) < 0 && storedContact(x.phone))
