@@ -1115,12 +1115,9 @@ function smsAcrossSwitch(s, c) {
     var stored = storedContact(c.phone);
     if (model.held.length > 0 || model.locked || stored === null || stored.userid === "0")
         return "skip";
-    var next = 0;
-    while (account(next).name === model.user)
-        ++next;
-    next += s.pick % 2;
-    if (account(next).name === model.user)
-        ++next;
+    var others = [];
+    WORLD.accounts.forEach(function (a, i) { if (a.name !== model.user) others.push(i); });
+    var next = others[s.pick % others.length];
     if (!replaying) {
         world.holdNext(25);
         voyantaCtrl.setCurrentPhoneNum(c.phone);
