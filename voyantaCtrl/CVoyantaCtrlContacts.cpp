@@ -239,6 +239,12 @@ void CVoyantaCtrl::Contacts::onFriendSmsResult(app_net_http_response_code respon
 {
     const QString result = q->callBackResultText(appData);
     qCDebug(lcMsg).noquote() << "-------------------APP_NET_SEND_FRIEND_SMS_RESULT--------------------" << result;
+    // The SMS of the user before a switch are not waited for any more: their
+    // results are no record and no news of this user's.
+    if (m_pendingSms.isEmpty()) {
+        qCDebug(lcMsg).noquote() << "APP_NET_SEND_FRIEND_SMS_RESULT-->>no SMS waits for this result, ignored";
+        return;
+    }
     // Only the success code says the message went; any other code, whatever
     // its text, is a failure the HMI hears of.
     smsSendResult(response_code == APP_NET_HTTP_RESPONSE_SUCCESS && result != QLatin1String("failed"));
@@ -264,11 +270,11 @@ void CVoyantaCtrl::Contacts::smsSendResult(bool sent)
 
 void CVoyantaCtrl::Contacts::insertContactsMsgListToDB()
 {
-    // A result nobody waits for falls back on the last send and the
-    // contact shown now.
-    PendingSms sms{m_lastSmsUserId, m_currentPhoneNum, m_lastSmsText};
-    if (!m_pendingSms.isEmpty())
-        sms = m_pendingSms.takeFirst();
+    // Recorded with the number and text it was sent with, whatever the HMI
+    // shows now.
+    if (m_pendingSms.isEmpty())
+        return;
+    const PendingSms sms = m_pendingSms.takeFirst();
     q->m_shell->m_msgManage->insertContactsMsgList(sms.userId, sms.phone, sms.text, QString::number(m_smsSendStatus));
 }
 

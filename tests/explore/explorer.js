@@ -61,7 +61,13 @@ var FAMILIES = {
     delete: 4,     // one message, or a whole conversation from the list
     storage: 2,    // the database write-locked by another process, and free again
     clock: 2,      // the car's clock set forward or back
-    kill: 1        // the process killed and started again on the same root
+    kill: 1,       // the process killed and started again on the same root
+    // ---- account families (badlogin above is one of them) ----
+    contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping
+    sms: 3,        // an SMS to a contact, with each answer the service gives
+    notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
+    phones: 3,     // the connected phone, phones coming and going, the list, binding and unbinding
+    network: 3     // TBox out and in, WiFi up and down, the network type, mobile data off and on, the data limit
 };
 
 // ---- a small seeded generator (mulberry32) ----
@@ -95,7 +101,7 @@ function generate(seed, count, weights) {
         var s = { op: family };
         switch (family) {
         case "login": s.user = pick(3); break;
-        case "badlogin": s.user = pick(3); break;
+        case "badlogin": s.user = pick(3); s.what = ["wrong", "wrong", "wrong", "judge", "remaining", "unlock"][pick(6)]; s.times = [1, 1, 3][pick(3)]; break;
         case "directory": s.outcome = ["ok", "ok", "groupsFail", "friendsFail"][pick(4)]; break;
         case "receive": s.group = pick(3) === 0; s.conv = pick(8); s.from = pick(8); s.count = 1 + pick(3); break;
         case "open": s.what = ["open", "open", "page", "close"][pick(4)]; s.conv = pick(8); break;
@@ -105,6 +111,7 @@ function generate(seed, count, weights) {
         case "delete": s.whole = pick(3) === 0; s.pick = pick(8); break;
         case "storage": s.lock = pick(2) === 0; break;
         case "clock": s.seconds = [3600, -3600, 86400, -86400, 40, -40][pick(6)]; break;
+        default: generateAccountStep(s, pick); break;
         }
         plan.push(s);
     }
@@ -341,17 +348,7 @@ var ops = {
             }
         }
     },
-    badlogin: function (s) {
-        // Three in a row would lock sign-in for half an hour: at most two.
-        if (model.user !== null || model.failCount >= 2)
-            return "skip";
-        var a = account(s.user);
-        if (!replaying) {
-            voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password + "x");
-            settle();
-        }
-        model.failCount += 1;
-    },
+    badlogin: function (s) { return badLogin(s); },
     logout: function () {
         if (model.user === null)
             return "skip";
@@ -764,10 +761,742 @@ function checkScreens() {
     }
 }
 
+// ---- account families: the failure lock, contacts, SMS, notices, phones, network ----
+// Each account's phone contacts, as the service holds them; `sec` is the
+// section the contacts screen files the name under (the first letter of its
+// pinyin, "#" for every other first character). A contact listed twice is
+// shown once; double quotes never reach the screen or the table.
+WORLD.accounts[0].contacts = [
+    { id: 1, uid: 11, name: "王芳", phone: "13900000001", userid: 7001, isuser: 1, sec: "W" },
+    { id: 2, uid: 12, name: "Wendy \"W\" Ross", phone: "13900000002", userid: 7002, isuser: 1, sec: "W" },
+    { id: 3, uid: 13, name: "吴明", phone: "13900000003", userid: 7003, isuser: 1, sec: "W" },
+    { id: 4, uid: 14, name: "O'Brien'); DROP TABLE contactsListTable;--", phone: "13900000004", userid: 7004, isuser: 1, sec: "O" },
+    { id: 5, uid: 15, name: "110 报警", phone: "110", userid: 0, isuser: 0, sec: "#" },
+    { id: 6, uid: 16, name: "Ωmega", phone: "13900000006", userid: 7006, isuser: 1, sec: "#" },
+    { id: 1, uid: 11, name: "王芳", phone: "13900000001", userid: 7001, isuser: 1, sec: "W" },
+    { id: 7, uid: 17, name: "anna", phone: "13900000007", userid: 7007, isuser: 1, sec: "A" },
+    { id: 8, uid: 18, name: "", phone: "\"139\"00000008", userid: 7008, isuser: 1, sec: "#" }
+];
+WORLD.accounts[1].contacts = [
+    { id: 1, uid: 21, name: "陈强", phone: "13800000001", userid: 7101, isuser: 1, sec: "C" },
+    { id: 2, uid: 22, name: "Chen Li", phone: "13800000002", userid: 7102, isuser: 1, sec: "C" },
+    { id: 3, uid: 23, name: "bob", phone: "13800000003", userid: 7103, isuser: 1, sec: "B" }
+];
+// cat has uploaded no contacts. Phones bound before the run:
+WORLD.accounts[0].boundPhones = ["A4C3F0851E27"];
+WORLD.accounts[1].boundPhones = ["11:22:33:44:55:66"];
+
+// Lock length by the failure count after the failure (3 and more).
+function lockSeconds(count) { return count >= 9 ? 86400 : 1800 * Math.pow(2, count - 3); }
+var NO_LOCK_TIME = "19691231000000";
+// The stored lock as the car's clock sees it: "locked", "free", or "unsure"
+// within ten minutes of its end (the real time a run takes is not modelled;
+// such a step is skipped).
+function loginLockState() {
+    if (!model.loginLock)
+        return "free";
+    var left = lockLeft();
+    if (Math.abs(left) <= 600)
+        return "unsure";
+    return left > 0 ? "locked" : "free";
+}
+// Every read of the lock end (a login, judgeRemainingTime, the remaining
+// time) keeps it at most the longest lock ahead: a clock set back does not
+// lock for longer.
+function boundLoginLock() {
+    if (model.loginLock && lockLeft() > 86400)
+        model.loginLock = { seconds: 86400, at: model.clockSum };
+}
+function lockLeft() { return model.loginLock.seconds - (model.clockSum - model.loginLock.at); }
+function conf(key) { return world.confValue("voyanta.cfg", "LoginFailInfo", key); }
+// The remaining-time prompt, as seconds; null for another text.
+function promptSecondsLeft() {
+    var m = /^Password is incorrect\.Please try again after(\d+)hour(\d+)minutes(\d+)seconds$/.exec(voyantaCtrl.promptInfo);
+    return m ? Number(m[1]) * 3600 + Number(m[2]) * 60 + Number(m[3]) : null;
+}
+function checkPromptLeft(what) {
+    var shown = promptSecondsLeft(), want = Math.min(lockLeft(), 86400);
+    check(shown !== null && shown <= want && shown > want - 600,
+          what + ": remaining-time prompt \"" + voyantaCtrl.promptInfo + "\", " + want + " s left");
+}
+
+// A wrong password, or what the HMI does about the lock: judgeRemainingTime,
+// setLogfailRemainingTimeText, setloginToUnlock.
+function badLogin(s) {
+    if (s.what !== "unlock")
+        boundLoginLock();
+    var state = loginLockState();
+    if (model.user !== null || state === "unsure")
+        return "skip";
+    var what = s.what || "wrong";
+    if (what === "judge") {
+        if (!replaying) {
+            voyantaCtrl.judgeRemainingTime();
+            check(voyantaCtrl.isLoginLock === (state === "locked"), "judgeRemainingTime: isLoginLock " + voyantaCtrl.isLoginLock + ", lock " + state);
+        }
+        model.lockFlag = state === "locked";
+        return;
+    }
+    if (what === "remaining") {
+        if (state !== "locked")
+            return "skip";
+        if (!replaying) {
+            voyantaCtrl.setLogfailRemainingTimeText();
+            checkPromptLeft("setLogfailRemainingTimeText");
+        }
+        return;
+    }
+    if (what === "unlock") {
+        if (!replaying)
+            voyantaCtrl.setloginToUnlock();
+        model.lockFlag = false;
+        return;
+    }
+    // One wrong password, or three in a row.
+    for (var k = 0; k < (s.times || 1); ++k) {
+        wrongPassword(account(s.user), state);
+        state = loginLockState();
+    }
+}
+function wrongPassword(a, state) {
+    if (!replaying) {
+        var sent = world.requests().length;
+        voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password + "x");
+        settle();
+        if (state === "locked") {
+            check(world.requests().length === sent, "a login during the lock was sent: " + json(world.requests().slice(sent)));
+            checkPromptLeft("a wrong password during the lock");
+        }
+    }
+    if (state === "locked") {
+        // Refused: nothing counted.
+        model.lockFlag = true;
+        return;
+    }
+    model.failCount = model.failCount > 9 ? 9 : model.failCount + 1;
+    model.lockFlag = model.failCount >= 3;
+    if (model.lockFlag)
+        model.loginLock = { seconds: lockSeconds(model.failCount), at: model.clockSum };
+}
+
+function generateAccountStep(s, pick) {
+    switch (s.op) {
+    case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk", "acrossLogout"][pick(8)]; break;
+    case "sms": s.pick = pick(16); s.outcome = ["ok", "ok", "ok", "failed", "code0", "code3", "offline", "held", "acrossSwitch"][pick(9)];
+        s.dia = pick(2) === 0; break;
+    case "phones": s.what = ["device", "connect", "connect", "disconnect", "list", "bind", "bind", "bind", "bind"][pick(9)];
+        s.mac = pick(4); s.form = pick(3); s.connected = pick(3) !== 0; s.pick = pick(8); s.wrong = pick(4) === 0;
+        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout"][pick(8)]; break;
+    case "network": s.what = ["tboxDetach", "tboxAttach", "tboxAttach", "wifiUp", "wifiDown", "type", "type", "mobileOff",
+                              "mobileOn", "mobileOn", "flowLimit"][pick(11)];
+        s.type = 1 + pick(2); break;
+    case "notices": s.what = ["sendToCar", "sendToCar", "flowWarning", "item", "ignore", "ignore", "unread", "read"][pick(8)]; s.type = 1 + pick(5); s.pick = pick(4); break;
+    }
+}
+
+function newAccountModel() {
+    // contacts: the stored contacts in the order shown; sms: the SMS records
+    // { phone, name, content, status, kept: the database lock it waits out }
+    // in the order stored; notices: the notice types listed, first first;
+    // readed: isMsgReaded; lockFlag: isLoginLock; loginLock: { seconds, at }
+    // the lock since the last good login; clockSum: the car's clock moves so
+    // far; netKnown: the controller has read the routes since its start;
+    // netType: networkType.
+    model.contacts = [];
+    model.synced = [];
+    model.sms = [];
+    model.notices = [];
+    model.readed = true;
+    model.lockFlag = false;
+    model.loginLock = null;
+    model.clockSum = 0;
+    model.netKnown = false;
+    model.netType = 2; // as a new configuration file has it
+    // The TBox's link (it stays out over a restart) and the stored mobile data switch.
+    model.tbox = true;
+    model.dataOff = false;
+    forgetPhones();
+}
+// Phones: device, the connected phone the HMI reported (setMacAddrOfBTDevice,
+// setIsBtConnected); phones, the rows of getMacList { mac as listed, key, bound };
+// boundAt, each account's bound phones at the service (keys).
+function forgetPhones() {
+    model.device = { mac: "", connected: false };
+    model.phones = [];
+    model.boundAt = {};
+    WORLD.accounts.forEach(function (a) { model.boundAt[a.name] = a.boundPhones.map(macKey); });
+}
+newAccountModel();
+
+// The contacts a complete sync of the account stores, in the order shown:
+// sections "A" to "Z", then "#", each in the order the service sent them
+// (or in the service's order alone, asSent).
+function contactsOf(name, asSent) {
+    var seen = {}, out = [];
+    accountNamed(name).contacts.forEach(function (c) {
+        if (seen[c.id])
+            return;
+        seen[c.id] = true;
+        out.push({ name: c.name.replace(/"/g, ""), phone: c.phone.replace(/"/g, ""), userid: String(c.userid), sec: c.sec });
+    });
+    if (asSent)
+        return out;
+    var rank = function (c) { return c.sec === "#" ? 27 : c.sec.charCodeAt(0) - 64; };
+    return out.map(function (c, i) { return { c: c, i: i }; })
+        .sort(function (x, y) { return rank(x.c) - rank(y.c) || x.i - y.i; })
+        .map(function (x) { return x.c; });
+}
+function storedContact(phone) {
+    for (var i = 0; i < model.contacts.length; ++i)
+        if (model.contacts[i].phone === phone)
+            return model.contacts[i];
+    return null;
+}
+function forgetAccountData() {
+    model.contacts = [];
+    model.synced = [];
+    model.sms = [];
+    // The user's notices go with the user; the car's own (other, software update) stay.
+    model.notices = model.notices.filter(function (t) { return t === 3 || t === 4; });
+    model.readed = true;
+}
+function listNotice(type) {
+    model.notices = [type].concat(model.notices.filter(function (t) { return t !== type; }));
+}
+
+// A held answer is released after a logout (with no send of the user's
+// still waiting, so that the logout always goes): it answers the session
+// before and changes nothing.
+function acrossLogout(id) {
+    if (replaying)
+        return function () { return ops.logout({}); };
+    world.holdNext(id);
+    return function () {
+        var result = ops.logout({});
+        var bind = voyantaCtrl.bindPopupDisplay, sync = voyantaCtrl.isSynchroPopupDisplay;
+        world.releaseHeld(id);
+        settle();
+        check(!bind && !sync, "the popups of the session before stay: bind " + bind + ", sync " + sync);
+        return result;
+    };
+}
+
+ops.contacts = function (s) {
+    if (model.user === null || (s.outcome === "acrossLogout" && model.held.length > 0))
+        return "skip";
+    var want = contactsOf(model.user);
+    // While the database is locked a complete answer cannot replace the
+    // stored contacts: it is a failed sync, and they stay.
+    var refused = model.locked;
+    var answered = s.outcome !== "fail" && s.outcome !== "offline" && s.outcome !== "acrossLogout";
+    if (s.outcome === "acrossLogout") {
+        var end = acrossLogout(18);
+        if (!replaying) {
+            var spies = [sim.spy(voyantaCtrl, "sigSynchroSuccessChanged"), sim.spy(voyantaCtrl, "sigSynchroFaildChanged")];
+            voyantaCtrl.isSynchroPopupDisplay = true;
+            voyantaCtrl.selectPhoneBookList();
+            settle();
+        }
+        end();
+        if (!replaying)
+            check(spies[0].count === 0 && spies[1].count === 0, "a sync answered after a logout was reported");
+        return;
+    }
+    if (!replaying) {
+        var ok = sim.spy(voyantaCtrl, "sigSynchroSuccessChanged");
+        var failed = sim.spy(voyantaCtrl, "sigSynchroFaildChanged");
+        var none = sim.spy(voyantaCtrl, "sigContactsNotuploadChanged");
+        var sync = function () { voyantaCtrl.isSynchroPopupDisplay = true; voyantaCtrl.selectPhoneBookList(); };
+        if (s.outcome === "fail" || s.outcome === "failThenOk")
+            world.failNext(18, 3);
+        if (s.outcome === "offline")
+            world.setOffline(true);
+        if (s.outcome === "held")
+            world.holdNext(18);
+        sync();
+        if (s.outcome === "overlap" || s.outcome === "failThenOk")
+            sync();
+        settle();
+        world.setOffline(false);
+        if (s.outcome === "held") {
+            // The stored contacts stay while the answer is out.
+            check(ok.count === 0 && failed.count === 0, "a sync whose answer is out reported " + ok.count + "/" + failed.count);
+            checkContacts("while the sync's answer is out");
+            world.releaseHeld(18);
+            settle();
+        }
+        var answers = s.outcome === "overlap" ? 2 : answered ? 1 : 0;
+        var failures = s.outcome === "failThenOk" || !answered ? 1 : 0;
+        if (refused) {
+            failures += answers;
+            answers = 0;
+        }
+        check(ok.count === answers && failed.count === failures,
+              "sync " + s.outcome + ": " + ok.count + " successes, " + failed.count + " failures, want " + answers + ", " + failures);
+        check(none.count === (want.length === 0 ? answers : 0), "sync " + s.outcome + ": " + none.count + " times no contacts uploaded");
+        check(voyantaCtrl.isSynchroPopupDisplay === false, "sync " + s.outcome + ": the popup stays");
+    }
+    if (answered && !refused) {
+        model.contacts = want;
+        // The sync's own list, in the service's order, when it had contacts.
+        if (want.length > 0)
+            model.synced = contactsOf(model.user, true);
+    }
+};
+
+ops.sms = function (s) {
+    if (model.user === null)
+        return "skip";
+    var all = contactsOf(model.user);
+    if (all.length === 0)
+        return "skip";
+    var c = all[s.pick % all.length];
+    if (s.outcome === "acrossSwitch")
+        return smsAcrossSwitch(s, c);
+    var stored = storedContact(c.phone);
+    // Without a stored contact, or one without an account user id, it is
+    // not sent: failed at once.
+    var reachable = stored !== null && stored.userid !== "0";
+    var sent = reachable && (s.outcome === "ok" || s.outcome === "held");
+    var text = "sms " + stepNo;
+    if (!replaying) {
+        var failedSpy = sim.spy(voyantaCtrl, "sigMsgFailedChanged");
+        var diaSpy = sim.spy(voyantaCtrl, "sigIsDiaSendOkChanged");
+        voyantaCtrl.setCurrentPhoneNum(c.phone);
+        voyantaCtrl.getVoyantaMsgContactUserid(c.phone);
+        voyantaCtrl.isDiaSend = s.dia;
+        var codes = { failed: [2, "failed"], code0: [0, "success"], code3: [3, "success"] };
+        if (reachable && codes[s.outcome])
+            world.failNext(25, codes[s.outcome][0], codes[s.outcome][1]);
+        if (reachable && s.outcome === "offline")
+            world.setOffline(true);
+        if (reachable && s.outcome === "held")
+            world.holdNext(25);
+        var before = world.requests().filter(function (r) { return r.call === "app_net_send_frind_sms"; }).length;
+        voyantaCtrl.voyantaContactsMsgSend(text);
+        settle();
+        world.setOffline(false);
+        if (reachable && s.outcome === "held") {
+            check(rowsOf("select count(*) from contactsMsgListTable where content = ?", [text])[0][0] === "0",
+                  "an SMS whose answer is out is stored");
+            world.releaseHeld(25);
+            settle();
+        }
+        var requests = world.requests().filter(function (r) { return r.call === "app_net_send_frind_sms"; });
+        check(requests.length - before === (reachable ? 1 : 0), "SMS to " + c.phone + ": " + (requests.length - before) + " requests");
+        if (reachable)
+            check(requests[requests.length - 1].args[0] === stored.userid, "SMS sent to " + json(requests[requests.length - 1].args) + ", want " + stored.userid);
+        check(failedSpy.count === (sent ? 0 : 1), "SMS " + s.outcome + " to " + c.phone + ": sigMsgFailedChanged " + failedSpy.count);
+        check(diaSpy.count === (s.dia ? 1 : 0) && voyantaCtrl.isDiaSend === false,
+              "SMS from the dialog view " + s.dia + ": sigIsDiaSendOkChanged " + diaSpy.count + ", isDiaSend " + voyantaCtrl.isDiaSend);
+    }
+    // While the database is locked the record is kept in memory (a kill loses it).
+    model.sms.push({ phone: c.phone, name: stored ? stored.name : "", content: text, status: sent ? "1" : "0", kept: model.lock });
+    if (!replaying && !model.locked) {
+        // The dialog view: the newest five of that number, oldest first.
+        var mine = model.sms.filter(function (r) { return r.phone === c.phone; });
+        var shown = voyantaCtrl.getvoyantaContactsMsgDiaListModel().map(function (d) { return d.ContactsDiaMsg_Content + "|" + d.ContactsDiaMsg_Status; });
+        var want = mine.slice(-5).map(function (r) { return r.content + "|" + r.status; });
+        if (model.clockBack)
+            check(shown.length === want.length && shown.every(function (k) { return mine.some(function (r) { return r.content + "|" + r.status === k; }); }),
+                  "SMS dialog of " + c.phone + " " + json(shown) + ", want five of " + json(mine.length));
+        else
+            check(json(shown) === json(want), "SMS dialog of " + c.phone + " " + json(shown) + ", want " + json(want));
+    }
+};
+
+// An SMS whose result comes once another user has logged in and opened a
+// contact of theirs: it was the previous user's, and is recorded nowhere.
+function smsAcrossSwitch(s, c) {
+    var stored = storedContact(c.phone);
+    if (model.held.length > 0 || model.locked || stored === null || stored.userid === "0")
+        return "skip";
+    var others = [];
+    WORLD.accounts.forEach(function (a, i) { if (a.name !== model.user) others.push(i); });
+    var next = others[s.pick % others.length];
+    if (!replaying) {
+        world.holdNext(25);
+        voyantaCtrl.setCurrentPhoneNum(c.phone);
+        voyantaCtrl.getVoyantaMsgContactUserid(c.phone);
+        voyantaCtrl.voyantaContactsMsgSend("sms " + stepNo);
+        settle();
+    }
+    ops.login({ user: next });
+    if (!replaying) {
+        var theirs = contactsOf(model.user).concat([{ phone: "13700000000" }])[0].phone;
+        voyantaCtrl.setCurrentPhoneNum(theirs);
+        voyantaCtrl.getVoyantaMsgContactUserid(theirs);
+        var failedSpy = sim.spy(voyantaCtrl, "sigMsgFailedChanged");
+        world.releaseHeld(25);
+        settle();
+        check(failedSpy.count === 0, "the next user is told the previous user's SMS failed");
+    }
+}
+
+ops.notices = function (s) {
+    var listed = model.notices.length;
+    if (s.what === "ignore" && listed === 0)
+        return "skip";
+    if (!replaying) {
+        if (s.what === "sendToCar") {
+            world.push(12, ["Navigate to 'Gate " + stepNo + "'; \"now\""]);
+            settle();
+        } else if (s.what === "flowWarning") {
+            var reminded = sim.spy(voyantaCtrl, "sigFlowRemindedChanged");
+            world.push(13, []);
+            settle();
+            check(reminded.count === 1, "a data-usage warning reminded " + reminded.count + " times");
+        } else if (s.what === "item") {
+            voyantaCtrl.addItem(s.type);
+        } else if (s.what === "ignore") {
+            voyantaCtrl.ignoreItem(s.pick % listed);
+        } else {
+            voyantaCtrl.setIsMsgReaded(s.what === "read");
+        }
+    }
+    if (s.what === "sendToCar") {
+        listNotice(5);
+        model.readed = false;
+    } else if (s.what === "item") {
+        listNotice(s.type);
+    } else if (s.what === "ignore") {
+        var gone = model.notices.splice(s.pick % listed, 1)[0];
+        if (gone === 5)
+            model.readed = true;
+    } else if (s.what === "read") {
+        model.readed = true;
+    } else if (s.what === "unread" && model.notices.indexOf(5) >= 0) {
+        model.readed = false;
+    }
+};
+
+// Phones, each in the forms the HMI and the service write it.
+var PHONES = [
+    ["AA-BB-CC-DD-EE-FF", "aa:bb:cc:dd:ee:ff", "AABBCCDDEEFF"],
+    ["A4-C3-F0-85-1E-27", "a4:c3:f0:85:1e:27", "A4C3F0851E27"],
+    ["11-22-33-44-55-66", "11:22:33:44:55:66", "112233445566"],
+    ["77-88-99-AA-BB-CC", "77:88:99:aa:bb:cc", "778899AABBCC"]
+];
+function macKey(mac) { return mac.replace(/[^0-9a-fA-F]/g, "").toUpperCase(); }
+function phoneRow(key) {
+    for (var i = 0; i < model.phones.length; ++i)
+        if (key !== "" && model.phones[i].key === key)
+            return i;
+    return -1;
+}
+// The list a fetch gives: the connected phone first, then the account's bound phones.
+function fetchedPhones(name) {
+    model.phones = model.device.connected ? [{ key: macKey(model.device.mac), bound: false }] : [];
+    model.boundAt[name].forEach(function (key) {
+        var i = phoneRow(key);
+        if (i >= 0)
+            model.phones[i].bound = true;
+        else
+            model.phones.push({ key: key, bound: true });
+    });
+}
+
+ops.phones = function (s) {
+    // Signed out, a phone may connect or go (the list ignores it) and the
+    // HMI may report the connected phone (the next login's list has it).
+    if (model.user === null && (s.what === "list" || s.what === "bind"))
+        return "skip";
+    var forms = PHONES[s.mac % PHONES.length], mac = forms[s.form % forms.length], key = macKey(mac);
+    if (s.what === "device") {
+        if (!replaying) {
+            voyantaCtrl.setMacAddrOfBTDevice(mac);
+            voyantaCtrl.setIsBtConnected(s.connected);
+        }
+        model.device = { mac: mac, connected: s.connected };
+    } else if (s.what === "list") {
+        if (!replaying) {
+            voyantaCtrl.get_hmi_mac_list();
+            settle();
+        }
+        fetchedPhones(model.user);
+    } else if (s.what === "connect") {
+        if (!replaying)
+            voyantaCtrl.btConnectChange(true, mac);
+        if (model.user !== null && phoneRow(key) < 0)
+            model.phones.unshift({ key: key, bound: false });
+    } else if (s.what === "disconnect") {
+        if (!replaying)
+            voyantaCtrl.btConnectChange(false, mac);
+        var at = phoneRow(key);
+        if (at >= 0 && !model.phones[at].bound)
+            model.phones.splice(at, 1);
+    } else {
+        return bindStep(s);
+    }
+};
+
+// Binding or unbinding a listed phone: the password checked first, then the
+// request; only a success answer changes the rows and the count.
+function bindStep(s) {
+    if (model.phones.length === 0)
+        return "skip";
+    var index = s.pick % model.phones.length, row = model.phones[index];
+    if (row.key === "")
+        return "skip";
+    var bind = !row.bound, id = bind ? 10 : 11;
+    var done = !s.wrong && (s.outcome === "ok" || s.outcome === "held");
+    var across = !s.wrong && s.outcome === "acrossLogout";
+    if (across && model.held.length > 0)
+        return "skip";
+    var end = across ? acrossLogout(id) : null;
+    if (!replaying) {
+        var okSpy = sim.spy(voyantaCtrl, "sig_bindStateChangeSuccess");
+        var failSpy = sim.spy(voyantaCtrl, "sig_bindStateChangeFail");
+        var listed = voyantaCtrl.getMacList()[index].macName;
+        if (!s.wrong) {
+            if (s.outcome === "fail")
+                world.failNext(id, 7, "1");
+            else if (s.outcome === "checkFail")
+                world.failNext(9, 7);
+            else if (s.outcome === "unreachable")
+                world.failNext(id, 1);
+            else if (s.outcome === "held")
+                world.holdNext(id);
+        }
+        voyantaCtrl.currentIndex = index;
+        voyantaCtrl.set_hmi_selected_mac(listed);
+        voyantaCtrl.isBindMac = bind;
+        voyantaCtrl.bindPopupDisplay = true;
+        voyantaCtrl.check_hmi_user_psd(accountNamed(model.user).password + (s.wrong ? "x" : ""));
+        settle();
+        if (done && s.outcome === "held") {
+            check(okSpy.count === 0 && voyantaCtrl.getMacList()[index].isBind === !bind, "a bind whose answer is out changed the row");
+            world.releaseHeld(id);
+            settle();
+        }
+        if (across)
+            end();
+        var failures = done || across || (!s.wrong && s.outcome === "unreachable") ? 0 : 1;
+        check(okSpy.count === (done ? 1 : 0) && failSpy.count === failures,
+              (bind ? "bind " : "unbind ") + listed + (s.wrong ? " with a wrong password" : " " + s.outcome) + ": " + okSpy.count +
+              " successes, " + failSpy.count + " failures");
+        check(voyantaCtrl.bindPopupDisplay === false, "the bind popup stays after " + s.outcome);
+    } else if (across) {
+        end();
+    }
+    if (done) {
+        var at = model.boundAt[model.user];
+        if (bind && at.indexOf(row.key) < 0)
+            at.push(row.key);
+        if (!bind)
+            model.boundAt[model.user] = at.filter(function (k) { return k !== row.key; });
+        row.bound = bind;
+    }
+}
+
+function checkPhones() {
+    // The service's bound phones of every account.
+    world.worldState().accounts.forEach(function (a) {
+        var have = a.boundPhones.map(macKey).sort(), want = (model.boundAt[a.name] || []).slice().sort();
+        check(json(have) === json(want), a.name + "'s bound phones at the service " + json(have) + ", want " + json(want));
+    });
+    if (model.user === null)
+        return;
+    var rows = voyantaCtrl.getMacList().map(function (o) { return macKey(o.macName) + (o.isBind ? ":bound" : ":free"); });
+    var want = model.phones.map(function (p) { return p.key + (p.bound ? ":bound" : ":free"); });
+    check(json(rows) === json(want), "phones listed " + json(rows) + ", want " + json(want));
+    var count = model.phones.filter(function (p) { return p.bound; }).length;
+    check(voyantaCtrl.bindMacCount === count, "bindMacCount " + voyantaCtrl.bindMacCount + ", want " + count);
+}
+
+// ---- network: the TBox, WiFi, mobile data, the network type ----
+function routeReads() {
+    return world.netCommands().filter(function (c) { return c.indexOf("route -n") === 0; }).length;
+}
+ops.network = function (s) {
+    // Choosing the TBox without its link fails (unless mobile data is off:
+    // then it is chosen without a route); the type stays.
+    var refused = s.what === "type" && s.type !== model.netType && s.type === 1 && !model.tbox && !model.dataOff;
+    var switched = s.what === "type" && s.type !== model.netType && !refused;
+    // Every step but choosing the type that is chosen and mobile data on
+    // without the TBox type has the controller read the route table: from
+    // then on its network state follows it.
+    if (!(s.what === "type" && s.type === model.netType) && !(s.what === "mobileOn" && model.netType !== 1))
+        model.netKnown = true;
+    if (s.what === "tboxAttach" || s.what === "tboxDetach")
+        model.tbox = s.what === "tboxAttach";
+    // Mobile data is off (the data limit switches it off) until it is switched on.
+    if (s.what === "mobileOff" || s.what === "flowLimit" || s.what === "mobileOn")
+        model.dataOff = s.what !== "mobileOn";
+    if (switched)
+        model.netType = s.type;
+    if (replaying)
+        return;
+    if (s.what === "tboxAttach" || s.what === "tboxDetach") {
+        // The event's notice reads both route tables on the HMI thread.
+        var events = world.halEvents(), reads = routeReads();
+        if (s.what === "tboxAttach")
+            world.tboxAttach();
+        else
+            world.tboxDetach();
+        check(sim.waitFor(function () { return world.halEvents() > events && routeReads() >= reads + 2; }, 5000),
+              "the TBox event was not handled: " + json(world.routes()));
+    } else if (s.what === "wifiUp" || s.what === "wifiDown") {
+        // The link comes or goes, and the host reports it.
+        world.setWifi(s.what === "wifiUp", "192.168.43.1");
+        world.setWifiConnected(s.what === "wifiUp");
+    } else if (s.what === "type") {
+        var prompts = sim.spy(voyantaCtrl, "sigShowPromptInfo");
+        voyantaCtrl.setCurrentNetworkType(s.type);
+        if (refused)
+            check(prompts.count === 1 && voyantaCtrl.promptInfo === "The network could not be switched",
+                  "choosing type " + s.type + " without its link: prompt " + prompts.count + " \"" + voyantaCtrl.promptInfo + "\"");
+    } else if (s.what === "mobileOff" || s.what === "mobileOn") {
+        voyantaCtrl.setMobileData(s.what === "mobileOn" ? 1 : 0, 1);
+    } else if (s.what === "flowLimit") {
+        world.push(14, []);
+    }
+    settle();
+};
+
+// Navigation is told 1 without a network, else 2 with nobody signed in, else
+// 0; each time it changes, and only then.
+function checkNetwork() {
+    check(voyantaCtrl.networkType === model.netType, "networkType " + voyantaCtrl.networkType + ", want " + model.netType);
+    var up = voyantaCtrl.GetNetworkState();
+    if (model.netKnown)
+        check(up === (world.defaultRoute() !== ""), "network state " + up + " with the routes " + json(world.routes()));
+    var sent = world.naviSent();
+    for (var i = 1; i < sent.length; ++i)
+        check(sent[i] !== sent[i - 1], "navigation was told " + sent[i] + " twice in a row: " + json(sent));
+    var want = !up ? 1 : model.user !== null ? 0 : 2;
+    if (sent.length > 0)
+        check(sent[sent.length - 1] === want, "navigation has " + sent[sent.length - 1] + ", want " + want + " (network " + up +
+              ", " + (model.user || "nobody") + " signed in): " + json(sent.slice(-6)));
+}
+
+// What the account families add to the steps of the others.
+(function () {
+    var login = ops.login, logout = ops.logout, clean = ops.clean, clock = ops.clock, kill = ops.kill;
+    ops.login = function (s) {
+        boundLoginLock();
+        var state = loginLockState();
+        if (state === "unsure")
+            return "skip";
+        if (state === "locked") {
+            // Even the right password goes nowhere while the lock lasts.
+            var a = account(s.user);
+            if (!replaying) {
+                var sent = world.requests().length;
+                voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password);
+                settle();
+                check(world.requests().length === sent, "a login during the lock was sent: " + json(world.requests().slice(sent)));
+                checkPromptLeft("a login during the lock");
+            }
+            model.lockFlag = true;
+            return;
+        }
+        var owner = model.owner;
+        var result = login(s);
+        if (result === "skip")
+            return result;
+        model.loginLock = null;
+        model.lockFlag = false;
+        if (model.owner !== owner)
+            forgetAccountData();
+        fetchedPhones(model.user);
+        return result;
+    };
+    ops.logout = function (s) {
+        var result = logout(s);
+        if (result !== "skip")
+            model.phones = [];
+        return result;
+    };
+    ops.clean = function (s) {
+        var result = clean(s);
+        if (result !== "skip")
+            forgetAccountData();
+        return result;
+    };
+    ops.clock = function (s) {
+        model.clockSum += s.seconds;
+        return clock(s);
+    };
+    ops.kill = function (s) {
+        // Only the replay gets past the kill: what memory held is gone.
+        model.notices = [];
+        model.readed = true;
+        model.lockFlag = false;
+        model.netKnown = false;
+        model.synced = [];
+        model.sms = model.sms.filter(function (r) { return !model.lock || r.kept !== model.lock; });
+        forgetPhones();
+        return kill(s);
+    };
+})();
+
+function listRows(listModel) {
+    var rows = [];
+    for (var r = 0; r < listModel.count; ++r)
+        rows.push(listModel.text(r, 0) + "|" + listModel.text(r, 1));
+    return rows;
+}
+function checkContacts(what) {
+    var shown = listRows(voyantaCtrl.getPhoneListFromDB);
+    var want = model.contacts.map(function (c) { return c.name + "|" + c.phone; });
+    check(json(shown) === json(want), what + ": contacts shown " + json(shown) + ", want " + json(want));
+    var synced = listRows(voyantaCtrl.voyantaPhoneBookListModel);
+    want = model.synced.map(function (c) { return c.name + "|" + c.phone; });
+    check(json(synced) === json(want), what + ": the last sync lists " + json(synced) + ", want " + json(want));
+    // The letter bar: the first row of the letter, else of the next letter
+    // that has contacts ("#" after "Z"); 0 when there is none.
+    var letters = "#ABCDEFGHIJKLMNOPQRSTUVWXYZ".split("").concat(["a", "?"]);
+    letters.forEach(function (letter) {
+        var from = letter >= "A" && letter <= "Z" ? letter : "#";
+        var row = 0;
+        for (var i = model.contacts.length - 1; i >= 0; --i) {
+            var sec = model.contacts[i].sec;
+            if (from === "#" ? sec === "#" : (sec === "#" || sec >= from))
+                row = i;
+        }
+        var got = voyantaCtrl.getVYInitialSearchIndex(letter);
+        check(got === row, what + ": the letter bar's " + letter + " gives row " + got + ", want " + row);
+    });
+}
+
+function checkAccount() {
+    // The failure lock: the stored count and lock end, isLoginLock.
+    check(conf("failcount") === String(model.failCount), "stored failcount " + conf("failcount") + ", want " + model.failCount);
+    check((conf("locktime") === NO_LOCK_TIME) === (model.loginLock === null),
+          "stored locktime " + conf("locktime") + ", want " + (model.loginLock ? "a lock end" : NO_LOCK_TIME));
+    check(voyantaCtrl.isLoginLock === model.lockFlag, "isLoginLock " + voyantaCtrl.isLoginLock + ", want " + model.lockFlag);
+    // Notices.
+    var notices = voyantaCtrl.getNewMsgList().map(function (o) { return o.itemtype; });
+    check(json(notices) === json(model.notices), "notices " + json(notices) + ", want " + json(model.notices));
+    check(voyantaCtrl.isMsgReaded === model.readed, "isMsgReaded " + voyantaCtrl.isMsgReaded + ", want " + model.readed);
+    checkPhones();
+    checkNetwork();
+    checkContacts("contacts");
+    if (model.locked)
+        return; // the tables wait for the database
+    // Contacts and SMS records stored.
+    var stored = countBy(rowsOf("select name, phone, isletter from contactsListTable").map(function (r) { return r.join("|"); }));
+    var want = countBy(model.contacts.map(function (c) { return c.name + "|" + c.phone + "|" + (c.sec === "#" ? "0" : "1"); }));
+    check(sameCounts(stored, want), "contactsListTable: missing " + json(difference(want, stored)) + ", extra " + json(difference(stored, want)));
+    // SMS records, and one line per number that is still a contact.
+    var rows = countBy(rowsOf("select phone, name, content, status from contactsMsgListTable").map(function (r) { return r.join("|"); }));
+    var records = countBy(model.sms.map(function (r) { return [r.phone, r.name, r.content, r.status].join("|"); }));
+    check(sameCounts(rows, records), "contactsMsgListTable: missing " + json(difference(records, rows)) + ", extra " + json(difference(rows, records)));
+    var phones = listRows(voyantaCtrl.getVoyantaAllMsgListModel).map(function (row) { return row.split("|")[0]; });
+    var wantPhones = [];
+    model.sms.forEach(function (x) {
+        if (wantPhones.indexOf(x.phone) < 0 && storedContact(x.phone))
+            wantPhones.push(x.phone);
+    });
+    check(json(phones.slice().sort()) === json(wantPhones.sort()), "SMS conversations " + json(phones) + ", want " + json(wantPhones));
+}
+
 function checkAll() {
     if (!model.locked)
         checkTables();
     checkScreens();
+    checkAccount();
 }
 
 // What the screen was told of the storage last.
