@@ -173,8 +173,17 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
 {
     writeKeptBeforeRead();
     const int loaded = m_MsgListOfUserId.count();
+    const int pageSize = loaded + 5;
+    // The page is the newest rows not shown yet. What came while the
+    // conversation was open (a send, a push) is shown already but need not
+    // be among the newest by date (the car's clock was set back), so the
+    // count shown is no offset: the newest loaded + pageSize rows hold at
+    // least pageSize rows that are not shown, if the history has them.
+    QSet<QString> shown;
+    for (QObject* item : qAsConst(m_MsgListOfUserId))
+        shown.insert(static_cast<CVoyantaMsg*>(item)->getIndex());
     // Paging numbers are our own integers, not outside values.
-    const QString page = QStringLiteral(" limit %1 offset %2").arg(loaded + 5).arg(loaded);
+    const QString page = QStringLiteral(" limit %1").arg(loaded + pageSize);
     const QString statement = friendConversation
                                   ? QStringLiteral(
                                         "select a.*,c.name,c.iconPath,a.rowid from msgListTable a inner join "
@@ -201,9 +210,16 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
         return 1;
     }
     const int columns = dbColumns();
-    for (int i = 1; i <= rows; ++i) {
-        m_MsgListOfUserId.insert(0, friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
-                                                       : getMsgforGroupFromSqlResult(mDB->result, i * columns));
+    int added = 0;
+    for (int i = 1; i <= rows && added < pageSize; ++i) {
+        CVoyantaMsg* msg = friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
+                                              : getMsgforGroupFromSqlResult(mDB->result, i * columns);
+        if (shown.contains(msg->getIndex())) {
+            delete msg; // never handed to QML
+            continue;
+        }
+        m_MsgListOfUserId.insert(0, msg);
+        ++added;
     }
     emit sigAutoGrpMsgListForIdChanged();
     return 0;
