@@ -182,6 +182,13 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
     QSet<QString> shown;
     for (QObject* item : qAsConst(m_MsgListOfUserId))
         shown.insert(static_cast<CVoyantaMsg*>(item)->getIndex());
+    // A row that a send again still waiting to be stored replaces is shown
+    // already, at its new place under its new key.
+    QSet<QString> replaced;
+    for (const PendingWrite& write : qAsConst(m_pendingWrites)) {
+        if (!write.replacedRow.isEmpty())
+            replaced.insert(write.replacedRow);
+    }
     // Paging numbers are our own integers, not outside values.
     const QString page = QStringLiteral(" limit %1").arg(loaded + pageSize);
     const QString statement = friendConversation
@@ -212,6 +219,8 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
     const int columns = dbColumns();
     int added = 0;
     for (int i = 1; i <= rows && added < pageSize; ++i) {
+        if (replaced.contains(cellText(mDB->result, i * columns + columns - 1)))
+            continue; // the rowid, selected last
         CVoyantaMsg* msg = friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
                                               : getMsgforGroupFromSqlResult(mDB->result, i * columns);
         if (shown.contains(msg->getIndex())) {
