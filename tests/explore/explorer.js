@@ -617,17 +617,7 @@ var ops = {
         }
         if (!model.locked || model.fault)
             return "skip";
-        if (!replaying) {
-            world.chatUnlockDatabase();
-            // The kept writes reach the tables once the database is free
-            // (the screen is told "Message storage restored").
-            sim.waitFor(function () {
-                return !storageFailing && tableProblem() === null && directoryProblem() === null;
-            }, 5000);
-        }
-        model.locked = false;
-        model.lock = null;
-        model.dirWaiting = null;
+        endStorageSpell(function () { world.chatUnlockDatabase(); });
     },
     wait: function () {
         if (model.held.length === 0 || !expireHeld())
@@ -935,9 +925,16 @@ ops.fullfs = function (s) {
     }
     if (!model.fault)
         return "skip";
+    endStorageSpell(function () { world.chatSetStorageFault(""); });
+    model.fault = null;
+};
+
+// The database takes writes again (`release` does it): the kept writes reach
+// the tables, and every message the user was shown is stored (the screen is
+// told "Message storage restored").
+function endStorageSpell(release) {
     if (!replaying) {
-        world.chatSetStorageFault("");
-        // Every message the user was shown is stored once the space is back.
+        release();
         sim.waitFor(function () {
             return !storageFailing && tableProblem() === null && directoryProblem() === null;
         }, 5000);
@@ -945,8 +942,7 @@ ops.fullfs = function (s) {
     model.locked = false;
     model.lock = null;
     model.dirWaiting = null;
-    model.fault = null;
-};
+}
 
 // The stick as the controller shows it; every copy of a sent picture the
 // user is shown is in the pictures' folder with the stick's picture in it.
