@@ -12,7 +12,8 @@
 //   EXPLORE_SKIP      combinations left out, "name,...": switch-locked (a login of
 //                     another user while the database is locked), delete-locked
 //                     (a delete while it is locked), resend-locked, open-locked (a
-//                     conversation opened while it is locked)
+//                     conversation opened while it is locked); "locked" takes in
+//                     the file system full or read-only (family fullfs)
 //   EXPLORE_PLAN_FILE a plan (JSON list of steps) under the root, in place of a generated one
 //   EXPLORE_PLAN      (variable) the plan itself, as a shrunk scenario file holds it
 //   EXPLORE_LEARNED   (set at a restart) what earlier steps learnt from the world
