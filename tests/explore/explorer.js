@@ -275,6 +275,7 @@ function loseLockedChanges() {
     if (lock.cleaned) {
         model.msgs = [];
         model.dir = [];
+        model.outbox = {}; // the start finishes the cleaning, copies of pictures too
     }
 }
 
