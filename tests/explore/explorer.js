@@ -514,9 +514,10 @@ var ops = {
         if (failed.length === 0)
             return "skip";
         var m = failed[s.pick % failed.length];
-        // Its own row still waits to be stored (sent while the lock holds):
-        // sending it again is refused, nothing goes out, it stays failed.
-        var refused = !!model.lock && model.lock.before[m.id] === null;
+        // Its own row still waits to be stored (sent, or sent again, while
+        // the lock holds): sending it again is refused, nothing goes out, it
+        // stays failed.
+        var refused = !!model.lock && (model.lock.before[m.id] === null || !!(model.lock.resent || {})[m.id]);
         if (!replaying) {
             var shown = voyantaCtrl.getAutoGroupListforId().filter(function (it) {
                 return sameItem(it, m) && it.SndOrRcv === "0" && it.SendStatus === "2";
@@ -534,6 +535,11 @@ var ops = {
         if (refused)
             return;
         changeMsg(m, function (x) { x.st = s.outcome === "ok" ? "0" : "2"; x.seq = ++model.seq; });
+        if (model.lock) {
+            // Its new row waits to be stored (a kill brings the old one back).
+            model.lock.resent = model.lock.resent || {};
+            model.lock.resent[m.id] = true;
+        }
     },
     forward: function (s) {
         if (model.user === null || !model.open)
