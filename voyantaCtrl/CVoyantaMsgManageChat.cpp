@@ -177,11 +177,14 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
     // The page is the newest rows not shown yet. What came while the
     // conversation was open (a send, a push) is shown already but need not
     // be among the newest by date (the car's clock was set back), so the
-    // count shown is no offset: the newest loaded + pageSize rows hold at
-    // least pageSize rows that are not shown, if the history has them.
+    // count shown is no offset: the newest loaded + replaced + pageSize rows
+    // hold at least pageSize rows that are neither shown nor replaced, if the
+    // history has them.
+    // (A received twin of the same second may carry a sent message's key.)
+    const auto shownAs = [](const CVoyantaMsg* msg) { return msg->getIndex() + QLatin1Char('|') + msg->getSndOrRcv(); };
     QSet<QString> shown;
     for (QObject* item : qAsConst(m_MsgListOfUserId))
-        shown.insert(static_cast<CVoyantaMsg*>(item)->getIndex());
+        shown.insert(shownAs(static_cast<CVoyantaMsg*>(item)));
     // A row that a send again still waiting to be stored replaces is shown
     // already, at its new place under its new key.
     QSet<QString> replaced;
@@ -190,7 +193,7 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
             replaced.insert(write.replacedRow);
     }
     // Paging numbers are our own integers, not outside values.
-    const QString page = QStringLiteral(" limit %1").arg(loaded + pageSize);
+    const QString page = QStringLiteral(" limit %1").arg(loaded + replaced.size() + pageSize);
     const QString statement = friendConversation
                                   ? QStringLiteral(
                                         "select a.*,c.name,c.iconPath,a.rowid from msgListTable a inner join "
@@ -223,7 +226,7 @@ int CVoyantaMsgManage::loadMoreMsg(bool friendConversation)
             continue; // the rowid, selected last
         CVoyantaMsg* msg = friendConversation ? getMsgforFriendFromSqlResult(mDB->result, i * columns)
                                               : getMsgforGroupFromSqlResult(mDB->result, i * columns);
-        if (shown.contains(msg->getIndex())) {
+        if (shown.contains(shownAs(msg))) {
             delete msg; // never handed to QML
             continue;
         }
