@@ -326,6 +326,8 @@ private:
         QStringList following;
         // The row (rowid) a send again replaces; empty for other writes.
         QString replacedRow;
+        // The key of the sent message this marks failed; empty for other writes.
+        QString failedSend;
         // The start's failing of the messages an earlier run left sending.
         bool unfinishedSends = false;
         // A directory refresh: the directory list is read again once stored.
@@ -374,6 +376,9 @@ private:
     // A kept insert of a message with this key waits (the messages of one
     // run have keys of their own).
     bool messageInsertKept(const QString& key) const;
+    // A kept write marks the sent message with this key failed: its row
+    // still says sending, the screen shows it failed.
+    bool sendFailureKept(const QString& key) const;
     QList<PendingWrite> m_pendingWrites;
     class QTimer* m_storageRetry = nullptr;
     bool m_storageFailing = false;

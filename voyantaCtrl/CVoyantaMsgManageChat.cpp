@@ -945,11 +945,15 @@ void CVoyantaMsgManage::updateMsgTblforResult(QString key, VOYANTA_MSG_SEND_STAU
     // failed (no answer in time, or before a restart) keeps its state.
     const QString statement = QStringLiteral(
         "update msgListTable set status=?1 where index_msg=?2 and status='1' and flag='0'");
-    const QVariantList params{state, key};
+    PendingWrite update;
+    update.statement = statement;
+    update.params = QVariantList{state, key};
+    if (outcome != VOYANTA_MSG_SEND_SUCCESS)
+        update.failedSend = key;
     qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::updateMsgTblforTextResult--------sql------------->>"
-                             << statementForLog(statement, params);
+                             << statementForLog(statement, update.params);
     // Kept behind the message's own row when that is still waiting.
-    const bool written = storeOrKeep(statement, params);
+    const bool written = storeOrKeep(update);
     if (!written)
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::updateMsgTblforTextResult-->>update  msg from db false!!!"
                                  << "kept in memory";
@@ -1050,12 +1054,15 @@ void CVoyantaMsgManage::failUnfinishedSends()
 int CVoyantaMsgManage::resendMsg(app_net_t* net, QString key)
 {
     // A failed message of ours; while the start's failing of what an earlier
-    // run left sending waits in memory, such a message counts as failed too.
+    // run left sending waits in memory, or the failing of this one (its
+    // answer failed or did not come in time while the database took no
+    // writes), a row still sending counts as failed too.
     const QString pick = QStringLiteral(
         "select rowid,index_msg,id,type,msgdate,ifnull(content,''),ifnull(filepath,''),flag,unread,fromid,"
         "fromicon,status,displaytime from msgListTable where index_msg=?1 and flag='0' and "
         "(status='2' or (status='1' and ?2='1')) order by rowid limit 1");
-    const QVariantList pickParams{key, unfinishedSendsKept() ? QStringLiteral("1") : QStringLiteral("0")};
+    const QVariantList pickParams{key, unfinishedSendsKept() || sendFailureKept(key) ? QStringLiteral("1")
+                                                                                     : QStringLiteral("0")};
     if (dbRead(pick, pickParams) != 0 || dbRows() < 1 || dbColumns() < 13) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::resendMsg-->>no failed message" << key << ", nothing sent";
         return 1;

@@ -68,6 +68,13 @@ CListModel* CVoyantaMsgManage::contactsMsgModel()
 
 int CVoyantaMsgManage::replaceContactsList(const QList<QStringList>& contacts)
 {
+    // While writes wait for the storage (a cleaning among them, perhaps) the
+    // answer cannot replace the contacts: written before what waits, it would
+    // be undone by it, or show the next user the previous one's.
+    if (writesKept()) {
+        qCDebug(lcMsg).noquote() << "CVoyantaMsgManage ::replaceContactsList-->>contacts kept, write false!!!";
+        return 1;
+    }
     QStringList statements{QStringLiteral("delete from contactsListTable where 1=1")};
     QSet<QString> seen;
     for (const QStringList& c : contacts) {

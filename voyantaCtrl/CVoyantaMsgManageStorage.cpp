@@ -253,6 +253,15 @@ bool CVoyantaMsgManage::unfinishedSendsKept() const
     return !m_pendingWrites.isEmpty() && m_pendingWrites.first().unfinishedSends;
 }
 
+bool CVoyantaMsgManage::sendFailureKept(const QString& key) const
+{
+    for (const PendingWrite& write : m_pendingWrites) {
+        if (write.failedSend == key)
+            return true;
+    }
+    return false;
+}
+
 bool CVoyantaMsgManage::messageInsertKept(const QString& key) const
 {
     for (const PendingWrite& write : m_pendingWrites) {

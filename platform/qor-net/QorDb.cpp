@@ -3,6 +3,7 @@
 #include "qor.h"
 
 #include "QorDb.h"
+#include "QorFaultVfs.h"
 #include "QorLog.h"
 #include "VoyantaRoot.h"
 
@@ -117,7 +118,8 @@ private:
                 m_pending = false;
             }
             if (!connection) {
-                if (sqlite3_open_v2(m_path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+                if (sqlite3_open_v2(m_path.c_str(), &connection, SQLITE_OPEN_READWRITE, qorFaultVfsName())
+                    != SQLITE_OK) {
                     qCWarning(lcQorDb).noquote()
                         << "qor_db: checkpointer cannot open" << QString::fromStdString(m_path);
                     sqlite3_close(connection);
@@ -483,7 +485,7 @@ int qor_open_db(qor_db_t* handle)
     // One caller thread per handle (the HMI thread): no mutex around every
     // call, which a read of many cells would take twice per cell.
     if (sqlite3_open_v2(db->path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr)
+                        qorFaultVfsName())
         != SQLITE_OK) {
         qCWarning(lcQorDb).noquote() << "qor_open_db: cannot open" << QString::fromStdString(db->path) << ":"
                                      << (connection ? sqlite3_errmsg(connection) : "out of memory");

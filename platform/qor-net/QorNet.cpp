@@ -2,6 +2,7 @@
 #include "qor.h"
 
 #include "QorDb.h"
+#include "QorFaultVfs.h"
 #include "VoyantaRoot.h"
 #include "sim/qor_sim.h"
 
@@ -75,6 +76,16 @@ StatementStats statementStats(qor_db_t* handle)
 void holdCheckpointer(bool held)
 {
     qorDbHoldCheckpointer(held);
+}
+
+void setStorageFault(StorageFault fault)
+{
+    qorSetStorageFault(fault);
+}
+
+StorageFault storageFault()
+{
+    return qorStorageFault();
 }
 
 } // namespace Qor

@@ -7,6 +7,7 @@
 
 #include "VoyantaSql.h"
 #include "qor.h"
+#include "sim/qor_sim.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,7 +16,7 @@
 class WorldChat : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("voyanta.queries", "chatTimeText chatSecondsBetween chatDatabaseLocked")
+    Q_CLASSINFO("voyanta.queries", "chatTimeText chatSecondsBetween chatDatabaseLocked chatStorageFault")
 public:
     using QObject::QObject;
     ~WorldChat() override
@@ -69,6 +70,31 @@ public:
     Q_INVOKABLE bool chatLockDatabase() { return SimDatabase::lock(); }
     Q_INVOKABLE bool chatUnlockDatabase() { return SimDatabase::unlock(); }
     Q_INVOKABLE bool chatDatabaseLocked() { return SimDatabase::locked(); }
+    // The database's file system "full", "readonly" or "" (writable again):
+    // the plug-in's writes fail as they would there, reads go on. False for
+    // another text.
+    Q_INVOKABLE bool chatSetStorageFault(const QString& fault)
+    {
+        using VoyantaSim::Qor::StorageFault;
+        if (fault == QLatin1String("full"))
+            VoyantaSim::Qor::setStorageFault(StorageFault::Full);
+        else if (fault == QLatin1String("readonly"))
+            VoyantaSim::Qor::setStorageFault(StorageFault::ReadOnly);
+        else if (fault.isEmpty())
+            VoyantaSim::Qor::setStorageFault(StorageFault::None);
+        else
+            return false;
+        return true;
+    }
+    Q_INVOKABLE QString chatStorageFault()
+    {
+        switch (VoyantaSim::Qor::storageFault()) {
+        case VoyantaSim::Qor::StorageFault::Full: return QStringLiteral("full");
+        case VoyantaSim::Qor::StorageFault::ReadOnly: return QStringLiteral("readonly");
+        case VoyantaSim::Qor::StorageFault::None: break;
+        }
+        return QString();
+    }
 
     // Local time `secondsAgo` before now, as the message database writes it.
     Q_INVOKABLE QString chatTimeText(int secondsAgo = 0)

@@ -12,9 +12,12 @@
 //   EXPLORE_SKIP      combinations left out, "name,...": switch-locked (a login of
 //                     another user while the database is locked), delete-locked
 //                     (a delete while it is locked), resend-locked, open-locked (a
-//                     conversation opened while it is locked)
+//                     conversation opened while it is locked); "locked" takes in
+//                     the file system full or read-only (family fullfs)
 //   EXPLORE_PLAN_FILE a plan (JSON list of steps) under the root, in place of a generated one
 //   EXPLORE_PLAN      (variable) the plan itself, as a shrunk scenario file holds it
+//   EXPLORE_LEARNED   (set at a restart) what earlier steps learnt from the world
+//                     and the model cannot foresee: each clip's file and length
 // Output: "explore: ..." lines; on a violation "explore: VIOLATION ..." and
 // "explore: plan ..." (the plan up to the failing step) and exit code 3.
 // A kill restarts voyanta-sim on the same root (world.killAndRestart) with
@@ -67,7 +70,12 @@ var FAMILIES = {
     sms: 3,        // an SMS to a contact, with each answer the service gives
     notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
     phones: 3,     // the connected phone, phones coming and going, the list, binding and unbinding
-    network: 3     // TBox out and in, WiFi up and down, the network type, mobile data off and on, the data limit
+    network: 3,    // TBox out and in, WiFi up and down, the network type, mobile data off and on, the data limit
+    // pictures, voice clips, USB sticks and storage faults
+    picture: 4,    // a picture sent from the USB stick's image view (outcomes as send), or one received
+    voice: 4,      // a clip recorded (the car's clock running, held or moved) and sent, or one received
+    usb: 3,        // the stick inserted, browsed into a folder, or removed (a picture taken off it meanwhile)
+    fullfs: 2      // the database's file system full or read-only, and writable again
 };
 
 // ---- a small seeded generator (mulberry32) ----
@@ -111,6 +119,19 @@ function generate(seed, count, weights) {
         case "delete": s.whole = pick(3) === 0; s.pick = pick(8); break;
         case "storage": s.lock = pick(2) === 0; break;
         case "clock": s.seconds = [3600, -3600, 86400, -86400, 40, -40][pick(6)]; break;
+        case "picture":
+        case "voice":
+            s.receive = pick(3) === 0;
+            s.group = pick(3) === 0; s.conv = pick(8); s.from = pick(8);
+            s.pick = pick(8);
+            s.outcome = ["ok", "ok", "ok", "fail", "unreachable", "late"][pick(6)];
+            if (family === "voice") {
+                s.clock = ["running", "held", "moved"][pick(3)];
+                s.seconds = [3600, -3600, 86400][pick(3)];
+            }
+            break;
+        case "usb": s.what = ["insert", "browse", "browse", "remove"][pick(4)]; s.folder = pick(8); s.change = pick(3) === 0; break;
+        case "fullfs": s.on = pick(2) === 0; s.fault = ["full", "readonly"][pick(2)]; break;
         default: generateAccountStep(s, pick); break;
         }
         plan.push(s);
@@ -138,7 +159,9 @@ function parseWeights(text) {
 //         unread: "0"/"1" (received only), seq: order of arrival }
 function newModel() {
     return { user: null, owner: null, failCount: 0, dir: [], dirShown: [], msgs: [], open: null, openSeq: 0, seq: 0,
-             locked: false, lock: null, held: [], clockBack: false, restarts: 0 };
+             locked: false, lock: null, held: [], clockBack: false, restarts: 0,
+             // the stick and the pictures' copies; a storage fault ("full", "readonly") counts as locked
+             usb: newUsb(), outbox: {}, fault: null };
 }
 function account(i) { return WORLD.accounts[i % WORLD.accounts.length]; }
 function accountNamed(name) {
@@ -159,12 +182,19 @@ function directoryOf(name) { return conversationsOf(name).map(function (c) { ret
 // send whose answer is held is "1" or, once its limit passed, "2": either
 // counts as "*" until the model learns which (expireHeld).
 var heldTexts = {};
-function key(c, text, out, st) {
-    if (out && (st === "1" || st === "2") && heldTexts[c + "|" + text])
+// A clip or picture is told by its kind and file too (`kind` "2" clip, "3"
+// picture; a text has none).
+function key(c, text, out, st, kind, path) {
+    var media = kind && kind !== "1" ? "|" + path : "";
+    if (text === null || text === undefined)
+        text = "";
+    if (out && (st === "1" || st === "2") && heldTexts[c + "|" + text + media])
         st = "*";
+    if (media)
+        text += "{" + kind + ":" + path + "}";
     return [c, text, out ? "0" : "1", out ? st : ""].join("|");
 }
-function msgKey(m) { return key(m.c, m.text, m.out, m.st); }
+function msgKey(m) { return key(m.c, m.text, m.out, m.st, m.kind, m.path); }
 
 // ---- the run ----
 var settings = {};
@@ -223,6 +253,7 @@ function removeMsg(m) {
 }
 function clearUserData() {
     model.msgs.slice().forEach(removeMsg);
+    model.outbox = {}; // the copies of sent pictures go with the user's data
     model.dir = [];
     model.dirShown = [];
 }
@@ -251,6 +282,7 @@ function loseLockedChanges() {
     if (lock.cleaned) {
         model.msgs = [];
         model.dir = [];
+        model.outbox = {}; // the start finishes the cleaning, copies of pictures too
     }
 }
 
@@ -286,12 +318,13 @@ function expireHeld() {
     var pending = model.held.filter(function (m) { return !m.gone && m.st === "1"; });
     if (!replaying && pending.length > 0) {
         var seen = function (m) {
-            var rows = model.locked ? [] : rowsOf("select status from msgListTable where id = ? and content = ? and flag = '0'", [m.c, m.text]);
+            var rows = model.locked ? [] : m.path ? rowsOf("select status from msgListTable where id = ? and filepath = ? and flag = '0'", [m.c, m.path])
+                                                  : rowsOf("select status from msgListTable where id = ? and content = ? and flag = '0'", [m.c, m.text]);
             if (rows.length > 0)
                 return rows[0][0] !== "1";
             if (model.open !== m.c)
                 return null;
-            var items = voyantaCtrl.getAutoGroupListforId().filter(function (it) { return it.Msg_Content === m.text && it.SndOrRcv === "0"; });
+            var items = voyantaCtrl.getAutoGroupListforId().filter(function (it) { return sameItem(it, m) && it.SndOrRcv === "0"; });
             return items.length > 0 ? items[0].SendStatus !== "1" : null;
         };
         if (pending.some(function (m) { return seen(m) === null; }))
@@ -301,7 +334,7 @@ function expireHeld() {
     pending.forEach(function (m) { changeMsg(m, function (x) { x.st = "2"; }); });
     heldTexts = {};
     if (!replaying && model.held.length > 0) {
-        world.releaseHeld(22);
+        [22, 23, 24].forEach(function (id) { world.releaseHeld(id); }); // texts, pictures, clips
         settle();
     }
     model.held = [];
@@ -476,17 +509,18 @@ var ops = {
         if (failed.length === 0)
             return "skip";
         var m = failed[s.pick % failed.length];
-        // Its own row still waits to be stored (sent while the lock holds):
-        // sending it again is refused, nothing goes out, it stays failed.
-        var refused = !!model.lock && model.lock.before[m.id] === null;
+        // Its own row still waits to be stored (sent, or sent again, while
+        // the lock holds): sending it again is refused, nothing goes out, it
+        // stays failed.
+        var refused = !!model.lock && (model.lock.before[m.id] === null || !!(model.lock.resent || {})[m.id]);
         if (!replaying) {
             var shown = voyantaCtrl.getAutoGroupListforId().filter(function (it) {
-                return it.Msg_Content === m.text && it.SndOrRcv === "0" && it.SendStatus === "2";
+                return sameItem(it, m) && it.SndOrRcv === "0" && it.SendStatus === "2";
             });
             if (shown.length === 0)
                 return "skip";
             if (s.outcome === "fail" && !refused)
-                world.failNext(22, 3);
+                world.failNext(sendCallback(m), 3);
             var sendsBefore = sendRequests();
             voyantaCtrl.appResendMsg_Request(shown[0].Index);
             settle();
@@ -496,6 +530,11 @@ var ops = {
         if (refused)
             return;
         changeMsg(m, function (x) { x.st = s.outcome === "ok" ? "0" : "2"; x.seq = ++model.seq; });
+        if (model.lock) {
+            // Its new row waits to be stored (a kill brings the old one back).
+            model.lock.resent = model.lock.resent || {};
+            model.lock.resent[m.id] = true;
+        }
     },
     forward: function (s) {
         if (model.user === null || !model.open)
@@ -507,12 +546,14 @@ var ops = {
         var convs = conversationsOf(model.user);
         var t = convs[s.target % convs.length];
         if (!replaying) {
-            voyantaCtrl.setForwardMsg(m.text);
-            voyantaCtrl.setForwardType("1");
+            voyantaCtrl.setForwardMsg(m.path ? m.path : m.text);
+            voyantaCtrl.setForwardType(m.kind || "1");
+            if (m.kind === "2")
+                voyantaCtrl.setForwardPlayTime(m.text);
             voyantaCtrl.appSendMsgRequest_Forward(t.id, t.ut);
             settle();
         }
-        addMsg({ c: t.id, ut: t.ut, text: m.text, out: true, st: "0" });
+        addMsg({ c: t.id, ut: t.ut, text: m.text, kind: m.kind, path: m.path, out: true, st: "0" });
     },
     delete: function (s) {
         if (model.user === null)
@@ -556,7 +597,7 @@ var ops = {
             var shown = voyantaCtrl.getAutoGroupListforId();
             var at = -1;
             for (var j = 0; j < shown.length; ++j)
-                if (shown[j].Msg_Content === m.text && (shown[j].SndOrRcv === "0") === m.out &&
+                if (sameItem(shown[j], m) && (shown[j].SndOrRcv === "0") === m.out &&
                     (!m.out || shown[j].SendStatus === m.st))
                     at = j;
             if (at < 0)
@@ -577,19 +618,9 @@ var ops = {
             model.lock = { before: {}, removed: [], dir: model.dir.slice(), owner: model.owner };
             return;
         }
-        if (!model.locked)
+        if (!model.locked || model.fault)
             return "skip";
-        if (!replaying) {
-            world.chatUnlockDatabase();
-            // The kept writes reach the tables once the database is free
-            // (the screen is told "Message storage restored").
-            sim.waitFor(function () {
-                return !storageFailing && tableProblem() === null && directoryProblem() === null;
-            }, 5000);
-        }
-        model.locked = false;
-        model.lock = null;
-        model.dirWaiting = null;
+        endStorageSpell(function () { world.chatUnlockDatabase(); });
     },
     wait: function () {
         if (model.held.length === 0 || !expireHeld())
@@ -603,7 +634,7 @@ var ops = {
     },
     kill: function () {
         if (!replaying) {
-            var env = { EXPLORE_FROM: String(stepNo + 1), EXPLORE_SKIPPED: skippedSteps.join(",") };
+            var env = { EXPLORE_FROM: String(stepNo + 1), EXPLORE_SKIPPED: skippedSteps.join(","), EXPLORE_LEARNED: json(learned) };
             Object.keys(settings).forEach(function (k) { env[k] = settings[k]; });
             sim.log("explore: step " + stepNo + " kill");
             world.killAndRestart(env);
@@ -623,8 +654,312 @@ var ops = {
         model.msgs.forEach(function (m) { if (m.out && m.st === "1") m.st = "2"; });
         model.locked = false;
         model.dirWaiting = null;
+        mediaAfterKill();
     }
 };
+
+// ---- pictures, voice clips, USB sticks and storage faults ----
+// The stick: its folder under the root and its pictures (odd names: quotes,
+// blanks, punctuation, non-Latin; two x.png in two folders); one picture
+// comes and goes while the stick is out. Other files are not pictures.
+// (Functions: the model is made before this block runs.)
+var STICK = "stick";
+function stickFiles() {
+    return {
+        "pics/it's \"quoted\".jpg": "quoted",
+        "pics/Urlaub 2019 (Strand) & Meer.png": "holiday",
+        "pics/x.png": "x in pics",
+        "pics/notes.txt": "not a picture",
+        "春节 照片/灯笼.jpg": "lantern",
+        "春节 照片/x.png": "x in festival",
+        "春节 照片/Ünïcødé, 100%.gif": "unicode",
+        "pics/a b.gif": "coming and going" // taken off while the stick is out, and put back
+    };
+}
+function comingAndGoing() { return "pics/a b.gif"; }
+var STICK_FOLDERS = ["pics", "春节 照片"];
+var PICTURE_EXTENSIONS = /\.(jpe?g|png|gif|bmp)$/i;
+var COPY_FAILED = "The picture could not be copied from the USB storage";
+
+// attached: the stick is in; present: its files now; view: the image view
+// as the controller keeps it (it stays when the stick goes, and until the
+// next listing); written: the files are on disk.
+function newUsb() {
+    var present = {};
+    Object.keys(stickFiles()).forEach(function (f) { present[f] = true; });
+    return { attached: false, present: present, view: [], written: false };
+}
+function stickContent(file) { return stickFiles()[file]; }
+// What the world gave that the model cannot foresee, by step: { path, seconds }.
+var learned = {};
+var copyPrompts = 0;
+function watchMedia() {
+    learned = JSON.parse(setting("EXPLORE_LEARNED") || "{}");
+    voyantaCtrl.sigShowPromptInfo.connect(function () {
+        if (voyantaCtrl.promptInfo === COPY_FAILED)
+            copyPrompts += 1;
+    });
+}
+function outboxPath(name) { return sim.root.replace(/\/$/, "") + "/var/voyanta/" + name; }
+// The shown item of a model message: by its text, and a clip or picture by its file.
+function sameItem(it, m) {
+    return m.path ? it.File_Path === m.path && (it.Msg_Type || "1") === m.kind : it.Msg_Content === m.text;
+}
+// The callback of a message's send answer: 22 texts, 23 pictures, 24 clips.
+function sendCallback(m) { return m.kind === "3" ? 23 : m.kind === "2" ? 24 : 22; }
+function requestsOf(call) { return world.requests().filter(function (r) { return r.call === call; }); }
+// A send's answer as the step chose it.
+function sendOutcome(callbackId, outcome) {
+    if (outcome === "fail")
+        world.failNext(callbackId, 3);
+    else if (outcome === "unreachable")
+        world.failNext(callbackId, 1);
+    else if (outcome === "late")
+        world.holdNext(callbackId);
+}
+function addSent(m, outcome) {
+    m.out = true;
+    m.st = outcome === "ok" ? "0" : outcome === "late" ? "1" : "2";
+    addMsg(m);
+    if (m.st === "1") {
+        model.held.push(m);
+        heldTexts[m.c + "|" + m.text + "|" + m.path] = true;
+    }
+    return m;
+}
+// A picture or clip from a friend or in a group, as the service pushes it.
+function receiveMedia(s, kind) {
+    var a = accountNamed(model.user);
+    var convs = conversationsOf(model.user).filter(function (c) { return (c.ut === "3") === s.group; });
+    var c = convs[s.conv % convs.length];
+    var from = s.group ? String(a.friends[s.from % a.friends.length].id) : c.id;
+    var path = "/var/voyanta/" + (kind === "2" ? "clips/" : "pictures/") + c.id + "-" + stepNo + (kind === "2" ? ".amr" : ".jpg");
+    var seconds = String(1 + s.pick);
+    if (!replaying) {
+        if (kind === "2")
+            world.push(s.group ? 3 : 2, s.group ? [from, "", c.id, path, seconds] : [c.id, "", path, seconds]);
+        else
+            world.push(s.group ? 5 : 4, s.group ? [from, "", c.id, path] : [c.id, "", path]);
+        settle();
+    }
+    addMsg({ c: c.id, ut: c.ut, kind: kind, text: kind === "2" ? seconds : "", path: path, out: false,
+             unread: model.open === c.id ? "0" : "1" });
+}
+// The name a copy of `name` gets in the pictures' folder: its own when
+// free, else "stem (2).ext", "stem (3).ext", ...
+function copyName(name) {
+    if (!model.outbox[name])
+        return name;
+    var dot = name.lastIndexOf(".");
+    var stem = dot > 0 ? name.slice(0, dot) : name, ext = dot > 0 ? name.slice(dot) : "";
+    for (var n = 2;; ++n)
+        if (!model.outbox[stem + " (" + n + ")" + ext])
+            return stem + " (" + n + ")" + ext;
+}
+// The image view of a folder as the stick holds it now: pictures only, in
+// byte order of their names (which is code-point order here).
+function picturesIn(folder) {
+    return Object.keys(model.usb.present).filter(function (f) {
+        return model.usb.present[f] && f.indexOf(folder + "/") === 0 && PICTURE_EXTENSIONS.test(f);
+    }).sort().map(function (f) { return { file: f, name: f.slice(folder.length + 1) }; });
+}
+function names(items) { return items.map(function (i) { return i.ImgName; }); }
+function mediaAfterKill() {
+    // The new process has no stick and no views; the files stay where they are.
+    model.usb.attached = false;
+    model.usb.view = [];
+    model.fault = null;
+}
+
+ops.picture = function (s) {
+    if (model.user === null)
+        return "skip";
+    if (s.receive)
+        return receiveMedia(s, "3");
+    if (!model.open || model.usb.view.length === 0)
+        return "skip";
+    var at = s.pick % model.usb.view.length, item = model.usb.view[at];
+    // Only a picture on the stick that is in is copied and sent.
+    var copied = model.usb.attached && model.usb.present[item.file];
+    var name = copyName(item.name);
+    if (!replaying) {
+        var sends = requestsOf("app_net_send_picture_message").length, prompts = copyPrompts;
+        if (copied)
+            sendOutcome(sendCallback({ kind: "3" }), s.outcome);
+        voyantaCtrl.setIndexOfImgList(at);
+        voyantaCtrl.appSendMsgImage_Request();
+        settle();
+        var sent = requestsOf("app_net_send_picture_message").slice(sends);
+        if (!copied) {
+            check(sent.length === 0 && copyPrompts === prompts + 1,
+                  "the picture " + item.name + " of a stick that is out (or without it) was sent " + json(sent) + " or not told: " + (copyPrompts - prompts));
+            return;
+        }
+        check(sent.length === 1 && sent[0].args[2] === outboxPath(name),
+              "the picture " + item.name + " sent as " + json(sent) + ", want one from " + outboxPath(name));
+        check(sim.readFile("var/voyanta/" + name) === stickContent(item.file), "the copy " + name + " holds another picture");
+    }
+    if (!copied)
+        return;
+    model.outbox[name] = true;
+    addSent({ c: model.open, ut: model.openType, kind: "3", text: "", path: outboxPath(name), source: item.file }, s.outcome);
+};
+
+ops.voice = function (s) {
+    if (model.user === null)
+        return "skip";
+    if (s.receive)
+        return receiveMedia(s, "2");
+    if (!model.open)
+        return "skip";
+    if (!replaying) {
+        var sends = requestsOf("app_net_send_music_message").length;
+        sendOutcome(sendCallback({ kind: "2" }), s.outcome);
+        // The length is measured on a monotonic clock: the car's clock held
+        // or moved meanwhile does not change it. The script's own readings
+        // bracket it while the clock runs (less a move).
+        if (s.clock === "held")
+            world.holdClock(true);
+        var before = Date.now();
+        voyantaCtrl.getTimeForSpeechStart();
+        var started = Date.now();
+        voyantaCtrl.startSpeech();
+        if (s.clock === "moved")
+            world.moveClock(s.seconds);
+        var stopping = Date.now();
+        voyantaCtrl.getTimeForSpeechStop();
+        var after = Date.now();
+        voyantaCtrl.stopSpeech();
+        if (s.clock === "held")
+            world.holdClock(false);
+        settle();
+        var sent = requestsOf("app_net_send_music_message").slice(sends);
+        var clip = world.speechLastRecording();
+        check(sent.length === 1 && sent[0].args[2] === clip && clip !== "", "the clip " + clip + " sent as " + json(sent));
+        var seconds = Number(sent[0].args[3]), move = s.clock === "moved" ? s.seconds * 1000 : 0;
+        var least = s.clock === "held" ? 0 : Math.floor((stopping - started - move) / 1000);
+        var most = s.clock === "held" ? Infinity : Math.floor((after - before - move) / 1000);
+        check(String(seconds) === sent[0].args[3] && seconds >= least && seconds <= most,
+              "the clip sent with length " + sent[0].args[3] + ", want " + least + ".." + most + " (clock " + s.clock + ")");
+        learned[stepNo] = { path: clip, seconds: String(seconds) };
+    }
+    if (s.clock === "moved" && s.seconds < 0)
+        model.clockBack = true;
+    var got = learned[stepNo];
+    if (!got)
+        fail("step " + stepNo + ": the clip it recorded is not known after the restart");
+    addSent({ c: model.open, ut: model.openType, kind: "2", text: got.seconds, path: got.path }, s.outcome);
+};
+
+ops.usb = function (s) {
+    var usb = model.usb;
+    if (s.what === "insert") {
+        if (usb.attached)
+            return "skip";
+        if (!usb.written && !replaying)
+            Object.keys(usb.present).forEach(function (f) {
+                if (usb.present[f])
+                    check(world.usbWriteFile(STICK + "/" + f, stickContent(f)), "the stick's " + f + " is written");
+            });
+        usb.written = true;
+        if (!replaying) {
+            var connected = sim.spy(voyantaCtrl, "isUsbConnectedChanged");
+            check(world.usbAttach(STICK) && sim.waitFor(function () { return connected.count > 0; }, 5000), "the stick is attached");
+        }
+        usb.attached = true;
+        return;
+    }
+    if (s.what === "remove") {
+        if (!usb.attached)
+            return "skip";
+        if (!replaying) {
+            var changed = sim.spy(voyantaCtrl, "isUsbConnectedChanged");
+            check(world.usbDetach() > 0 && sim.waitFor(function () { return changed.count > 0; }, 5000), "the stick is removed");
+            check(sim.waitFor(function () { return world.usbLiveDevices() === 0; }, 5000), "the plug-in let go of the stick");
+        }
+        usb.attached = false;
+        // Meanwhile a picture is taken off it, or put back.
+        if (s.change) {
+            var f = comingAndGoing();
+            usb.present[f] = !usb.present[f];
+            if (!replaying && usb.written)
+                check(usb.present[f] ? world.usbWriteFile(STICK + "/" + f, stickContent(f)) : world.usbRemove(STICK + "/" + f),
+                      "the stick's " + f + " changed");
+        }
+        return;
+    }
+    // Browsing: up to the stick's top, into a folder, its pictures.
+    var folder = STICK_FOLDERS[s.folder % STICK_FOLDERS.length];
+    if (!usb.attached) {
+        if (!replaying) {
+            // Nothing of a stick that is out lists again: the views stay as they were.
+            var folders = json(names(voyantaCtrl.getFolderList())), images = json(names(voyantaCtrl.getImageList()));
+            var ids = voyantaCtrl.getFolderList().map(function (i) { return i.Item_ID; });
+            voyantaCtrl.getFatherFolder();
+            ids.forEach(function (id) { voyantaCtrl.get_Folder_All(id); });
+            voyantaCtrl.get_Folder_Image();
+            check(json(names(voyantaCtrl.getFolderList())) === folders && json(names(voyantaCtrl.getImageList())) === images,
+                  "browsing the stick that is out listed " + json(names(voyantaCtrl.getFolderList())) + " / " + json(names(voyantaCtrl.getImageList())));
+        }
+        return;
+    }
+    if (!replaying) {
+        voyantaCtrl.getFatherFolder();
+        voyantaCtrl.getFatherFolder();
+        var top = voyantaCtrl.getFolderList().filter(function (i) { return i.ImgName === folder; });
+        check(top.length === 1, "the stick's top lists " + json(names(voyantaCtrl.getFolderList())) + ", without " + folder);
+        voyantaCtrl.get_Folder_All(top[0].Item_ID);
+        voyantaCtrl.get_Folder_Image();
+    }
+    usb.view = picturesIn(folder);
+};
+
+ops.fullfs = function (s) {
+    if (s.on) {
+        if (model.locked)
+            return "skip";
+        if (!replaying)
+            check(world.chatSetStorageFault(s.fault), "the storage fault " + s.fault + " is set");
+        // What is written meanwhile waits in the plug-in, as under the lock.
+        model.locked = true;
+        model.fault = s.fault;
+        model.lock = { before: {}, removed: [], dir: model.dir.slice(), owner: model.owner };
+        return;
+    }
+    if (!model.fault)
+        return "skip";
+    endStorageSpell(function () { world.chatSetStorageFault(""); });
+    model.fault = null;
+};
+
+// The database takes writes again (`release` does it): the kept writes reach
+// the tables, and every message the user was shown is stored (the screen is
+// told "Message storage restored").
+function endStorageSpell(release) {
+    if (!replaying) {
+        release();
+        sim.waitFor(function () {
+            return !storageFailing && tableProblem() === null && directoryProblem() === null;
+        }, 5000);
+    }
+    model.locked = false;
+    model.lock = null;
+    model.dirWaiting = null;
+}
+
+// The stick as the controller shows it; every copy of a sent picture the
+// user is shown is in the pictures' folder with the stick's picture in it.
+function checkMedia() {
+    check(voyantaCtrl.isUsbConnected === model.usb.attached,
+          "isUsbConnected " + voyantaCtrl.isUsbConnected + ", want " + model.usb.attached);
+    var view = names(voyantaCtrl.getImageList());
+    check(json(view) === json(model.usb.view.map(function (i) { return i.name; })),
+          "the image view shows " + json(view) + ", want " + json(model.usb.view.map(function (i) { return i.name; })));
+    model.msgs.forEach(function (m) {
+        if (m.source && sim.readFile("var/voyanta/" + m.path.slice(m.path.lastIndexOf("/") + 1)) !== stickContent(m.source))
+            fail("the copy " + m.path + " of " + m.source + " is missing or changed");
+    });
+}
 
 // ---- the invariants ----
 function rowsOf(statement, params) { return sim.sql(statement, params || []); }
@@ -648,8 +983,8 @@ function difference(a, b) {
     return out;
 }
 function storedKeys() {
-    return rowsOf("select id, content, flag, status, unread from msgListTable").map(function (r) {
-        return key(r[0], r[1], r[2] === "0", r[3]);
+    return rowsOf("select id, content, flag, status, unread, type, filepath from msgListTable").map(function (r) {
+        return key(r[0], r[1], r[2] === "0", r[3], r[5], r[6]);
     });
 }
 // null when msgListTable holds exactly the model's messages, else what differs.
@@ -659,7 +994,7 @@ function tableProblem() {
     if (sameCounts(want, have)) {
         // Received messages: unread as the user left them.
         var unread = countBy(model.msgs.filter(function (m) { return !m.out; }).map(function (m) { return m.c + "|" + m.text + "|" + m.unread; }));
-        var storedUnread = countBy(rowsOf("select id, content, unread from msgListTable where flag != '0'").map(function (r) { return r.join("|"); }));
+        var storedUnread = countBy(rowsOf("select id, coalesce(content, ''), unread from msgListTable where flag != '0'").map(function (r) { return r.join("|"); }));
         if (sameCounts(unread, storedUnread))
             return null;
         return "unread flags differ: want " + json(difference(unread, storedUnread)) + ", stored " + json(difference(storedUnread, unread));
@@ -735,7 +1070,7 @@ function checkScreens() {
     var shown = voyantaCtrl.getAutoGroupListforId();
     var want = countBy(model.msgs.filter(function (m) { return m.c === model.open; }).map(msgKey));
     var have = countBy(shown.map(function (it) {
-        return key(it.User_Id === "" ? model.open : it.User_Id, it.Msg_Content, it.SndOrRcv === "0", it.SendStatus);
+        return key(it.User_Id === "" ? model.open : it.User_Id, it.Msg_Content, it.SndOrRcv === "0", it.SendStatus, it.Msg_Type, it.File_Path);
     }));
     var extra = difference(have, want);
     check(extra.length === 0, "the open conversation " + model.open + " shows " + json(extra) + " beyond the model");
@@ -1497,6 +1832,7 @@ function checkAll() {
         checkTables();
     checkScreens();
     checkAccount();
+    checkMedia();
 }
 
 // What the screen was told of the storage last.
@@ -1513,6 +1849,7 @@ function watchStorage() {
 function run(options) {
     settings = options.settings || {};
     watchStorage();
+    watchMedia();
     plan = options.plan;
     var from = Number(setting("EXPLORE_FROM") || 0);
     var loaded = world.loadWorld(WORLD);

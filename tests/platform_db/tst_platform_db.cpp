@@ -74,6 +74,8 @@ int changes(qor_db_t* db)
 
 } // namespace
 
+Q_DECLARE_METATYPE(VoyantaSim::Qor::StorageFault)
+
 class TestPlatformDb : public QObject
 {
     Q_OBJECT
@@ -102,6 +104,8 @@ private slots:
     void largeThenSmallResults();
     void logCopiedIntoDatabaseInBackground();
     void logBoundedUnderSteadyWrites();
+    void storageFaultRefusesWritesOnly_data();
+    void storageFaultRefusesWritesOnly();
 
 private:
     qor_db_t* openDb();
@@ -124,6 +128,7 @@ void TestPlatformDb::init()
 
 void TestPlatformDb::cleanup()
 {
+    VoyantaSim::Qor::setStorageFault(VoyantaSim::Qor::StorageFault::None);
     if (m_db) {
         QCOMPARE(qor_close_db(m_db), 0);
         QCOMPARE(qor_db_release(m_db), 0);
@@ -532,6 +537,55 @@ void TestPlatformDb::logBoundedUnderSteadyWrites()
     QVERIFY2(log < 8 * 1024 * 1024, qPrintable(QString::number(log)));
     QCOMPARE(qor_read_from_db(m_db, "select count(*) from t"), 0);
     QCOMPARE(QByteArray(m_db->result[1]), QByteArray("4000"));
+}
+
+void TestPlatformDb::storageFaultRefusesWritesOnly_data()
+{
+    QTest::addColumn<VoyantaSim::Qor::StorageFault>("fault");
+    QTest::addColumn<bool>("newFileMade"); // a database file that did not exist
+    QTest::newRow("full") << VoyantaSim::Qor::StorageFault::Full << true;
+    QTest::newRow("read-only") << VoyantaSim::Qor::StorageFault::ReadOnly << false;
+}
+
+void TestPlatformDb::storageFaultRefusesWritesOnly()
+{
+    QFETCH(VoyantaSim::Qor::StorageFault, fault);
+    QFETCH(bool, newFileMade);
+    createMsgTable(m_db);
+    QCOMPARE(qor_write_to_db(m_db, "insert into msgListTable(index_msg, content) values('a','before')"), 0);
+
+    VoyantaSim::Qor::setStorageFault(fault);
+    QCOMPARE(VoyantaSim::Qor::storageFault(), fault);
+    // Single statements and scripts fail whole, and leave no transaction open.
+    QVERIFY(qor_write_to_db(m_db, "insert into msgListTable(index_msg, content) values('b','during')") != 0);
+    QVERIFY(qor_write_to_db(m_db,
+                            "BEGIN; delete from msgListTable; insert into msgListTable(index_msg) values('c'); COMMIT;")
+            != 0);
+    QVERIFY(qor_write_to_db(m_db, "update msgListTable set content='changed'") != 0);
+    // Reads go on, on this connection and on another one of the service.
+    QCOMPARE(qor_read_from_db(m_db, "select index_msg, content from msgListTable"), 0);
+    QCOMPARE(table(m_db).mid(1), QList<QStringList>({{"a", "before"}}));
+    qor_db_t* other = openDb();
+    QVERIFY(other);
+    QCOMPARE(qor_read_from_db(other, "select count(*) from msgListTable"), 0);
+    QCOMPARE(QByteArray(other->result[1]), QByteArray("1"));
+    // A database that does not exist yet.
+    qor_db_t* fresh = nullptr;
+    QCOMPARE(qor_db_new(&fresh, "/var/database/fresh.db"), 0);
+    const bool opened = qor_open_db(fresh) == 0;
+    QCOMPARE(opened && qor_write_to_db(fresh, "create table t(x)") == 0, false);
+    QCOMPARE(QFile::exists(m_root->filePath("/var/database/fresh.db")), newFileMade);
+
+    VoyantaSim::Qor::setStorageFault(VoyantaSim::Qor::StorageFault::None);
+    QCOMPARE(qor_write_to_db(m_db, "insert into msgListTable(index_msg, content) values('b','after')"), 0);
+    QCOMPARE(qor_read_from_db(other, "select index_msg, content from msgListTable order by index_msg"), 0);
+    QCOMPARE(table(other).mid(1), QList<QStringList>({{"a", "before"}, {"b", "after"}}));
+    QCOMPARE(qor_read_from_db(m_db, "pragma integrity_check"), 0);
+    QCOMPARE(QByteArray(m_db->result[1]), QByteArray("ok"));
+    for (qor_db_t* db : {other, fresh}) {
+        qor_close_db(db);
+        qor_db_release(db);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlatformDb)

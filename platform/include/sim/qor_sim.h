@@ -52,6 +52,15 @@ StatementStats statementStats(qor_db_t* handle);
 // While held, the service's background checkpointers take no request: what
 // was asked for runs once they are let go (every handle, default let go).
 void holdCheckpointer(bool held);
+// The file system of the service's databases, as the writes of the service's
+// own connections meet it: Full refuses every write of a database file, its
+// log or its journal as a full disk does ("database or disk is full"),
+// ReadOnly fails them as a file system remounted read-only does (a disk I/O
+// error; no file can be made), None writes again. Reads go on throughout;
+// other processes' connections are not affected (default None).
+enum class StorageFault { None, Full, ReadOnly };
+void setStorageFault(StorageFault fault);
+StorageFault storageFault();
 
 } // namespace Qor
 } // namespace VoyantaSim
