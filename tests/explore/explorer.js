@@ -1338,6 +1338,12 @@ ops.contacts = function (s) {
         return;
     }
     if (!replaying) {
+        // An empty answer over an empty table writes no page: on a full or
+        // read-only file system (not under a lock, which refuses the
+        // transaction itself) it may succeed, as long as nothing waits to be
+        // written first. Either outcome leaves what the user sees true.
+        var unchanged = model.fault && want.length === 0
+                        && Number(rowsOf("select count(*) from contactsListTable")[0][0]) === 0;
         var ok = sim.spy(voyantaCtrl, "sigSynchroSuccessChanged");
         var failed = sim.spy(voyantaCtrl, "sigSynchroFaildChanged");
         var none = sim.spy(voyantaCtrl, "sigContactsNotuploadChanged");
@@ -1362,13 +1368,19 @@ ops.contacts = function (s) {
         }
         var answers = s.outcome === "overlap" ? 2 : answered ? 1 : 0;
         var failures = s.outcome === "failThenOk" || !answered ? 1 : 0;
-        if (refused) {
-            failures += answers;
-            answers = 0;
+        if (refused && unchanged) {
+            check(ok.count + failed.count === answers + failures && none.count === ok.count,
+                  "sync " + s.outcome + " changing nothing: " + ok.count + " successes, " + failed.count + " failures, "
+                  + none.count + " times no contacts uploaded, want " + (answers + failures) + " answers in all");
+        } else {
+            if (refused) {
+                failures += answers;
+                answers = 0;
+            }
+            check(ok.count === answers && failed.count === failures,
+                  "sync " + s.outcome + ": " + ok.count + " successes, " + failed.count + " failures, want " + answers + ", " + failures);
+            check(none.count === (want.length === 0 ? answers : 0), "sync " + s.outcome + ": " + none.count + " times no contacts uploaded");
         }
-        check(ok.count === answers && failed.count === failures,
-              "sync " + s.outcome + ": " + ok.count + " successes, " + failed.count + " failures, want " + answers + ", " + failures);
-        check(none.count === (want.length === 0 ? answers : 0), "sync " + s.outcome + ": " + none.count + " times no contacts uploaded");
         check(voyantaCtrl.isSynchroPopupDisplay === false, "sync " + s.outcome + ": the popup stays");
     }
     if (answered && !refused) {
