@@ -57,6 +57,24 @@ private:
         return QFileInfo(path).canonicalFilePath();
     }
 
+    static bool writeFile(const QString& file, const QByteArray& content)
+    {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    }
+
+    // Files for the rules of the paths a script names: two inside the root
+    // (one in a folder "sub"), one beside it, and a link "link.txt" to that.
+    bool writeFilesInAndOut(const QString& root)
+    {
+        const QString outside = QFileInfo(root + QStringLiteral("/../outside.txt")).absoluteFilePath();
+        return QDir().mkpath(root + QStringLiteral("/sub"))
+               && writeFile(root + QStringLiteral("/inside.txt"), QStringLiteral("inside ✓ 'q'").toUtf8())
+               && writeFile(root + QStringLiteral("/sub/it's \"odd\" $(x).txt"), "odd") && writeFile(outside, "secret")
+               && (QFileInfo(root + QStringLiteral("/link.txt")).isSymLink()
+                   || QFile::link(outside, root + QStringLiteral("/link.txt")));
+    }
+
     // Runs voyanta-sim with `args`; temporary roots land in our own folder.
     SimRun run(const QStringList& args, const QProcessEnvironment& extraEnv = {}, const QStringList& unsetEnv = {})
     {
@@ -273,16 +291,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, result);
         const QString root = freshRoot();
-        QDir().mkpath(root + QStringLiteral("/sub"));
-        auto write = [](const QString& file, const QByteArray& content) {
-            QFile f(file);
-            return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-        };
-        QVERIFY(write(root + QStringLiteral("/inside.txt"), QStringLiteral("inside ✓ 'q'").toUtf8()));
-        QVERIFY(write(root + QStringLiteral("/sub/it's \"odd\" $(x).txt"), "odd"));
-        const QString outside = QFileInfo(root + QStringLiteral("/../outside.txt")).absoluteFilePath();
-        QVERIFY(write(outside, "secret"));
-        QVERIFY(QFile::link(outside, root + QStringLiteral("/link.txt")));
+        QVERIFY(writeFilesInAndOut(root));
         path.replace(QLatin1String("@root"), root);
 
         const SimRun r = runScript(
@@ -296,6 +305,62 @@ private slots:
         else
             QVERIFY2(out.startsWith(QLatin1String("ERR:")) && out.contains(result.mid(4)), qPrintable(out));
         QVERIFY(!out.contains(QLatin1String("secret")));
+    }
+
+    void listDir_data()
+    {
+        QTest::addColumn<QString>("path");   // "@root" stands for the root folder
+        QTest::addColumn<QString>("result"); // "OK:<entries as JSON>" or "ERR:<part of the message>"
+
+        QTest::newRow("relative") << "sub"
+                                  << QStringLiteral(
+                                         "OK:[{\"name\":\"it's \\\"odd\\\" $(x).txt\",\"type\":\"file\",\"size\":3}]");
+        QTest::newRow("hidden entries and links as they are")
+            << "@root/shown"
+            << QStringLiteral(
+                   "OK:[{\"name\":\".hidden\",\"type\":\"file\",\"size\":0},"
+                   "{\"name\":\"away\",\"type\":\"link\",\"size\":0},"
+                   "{\"name\":\"file.txt\",\"type\":\"file\",\"size\":3},"
+                   "{\"name\":\"inner\",\"type\":\"folder\",\"size\":0},"
+                   "{\"name\":\"link.txt\",\"type\":\"link\",\"size\":0}]");
+        QTest::newRow("dot-dot leaving") << "sub/../.."
+                                         << "ERR:is outside the root folder";
+        QTest::newRow("system folder") << "/etc"
+                                       << "ERR:is outside the root folder";
+        QTest::newRow("folder link leading out") << "shown/away"
+                                                 << "ERR:leads outside the root folder";
+        QTest::newRow("a file") << "inside.txt"
+                                << "ERR:is no folder";
+        QTest::newRow("missing") << "missing"
+                                 << "ERR:does not exist";
+    }
+
+    void listDir()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, result);
+        const QString root = freshRoot();
+        QVERIFY(writeFilesInAndOut(root));
+        const QString shown = root + QStringLiteral("/shown");
+        QVERIFY(QDir().mkpath(shown + QStringLiteral("/inner")));
+        QVERIFY(writeFile(shown + QStringLiteral("/.hidden"), ""));
+        QVERIFY(writeFile(shown + QStringLiteral("/file.txt"), "abc"));
+        QVERIFY(
+            QFile::link(QFileInfo(root + QStringLiteral("/..")).absoluteFilePath(), shown + QStringLiteral("/away")));
+        QVERIFY(QFile::link(root + QStringLiteral("/link.txt"), shown + QStringLiteral("/link.txt")));
+        path.replace(QLatin1String("@root"), root);
+
+        const SimRun r = runScript(QStringLiteral("try { sim.log('OK:' + JSON.stringify(sim.listDir(%1))); } catch (e) "
+                                                  "{ sim.log('ERR:' + e.message); }")
+                                       .arg(jsString(path)),
+                                   {QStringLiteral("--root"), root});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QString out = r.out.trimmed();
+        if (result.startsWith(QLatin1String("OK:")))
+            QCOMPARE(out, result);
+        else
+            QVERIFY2(out.startsWith(QLatin1String("ERR:")) && out.contains(result.mid(4)), qPrintable(out));
+        QVERIFY(!out.contains(QLatin1String("outside.txt")));
     }
 
     void sql_data()
