@@ -17,7 +17,8 @@
 //   EXPLORE_PLAN_FILE a plan (JSON list of steps) under the root, in place of a generated one
 //   EXPLORE_PLAN      (variable) the plan itself, as a shrunk scenario file holds it
 //   EXPLORE_LEARNED   (set at a restart) what earlier steps learnt from the world
-//                     and the model cannot foresee: each clip's file and length
+//                     and the model cannot foresee: each clip's file and length,
+//                     and the delivered answers handled after the send limit
 // Output: "explore: ..." lines; on a violation "explore: VIOLATION ..." and
 // "explore: plan ..." (the plan up to the failing step) and exit code 3.
 // A kill restarts voyanta-sim on the same root (world.killAndRestart) with
@@ -1047,9 +1048,11 @@ function checkMediaFiles() {
         check(e.type === "file" && /^voice_[0-9]+_[0-9]+\.wav$/.test(e.name), "the recordings' folder holds " + e.name + " (" + e.type + ")");
         clips[e.name] = e.size;
     });
+    // (Received clips, forwarded too, are the service's files, not the car's.)
+    var recorded = sim.root.replace(/\/$/, "") + "/" + MEDIA_FOLDERS.recordings + "/";
     model.msgs.forEach(function (m) {
-        if (m.out && m.kind === "2" && !(clips[m.path.slice(m.path.lastIndexOf("/") + 1)] > 0))
-            fail("the clip " + m.path + " the user sent is missing or empty");
+        if (m.out && m.kind === "2" && m.path.indexOf(recorded) === 0 && !(clips[m.path.slice(recorded.length)] > 0))
+            fail("the clip " + m.path + " the user recorded is missing or empty");
     });
     if (!model.usb.written)
         return;
