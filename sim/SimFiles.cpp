@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -93,7 +94,9 @@ bool refusedPath(int dirFd, const char* path)
             return false;
         full = std::string(base, size_t(n)) + "/" + full;
     }
-    if (!under(realPathOf(full)))
+    // A name that is taken gets EEXIST from the system, full disk or not.
+    struct stat taken;
+    if (::lstat(full.c_str(), &taken) == 0 || !under(realPathOf(full)))
         return false;
     g_refused.fetch_add(1);
     errno = ENOSPC;

@@ -60,6 +60,8 @@ var refusedBefore = world.filesRefusedWrites();
 voyantaCtrl.appSendMsgImage_Request();
 refused("a picture onto a full disk", "app_net_send_picture_message", COPY_FAILED);
 sim.check(world.filesRefusedWrites() > refusedBefore, "the copy met the full disk");
+sim.check(sim.logs().some(function (l) { return /appSendMsgImage_Request.*fail: No space left on device/.test(l); }),
+          "the copy was begun and refused its bytes");
 sim.check(JSON.stringify(names("var/voyanta")) === JSON.stringify([".keep:0"]),
           "no part of the copy is left: " + JSON.stringify(names("var/voyanta")));
 
