@@ -792,7 +792,7 @@ ops.picture = function (s) {
     if (!model.open || model.usb.view.length === 0)
         return "skip";
     var at = s.pick % model.usb.view.length, item = model.usb.view[at];
-    // Only a picture on the stick that is in is copied and sent.
+    // Only a picture on the stick that is in, with room for its copy, is copied and sent.
     var copied = model.usb.attached && model.usb.present[item.file] && !mediaFull().pictures;
     var name = copyName(item.name);
     if (!replaying) {
