@@ -239,6 +239,38 @@ bool ScriptHost::fileExists(const QString& path)
     return !RootPath::resolveExisting(m_root, path, &error).isEmpty();
 }
 
+QJSValue ScriptHost::listDir(const QString& path)
+{
+    if (stopped())
+        return {};
+    QString error;
+    const QString resolved = RootPath::resolveExisting(m_root, path, &error);
+    if (resolved.isEmpty() || !QFileInfo(resolved).isDir()) {
+        fail(QStringLiteral("sim.listDir: ") + (error.isEmpty() ? path + QStringLiteral(" is no folder") : error));
+        return {};
+    }
+    // Each entry as it is (a link is not followed), hidden ones too, in
+    // byte order of the names.
+    const QDir dir(resolved);
+    QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::NoSort);
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QFile::encodeName(a) < QFile::encodeName(b); });
+    QJSValue out = m_engine->newArray(quint32(names.size()));
+    for (int i = 0; i < names.size(); ++i) {
+        const QFileInfo info(dir.filePath(names.at(i)));
+        QJSValue entry = m_engine->newObject();
+        entry.setProperty(QStringLiteral("name"), names.at(i));
+        entry.setProperty(QStringLiteral("type"), info.isSymLink() ? QStringLiteral("link")
+                                                  : info.isDir()   ? QStringLiteral("folder")
+                                                  : info.isFile()  ? QStringLiteral("file")
+                                                                   : QStringLiteral("other"));
+        entry.setProperty(QStringLiteral("size"), double(info.isSymLink() || !info.isFile() ? 0 : info.size()));
+        out.setProperty(quint32(i), entry);
+    }
+    return out;
+}
+
 QJSValue ScriptHost::sql(const QString& statement, const QJSValue& params)
 {
     if (stopped())

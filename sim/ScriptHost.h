@@ -44,6 +44,7 @@ public:
     Q_INVOKABLE void exit(int code = 0);
     Q_INVOKABLE QString readFile(const QString& path);
     Q_INVOKABLE bool fileExists(const QString& path);
+    Q_INVOKABLE QJSValue listDir(const QString& path);
     Q_INVOKABLE QJSValue sql(const QString& statement, const QJSValue& params = QJSValue());
     Q_INVOKABLE QJSValue rows(QObject* model);
     Q_INVOKABLE QStringList logs(const QString& category = QString());

@@ -5,6 +5,8 @@
 #include "CVoyantaCtrlVoice_p.h"
 #include "CVoyantaCtrl_p.h"
 
+#include <QFileInfo>
+
 #include "CVoyantaMsgManage.h"
 #include "CVoyantaSpeech.h"
 #include "VoyantaLog.h"
@@ -45,9 +47,13 @@ void CVoyantaCtrl::stopSpeech()
 {
     // The length is the one the last getTimeForSpeechStop() measured.
     const QString path = m_shell->m_speech->stopSpeech();
-    // Without a recorded file there is no clip: nothing is sent or stored.
-    if (path.isEmpty()) {
-        qCDebug(lcVoice).noquote() << "CVoyantaCtrl::stopSpeech-->>no recorded file, nothing sent fail";
+    // Without a recorded file there is no clip: no path, a path with no file
+    // behind it, or an empty file (a full disk, a service that recorded
+    // nothing). Nothing is sent or stored, and the driver is told.
+    const QFileInfo clip(path);
+    if (path.isEmpty() || !clip.isFile() || clip.size() == 0) {
+        qCDebug(lcVoice).noquote() << "CVoyantaCtrl::stopSpeech-->>no recorded clip" << path << ", nothing sent fail";
+        showPromptInfo(tr("The voice message could not be recorded"), true);
         return;
     }
     m_shell->m_msgManage->sendMsgforSpeechRequest(m_shell->m_appNet, path, m_voice->m_speechSeconds);

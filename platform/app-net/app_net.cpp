@@ -43,6 +43,7 @@ struct Job {
     int pushId = 0;  // pushes
     QStringList slotTexts;
     Clock::time_point due;
+    Clock::time_point asked; // answers: when the request was accepted
     std::shared_ptr<Completion> completion;
 };
 
@@ -83,6 +84,7 @@ struct Service {
     std::vector<app_net*> attached;
     VoyantaSim::Net::DeliveryHook before;
     VoyantaSim::Net::DeliveryHook after;
+    QHash<int, double> answerMs; // by answer id: request accepted to its callback returned, the last one
 };
 
 Service& service()
@@ -152,7 +154,8 @@ int accept(app_net* handle, Request request)
         return 0;
     Job job;
     job.request = std::move(request);
-    job.due = Clock::now() + std::chrono::milliseconds(s.world.latencyMs);
+    job.asked = Clock::now();
+    job.due = job.asked + std::chrono::milliseconds(s.world.latencyMs);
     handle->queue.push_back(std::move(job));
     handle->wake.notify_all();
     return 0;
@@ -248,7 +251,10 @@ void runWorker(app_net* session)
             qCWarning(lcAppNet).noquote() << "app-net: answer" << id << "dropped: no login callback registered";
         }
 
+        const double tookMs = std::chrono::duration<double, std::milli>(Clock::now() - job.asked).count();
         lock.lock();
+        if (!job.isPush)
+            s.answerMs.insert(id, tookMs);
         --session->inFlight;
         if (job.completion && --job.completion->remaining == 0)
             s.delivered.notify_all();
@@ -637,6 +643,13 @@ int releaseHeld(int callbackId)
         session->wake.notify_all();
     }
     return released;
+}
+
+double lastAnswerMs(int callbackId)
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.answerMs.value(callbackId, -1.0);
 }
 
 int heldCount()

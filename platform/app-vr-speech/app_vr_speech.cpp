@@ -126,6 +126,7 @@ struct Service {
     bool worldRead = false;
     QStringList played;
     std::atomic<int> playing{0};
+    VoyantaSim::Speech::RecordFault fault = VoyantaSim::Speech::RecordFault::None;
 
     // The world's "speech" settings, read once; calls of the control header win.
     void readWorld()
@@ -208,6 +209,9 @@ extern "C" const char* app_vr_speech_test_stop(void)
     s.recording = false;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.startedAt).count();
     s.readWorld();
+    using VoyantaSim::Speech::RecordFault;
+    if (s.fault == RecordFault::NoPath)
+        return nullptr;
 
     Clip source;
     bool haveSource = false;
@@ -228,6 +232,14 @@ extern "C" const char* app_vr_speech_test_stop(void)
     const QString path = QStringLiteral("%1/voice_%2_%3.wav")
                              .arg(dir, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
                              .arg(++s.counter);
+    if (s.fault == RecordFault::NoFile || s.fault == RecordFault::Empty) {
+        // A path, and no file or an empty one behind it.
+        QFile empty(path);
+        if (s.fault == RecordFault::Empty && !empty.open(QIODevice::WriteOnly))
+            qCWarning(lcSpeech).noquote() << "speech: cannot write" << path;
+        s.lastPath = QFile::encodeName(path).toStdString();
+        return s.lastPath.c_str();
+    }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(wavFile(rate, channels, bits, samples)) < 0 || !out.commit()) {
         qCWarning(lcSpeech).noquote() << "speech: cannot write" << path;
@@ -273,6 +285,20 @@ void setSourceFile(const QString& wavPath)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.sourceSet = true;
     s.sourceFile = wavPath;
+}
+
+void setRecordFault(RecordFault fault)
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.fault = fault;
+}
+
+RecordFault recordFault()
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.fault;
 }
 
 QString recordingsDir()

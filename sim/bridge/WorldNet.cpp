@@ -12,7 +12,8 @@ class WorldNet : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("voyanta.queries",
-                "isOffline requests pendingCount latencyMs signedInAccount signedInCar worldState heldCount")
+                "isOffline requests pendingCount latencyMs signedInAccount signedInCar worldState heldCount "
+                "lastAnswerMs")
 public:
     using QObject::QObject;
 
@@ -52,6 +53,9 @@ public:
     Q_INVOKABLE void holdNext(int callbackId) { VoyantaSim::Net::holdNext(callbackId); }
     Q_INVOKABLE int releaseHeld(int callbackId) { return VoyantaSim::Net::releaseHeld(callbackId); }
     Q_INVOKABLE int heldCount() { return VoyantaSim::Net::heldCount(); }
+    // Milliseconds from the last request answered under `callbackId` to the
+    // end of its answer's handling; -1 before the first.
+    Q_INVOKABLE double lastAnswerMs(int callbackId) { return VoyantaSim::Net::lastAnswerMs(callbackId); }
 
     // [{call, args}], oldest first; passwords masked.
     Q_INVOKABLE QVariantList requests() { return VoyantaSim::Net::requests(); }

@@ -9,10 +9,22 @@
 #include <QObject>
 #include <QStringList>
 
+namespace {
+
+const struct {
+    const char* name;
+    VoyantaSim::Speech::RecordFault fault;
+} kRecordFaults[] = {{"", VoyantaSim::Speech::RecordFault::None},
+                     {"nopath", VoyantaSim::Speech::RecordFault::NoPath},
+                     {"nofile", VoyantaSim::Speech::RecordFault::NoFile},
+                     {"empty", VoyantaSim::Speech::RecordFault::Empty}};
+
+} // namespace
+
 class WorldSpeech : public QObject
 {
     Q_OBJECT
-    Q_CLASSINFO("voyanta.queries", "speechLastRecording speechClipSeconds speechPlayed")
+    Q_CLASSINFO("voyanta.queries", "speechLastRecording speechClipSeconds speechPlayed speechRecordFault")
 public:
     using QObject::QObject;
 
@@ -35,6 +47,29 @@ public:
         }
         VoyantaSim::Speech::setSourceFile(file);
         return true;
+    }
+    // What the next recordings hand out: "" the recording, "nopath" no path,
+    // "nofile" the path of a file never written, "empty" an empty file.
+    // False, with a warning, for another text.
+    Q_INVOKABLE bool speechSetRecordFault(const QString& fault)
+    {
+        for (const auto& known : kRecordFaults) {
+            if (fault == QLatin1String(known.name)) {
+                VoyantaSim::Speech::setRecordFault(known.fault);
+                return true;
+            }
+        }
+        qWarning().noquote() << "world.speechSetRecordFault: no such fault" << fault;
+        return false;
+    }
+    Q_INVOKABLE QString speechRecordFault()
+    {
+        const VoyantaSim::Speech::RecordFault now = VoyantaSim::Speech::recordFault();
+        for (const auto& known : kRecordFaults) {
+            if (known.fault == now)
+                return QString::fromLatin1(known.name);
+        }
+        return QString();
     }
     // Path of the last recording, "" before the first.
     Q_INVOKABLE QString speechLastRecording() { return VoyantaSim::Speech::lastRecording(); }

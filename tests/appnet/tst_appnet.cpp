@@ -275,6 +275,10 @@ void tst_AppNet::latencyDelaysAnswer()
     QCOMPARE(app_net_flow_query_request(m_net), 0);
     waitFor(1);
     QVERIFY2(timer.elapsed() >= 140, qPrintable(QString::number(timer.elapsed())));
+    // The answer's time runs from the request to the end of its handling.
+    QTRY_VERIFY(Net::lastAnswerMs(APP_NET_FLOW_QUERY_RESULT) >= 140);
+    QVERIFY(Net::lastAnswerMs(APP_NET_FLOW_QUERY_RESULT) <= double(timer.elapsed()));
+    QCOMPARE(Net::lastAnswerMs(APP_NET_SEND_MUSIC_MESSAGE_RESULT), -1.0); // none yet
 }
 
 void tst_AppNet::manualLogin_data()

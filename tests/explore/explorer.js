@@ -17,7 +17,8 @@
 //   EXPLORE_PLAN_FILE a plan (JSON list of steps) under the root, in place of a generated one
 //   EXPLORE_PLAN      (variable) the plan itself, as a shrunk scenario file holds it
 //   EXPLORE_LEARNED   (set at a restart) what earlier steps learnt from the world
-//                     and the model cannot foresee: each clip's file and length
+//                     and the model cannot foresee: each clip's file and length,
+//                     and the delivered answers handled after the send limit
 // Output: "explore: ..." lines; on a violation "explore: VIOLATION ..." and
 // "explore: plan ..." (the plan up to the failing step) and exit code 3.
 // A kill restarts voyanta-sim on the same root (world.killAndRestart) with
@@ -75,7 +76,9 @@ var FAMILIES = {
     picture: 4,    // a picture sent from the USB stick's image view (outcomes as send), or one received
     voice: 4,      // a clip recorded (the car's clock running, held or moved) and sent, or one received
     usb: 3,        // the stick inserted, browsed into a folder, or removed (a picture taken off it meanwhile)
-    fullfs: 2      // the database's file system full or read-only, and writable again
+    fullfs: 2,     // the database's file system full or read-only, and writable again
+    // ---- media faults ----
+    mediafull: 2   // the disk of the pictures' copies, of the recordings or of both full, and free again
 };
 
 // ---- a small seeded generator (mulberry32) ----
@@ -134,6 +137,7 @@ function generate(seed, count, weights) {
         case "fullfs": s.on = pick(2) === 0; s.fault = ["full", "readonly"][pick(2)]; break;
         default: generateAccountStep(s, pick); break;
         }
+        generateMediaFaults(s, pick);
         plan.push(s);
     }
     return plan;
@@ -190,6 +194,8 @@ function key(c, text, out, st, kind, path) {
         text = "";
     if (out && (st === "1" || st === "2") && heldTexts[c + "|" + text + media])
         st = "*";
+    if (out && (st === "0" || st === "2") && lateAnswers[c + "|" + text + media])
+        st = "~";
     if (media)
         text += "{" + kind + ":" + path + "}";
     return [c, text, out ? "0" : "1", out ? st : ""].join("|");
@@ -496,6 +502,8 @@ var ops = {
         }
         var m = addMsg({ c: model.open, ut: model.openType, text: text, out: true,
                          st: s.outcome === "ok" ? "0" : s.outcome === "late" ? "1" : "2" });
+        if (s.outcome === "ok")
+            noteLateAnswer(m, 22);
         if (m.st === "1") {
             model.held.push(m);
             heldTexts[m.c + "|" + m.text] = true;
@@ -530,6 +538,8 @@ var ops = {
         if (refused)
             return;
         changeMsg(m, function (x) { x.st = s.outcome === "ok" ? "0" : "2"; x.seq = ++model.seq; });
+        if (s.outcome === "ok")
+            noteLateAnswer(m, sendCallback(m));
         if (model.lock) {
             // Its new row waits to be stored (a kill brings the old one back).
             model.lock.resent = model.lock.resent || {};
@@ -553,7 +563,7 @@ var ops = {
             voyantaCtrl.appSendMsgRequest_Forward(t.id, t.ut);
             settle();
         }
-        addMsg({ c: t.id, ut: t.ut, text: m.text, kind: m.kind, path: m.path, out: true, st: "0" });
+        noteLateAnswer(addMsg({ c: t.id, ut: t.ut, text: m.text, kind: m.kind, path: m.path, out: true, st: "0" }), sendCallback(m));
     },
     delete: function (s) {
         if (model.user === null)
@@ -721,6 +731,8 @@ function addSent(m, outcome) {
     m.out = true;
     m.st = outcome === "ok" ? "0" : outcome === "late" ? "1" : "2";
     addMsg(m);
+    if (outcome === "ok")
+        noteLateAnswer(m, sendCallback(m));
     if (m.st === "1") {
         model.held.push(m);
         heldTexts[m.c + "|" + m.text + "|" + m.path] = true;
@@ -769,6 +781,7 @@ function mediaAfterKill() {
     model.usb.attached = false;
     model.usb.view = [];
     model.fault = null;
+    model.mediaFull = null;
 }
 
 ops.picture = function (s) {
@@ -779,8 +792,8 @@ ops.picture = function (s) {
     if (!model.open || model.usb.view.length === 0)
         return "skip";
     var at = s.pick % model.usb.view.length, item = model.usb.view[at];
-    // Only a picture on the stick that is in is copied and sent.
-    var copied = model.usb.attached && model.usb.present[item.file];
+    // Only a picture on the stick that is in, with room for its copy, is copied and sent.
+    var copied = model.usb.attached && model.usb.present[item.file] && !mediaFull().pictures;
     var name = copyName(item.name);
     if (!replaying) {
         var sends = requestsOf("app_net_send_picture_message").length, prompts = copyPrompts;
@@ -812,6 +825,8 @@ ops.voice = function (s) {
         return receiveMedia(s, "2");
     if (!model.open)
         return "skip";
+    if (clipFault(s))
+        return voiceWithoutClip(s);
     if (!replaying) {
         var sends = requestsOf("app_net_send_music_message").length;
         sendOutcome(sendCallback({ kind: "2" }), s.outcome);
@@ -959,6 +974,118 @@ function checkMedia() {
         if (m.source && sim.readFile("var/voyanta/" + m.path.slice(m.path.lastIndexOf("/") + 1)) !== stickContent(m.source))
             fail("the copy " + m.path + " of " + m.source + " is missing or changed");
     });
+    checkMediaFiles();
+}
+
+// ---- media faults: full disks, recordings without a clip, late answers ----
+// The world's disk for the pictures' copies and for the speech service's
+// recordings may be full (world.filesSetFull); the speech service may hand
+// out no path, a path with no file, or an empty file. Neither a copy nor a
+// clip is then sent or stored: the driver is told, nothing half-written stays.
+var MEDIA_FOLDERS = { pictures: "var/voyanta", recordings: "var/lib/voyanta-platform/speech" };
+var NOT_RECORDED = "The voice message could not be recorded";
+function generateMediaFaults(s, pick) {
+    if (s.op === "voice")
+        s.recorded = ["clip", "clip", "clip", "clip", "clip", "nopath", "nofile", "empty"][pick(8)];
+    else if (s.op === "mediafull") {
+        s.on = pick(2) === 0;
+        s.where = ["pictures", "recordings", "both"][pick(3)];
+    }
+}
+// model.mediaFull: which of the two disks is full (none after a kill: the world starts afresh).
+function mediaFull() {
+    if (!model.mediaFull)
+        model.mediaFull = { pictures: false, recordings: false };
+    return model.mediaFull;
+}
+ops.mediafull = function (s) {
+    var full = mediaFull();
+    var which = s.where === "both" ? ["pictures", "recordings"] : [s.where];
+    if (which.every(function (w) { return full[w] === s.on; }))
+        return "skip";
+    which.forEach(function (w) {
+        if (!replaying)
+            check(world.filesSetFull(MEDIA_FOLDERS[w], s.on), "the disk of the " + w + " is " + (s.on ? "full" : "free"));
+        full[w] = s.on;
+    });
+};
+function clipFault(s) { return (s.recorded && s.recorded !== "clip") || mediaFull().recordings; }
+var noClipPrompts = -1; // counted from the first recording without a clip of this process
+function voiceWithoutClip(s) {
+    if (replaying)
+        return;
+    if (noClipPrompts < 0) {
+        noClipPrompts = 0;
+        voyantaCtrl.sigShowPromptInfo.connect(function () {
+            if (voyantaCtrl.promptInfo === NOT_RECORDED)
+                noClipPrompts += 1;
+        });
+    }
+    var sends = requestsOf("app_net_send_music_message").length, prompts = noClipPrompts;
+    var fault = s.recorded && s.recorded !== "clip" ? s.recorded : "";
+    check(world.speechSetRecordFault(fault), "the speech service records " + (fault || "a clip"));
+    voyantaCtrl.getTimeForSpeechStart();
+    voyantaCtrl.startSpeech();
+    voyantaCtrl.getTimeForSpeechStop();
+    voyantaCtrl.stopSpeech();
+    world.speechSetRecordFault("");
+    settle();
+    var sent = requestsOf("app_net_send_music_message").slice(sends);
+    check(sent.length === 0 && noClipPrompts === prompts + 1,
+          "a recording without a clip (" + (fault || "the disk full") + ") was sent " + json(sent) + " or not told: " + (noClipPrompts - prompts));
+}
+// The files behind what the user sees: the pictures' folder holds exactly the
+// copies given out (no temporary or half-written one), every clip the user
+// sent is a file that is not empty, nothing but clips is in the recordings'
+// folder, and the stick holds what the world put on it.
+function checkMediaFiles() {
+    var listed = function (folder) { return sim.fileExists(folder) ? sim.listDir(folder) : []; };
+    var copies = listed(MEDIA_FOLDERS.pictures).map(function (e) { return e.name + (e.type === "file" && e.size > 0 ? "" : " (" + e.type + ", " + e.size + " bytes)"); });
+    var given = Object.keys(model.outbox).sort();
+    check(json(copies.sort()) === json(given), "the pictures' folder holds " + json(copies) + ", want " + json(given));
+    var clips = {};
+    listed(MEDIA_FOLDERS.recordings).forEach(function (e) {
+        check(e.type === "file" && /^voice_[0-9]+_[0-9]+\.wav$/.test(e.name), "the recordings' folder holds " + e.name + " (" + e.type + ")");
+        clips[e.name] = e.size;
+    });
+    // (Received clips, forwarded too, are the service's files, not the car's.)
+    var recorded = sim.root.replace(/\/$/, "") + "/" + MEDIA_FOLDERS.recordings + "/";
+    model.msgs.forEach(function (m) {
+        if (m.out && m.kind === "2" && m.path.indexOf(recorded) === 0 && !(clips[m.path.slice(recorded.length)] > 0))
+            fail("the clip " + m.path + " the user recorded is missing or empty");
+    });
+    if (!model.usb.written)
+        return;
+    STICK_FOLDERS.forEach(function (folder) {
+        var want = picturesAndOthersIn(folder), have = listed(STICK + "/" + folder).map(function (e) { return e.name; });
+        check(json(have) === json(want), "the stick's " + folder + " holds " + json(have) + ", want " + json(want));
+    });
+}
+// Every file the stick's folder holds now, in byte order of the names.
+function picturesAndOthersIn(folder) {
+    return Object.keys(model.usb.present).filter(function (f) {
+        return model.usb.present[f] && f.indexOf(folder + "/") === 0;
+    }).map(function (f) { return f.slice(folder.length + 1); }).sort(function (a, b) {
+        return utf8(a) < utf8(b) ? -1 : utf8(a) > utf8(b) ? 1 : 0;
+    });
+}
+function utf8(text) { return unescape(encodeURIComponent(text)); }
+// A delivered answer that came after the send limit, by the world's clock
+// (from the request to the end of its handling, world.lastAnswerMs): the
+// plug-in may have failed the message first, and either state is right
+// (a busy machine, not a fault). Within the limit it must be delivered.
+var lateAnswers = {};
+function noteLateAnswer(m, callbackId) {
+    if (!replaying) {
+        var ms = world.lastAnswerMs(callbackId);
+        if (ms > SEND_LIMIT_MS) {
+            learned[stepNo] = learned[stepNo] || {};
+            learned[stepNo].late = true;
+            sim.log("explore: step " + stepNo + ": the delivered answer was handled " + Math.round(ms) + " ms after its request, past the limit");
+        }
+    }
+    if (learned[stepNo] && learned[stepNo].late)
+        lateAnswers[m.c + "|" + m.text + (m.kind && m.kind !== "1" ? "|" + m.path : "")] = true;
 }
 
 // ---- the invariants ----
@@ -1040,6 +1167,16 @@ function checkScreens() {
         if (wantIds.indexOf(m.c) < 0 && model.dir.indexOf(m.c) >= 0)
             wantIds.push(m.c);
     });
+    // A conversation that deletes held back by the lock emptied is still
+    // listed from the stored rows until the lock goes (not after a switch or
+    // cleaning, which takes every conversation out).
+    if (model.locked && !model.lock.cleaned)
+        model.lock.removed.forEach(function (m) {
+            if (allIds.indexOf(m.c) < 0)
+                allIds.push(m.c);
+            if (wantIds.indexOf(m.c) < 0 && model.dir.indexOf(m.c) >= 0)
+                wantIds.push(m.c);
+        });
     wantIds.sort();
     if (!model.open) {
         var list = voyantaCtrl.getAutoGroupList();

@@ -202,7 +202,8 @@ private slots:
     void recordingIsSentWithWholeSeconds_data();
     void recordingIsSentWithWholeSeconds();
     void lengthComesFromLastStopTime();
-    void recordingWithoutFileIsNotSent();
+    void recordingWithoutClipIsNotSent_data();
+    void recordingWithoutClipIsNotSent();
     void playBlocksForTheClip();
     void playWhilePlayingStartsNothing();
     void interruptionAnswers_data();
@@ -315,21 +316,46 @@ void tst_Media::lengthComesFromLastStopTime()
     QCOMPARE(rows("2").last().filepath, VoyantaSim::Speech::lastRecording());
 }
 
-void tst_Media::recordingWithoutFileIsNotSent()
+void tst_Media::recordingWithoutClipIsNotSent_data()
 {
-    // No recording runs: the service gives no file.
+    using VoyantaSim::Speech::RecordFault;
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<int>("fault");
+    // No recording runs: the service gives no path.
+    QTest::newRow("no recording") << false << int(RecordFault::None);
+    QTest::newRow("no path") << true << int(RecordFault::NoPath);
+    QTest::newRow("no file behind the path") << true << int(RecordFault::NoFile);
+    QTest::newRow("an empty file") << true << int(RecordFault::Empty);
+}
+
+void tst_Media::recordingWithoutClipIsNotSent()
+{
+    using VoyantaSim::Speech::RecordFault;
+    QFETCH(bool, recording);
+    QFETCH(int, fault);
     VoyantaSim::Net::clearRequests();
     const int before = rows("2").size();
     const int mark = log().size();
+    VoyantaSim::Speech::setRecordFault(RecordFault(fault));
+    QSignalSpy prompted(m_ctrl, &CVoyantaCtrl::sigShowPromptInfo);
+    if (recording) {
+        m_ctrl->getTimeForSpeechStart();
+        m_ctrl->startSpeech();
+        m_ctrl->getTimeForSpeechStop();
+    }
     m_ctrl->stopSpeech();
+    VoyantaSim::Speech::setRecordFault(RecordFault::None);
     QVERIFY(VoyantaTestHost::requestsOf(QStringLiteral("app_net_send_music_message")).isEmpty());
     QCOMPARE(rows("2").size(), before);
+    QCOMPARE(prompted.count(), 1);
+    QCOMPARE(m_ctrl->getPromptInfo(), QStringLiteral("The voice message could not be recorded"));
     const QStringList logged = log().logsSince(mark);
     const QString named = QStringLiteral("CVoyantaSpeech ::stopSpeech-------------speech_file_name-------->>");
     const QStringList naming = logged.filter(named);
     QCOMPARE(naming.size(), 1);
-    QCOMPARE(naming.first().mid(named.size()).trimmed(), QString()); // the empty name
-    QVERIFY(logged.filter(QStringLiteral("no recorded file")).size() == 1);
+    const bool pathGiven = fault == int(RecordFault::NoFile) || fault == int(RecordFault::Empty);
+    QCOMPARE(naming.first().mid(named.size()).trimmed().isEmpty(), !pathGiven);
+    QVERIFY(logged.filter(QStringLiteral("no recorded clip")).size() == 1);
 }
 
 void tst_Media::playBlocksForTheClip()

@@ -239,6 +239,8 @@ QString record(int ms)
 
 } // namespace
 
+Q_DECLARE_METATYPE(VoyantaSim::Speech::RecordFault)
+
 class tst_MediaPlatform : public QObject
 {
     Q_OBJECT
@@ -278,6 +280,8 @@ private slots:
     void recordingHasRealLength();
     void brokenSourceFallsBackToSilence();
     void stopWithoutRecordingGivesNull();
+    void recordFaults_data();
+    void recordFaults();
     void playBlocksForClipLength_data();
     void playBlocksForClipLength();
 };
@@ -697,6 +701,40 @@ void tst_MediaPlatform::stopWithoutRecordingGivesNull()
 {
     QVERIFY(!VoyantaSim::Speech::isRecording());
     QCOMPARE(app_vr_speech_test_stop(), static_cast<const char*>(nullptr));
+}
+
+void tst_MediaPlatform::recordFaults_data()
+{
+    using VoyantaSim::Speech::RecordFault;
+    QTest::addColumn<RecordFault>("fault");
+    QTest::addColumn<bool>("path");
+    QTest::addColumn<int>("size"); // -1: no file
+    QTest::newRow("no path") << RecordFault::NoPath << false << -1;
+    QTest::newRow("no file") << RecordFault::NoFile << true << -1;
+    QTest::newRow("empty file") << RecordFault::Empty << true << 0;
+}
+
+void tst_MediaPlatform::recordFaults()
+{
+    using VoyantaSim::Speech::RecordFault;
+    QFETCH(RecordFault, fault);
+    QFETCH(bool, path);
+    QFETCH(int, size);
+    VoyantaSim::Speech::setRecordFault(fault);
+    QCOMPARE(VoyantaSim::Speech::recordFault(), fault);
+    app_vr_speech_test_start();
+    const char* raw = app_vr_speech_test_stop();
+    VoyantaSim::Speech::setRecordFault(RecordFault::None);
+    QCOMPARE(raw != nullptr, path);
+    QVERIFY(!VoyantaSim::Speech::isRecording());
+    if (raw) {
+        const QFileInfo file(QFile::decodeName(raw));
+        QCOMPARE(file.path(), VoyantaSim::Speech::recordingsDir());
+        QCOMPARE(file.exists() ? int(file.size()) : -1, size);
+    }
+    // The next recording is a clip again.
+    const QString next = record(50);
+    QVERIFY(VoyantaSim::Speech::clipSeconds(next) > 0.0);
 }
 
 void tst_MediaPlatform::playBlocksForClipLength_data()

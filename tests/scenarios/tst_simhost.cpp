@@ -57,6 +57,24 @@ private:
         return QFileInfo(path).canonicalFilePath();
     }
 
+    static bool writeFile(const QString& file, const QByteArray& content)
+    {
+        QFile f(file);
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    }
+
+    // Files for the rules of the paths a script names: two inside the root
+    // (one in a folder "sub"), one beside it, and a link "link.txt" to that.
+    bool writeFilesInAndOut(const QString& root)
+    {
+        const QString outside = QFileInfo(root + QStringLiteral("/../outside.txt")).absoluteFilePath();
+        return QDir().mkpath(root + QStringLiteral("/sub"))
+               && writeFile(root + QStringLiteral("/inside.txt"), QStringLiteral("inside ✓ 'q'").toUtf8())
+               && writeFile(root + QStringLiteral("/sub/it's \"odd\" $(x).txt"), "odd") && writeFile(outside, "secret")
+               && (QFileInfo(root + QStringLiteral("/link.txt")).isSymLink()
+                   || QFile::link(outside, root + QStringLiteral("/link.txt")));
+    }
+
     // Runs voyanta-sim with `args`; temporary roots land in our own folder.
     SimRun run(const QStringList& args, const QProcessEnvironment& extraEnv = {}, const QStringList& unsetEnv = {})
     {
@@ -245,57 +263,85 @@ private slots:
         QVERIFY2(!QFileInfo::exists(lines.at(0)), "the temporary root is removed at exit");
     }
 
-    void readFile_data()
+    void rootPaths_data()
     {
+        QTest::addColumn<QString>("call");   // the member of sim
         QTest::addColumn<QString>("path");   // "@root" stands for the root folder
-        QTest::addColumn<QString>("result"); // "OK:<content>" or "ERR:<part of the message>"
+        QTest::addColumn<QString>("result"); // "OK:<content, or entries as JSON>" or "ERR:<part of the message>"
 
-        QTest::newRow("relative") << "inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
-        QTest::newRow("absolute inside") << "@root/inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
-        QTest::newRow("dot-dot staying inside") << "sub/../inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
-        QTest::newRow("odd file name") << "sub/it's \"odd\" $(x).txt" << QStringLiteral("OK:odd");
-        QTest::newRow("dot-dot leaving") << "../outside.txt"
-                                         << "ERR:is outside the root folder";
-        QTest::newRow("absolute outside") << "@root/../outside.txt"
-                                          << "ERR:is outside the root folder";
-        QTest::newRow("system file") << "/etc/hostname"
-                                     << "ERR:is outside the root folder";
-        QTest::newRow("link leading out") << "link.txt"
-                                          << "ERR:leads outside the root folder";
-        QTest::newRow("missing") << "missing.txt"
-                                 << "ERR:does not exist";
-        QTest::newRow("empty") << ""
-                               << "ERR:empty path";
+        QTest::newRow("readFile: relative")
+            << QStringLiteral("readFile") << "inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
+        QTest::newRow("readFile: absolute inside")
+            << QStringLiteral("readFile") << "@root/inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
+        QTest::newRow("readFile: dot-dot staying inside")
+            << QStringLiteral("readFile") << "sub/../inside.txt" << QStringLiteral("OK:inside ✓ 'q'");
+        QTest::newRow("readFile: odd file name")
+            << QStringLiteral("readFile") << "sub/it's \"odd\" $(x).txt" << QStringLiteral("OK:odd");
+        QTest::newRow("readFile: dot-dot leaving") << QStringLiteral("readFile") << "../outside.txt"
+                                                   << "ERR:is outside the root folder";
+        QTest::newRow("readFile: absolute outside") << QStringLiteral("readFile") << "@root/../outside.txt"
+                                                    << "ERR:is outside the root folder";
+        QTest::newRow("readFile: system file") << QStringLiteral("readFile") << "/etc/hostname"
+                                               << "ERR:is outside the root folder";
+        QTest::newRow("readFile: link leading out") << QStringLiteral("readFile") << "link.txt"
+                                                    << "ERR:leads outside the root folder";
+        QTest::newRow("readFile: missing") << QStringLiteral("readFile") << "missing.txt"
+                                           << "ERR:does not exist";
+        QTest::newRow("readFile: empty") << QStringLiteral("readFile") << ""
+                                         << "ERR:empty path";
+
+        QTest::newRow("listDir: relative")
+            << QStringLiteral("listDir") << "sub"
+            << QStringLiteral("OK:[{\"name\":\"it's \\\"odd\\\" $(x).txt\",\"type\":\"file\",\"size\":3}]");
+        QTest::newRow("listDir: hidden entries and links as they are")
+            << QStringLiteral("listDir") << "@root/shown"
+            << QStringLiteral(
+                   "OK:[{\"name\":\".hidden\",\"type\":\"file\",\"size\":0},"
+                   "{\"name\":\"away\",\"type\":\"link\",\"size\":0},"
+                   "{\"name\":\"file.txt\",\"type\":\"file\",\"size\":3},"
+                   "{\"name\":\"inner\",\"type\":\"folder\",\"size\":0},"
+                   "{\"name\":\"link.txt\",\"type\":\"link\",\"size\":0}]");
+        QTest::newRow("listDir: dot-dot leaving") << QStringLiteral("listDir") << "sub/../.."
+                                                  << "ERR:is outside the root folder";
+        QTest::newRow("listDir: system folder") << QStringLiteral("listDir") << "/etc"
+                                                << "ERR:is outside the root folder";
+        QTest::newRow("listDir: folder link leading out") << QStringLiteral("listDir") << "shown/away"
+                                                          << "ERR:leads outside the root folder";
+        QTest::newRow("listDir: a file") << QStringLiteral("listDir") << "inside.txt"
+                                         << "ERR:is no folder";
+        QTest::newRow("listDir: missing") << QStringLiteral("listDir") << "missing"
+                                          << "ERR:does not exist";
     }
 
-    void readFile()
+    void rootPaths()
     {
+        QFETCH(QString, call);
         QFETCH(QString, path);
         QFETCH(QString, result);
         const QString root = freshRoot();
-        QDir().mkpath(root + QStringLiteral("/sub"));
-        auto write = [](const QString& file, const QByteArray& content) {
-            QFile f(file);
-            return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
-        };
-        QVERIFY(write(root + QStringLiteral("/inside.txt"), QStringLiteral("inside ✓ 'q'").toUtf8()));
-        QVERIFY(write(root + QStringLiteral("/sub/it's \"odd\" $(x).txt"), "odd"));
-        const QString outside = QFileInfo(root + QStringLiteral("/../outside.txt")).absoluteFilePath();
-        QVERIFY(write(outside, "secret"));
-        QVERIFY(QFile::link(outside, root + QStringLiteral("/link.txt")));
+        QVERIFY(writeFilesInAndOut(root));
+        const QString shown = root + QStringLiteral("/shown");
+        QVERIFY(QDir().mkpath(shown + QStringLiteral("/inner")));
+        QVERIFY(writeFile(shown + QStringLiteral("/.hidden"), ""));
+        QVERIFY(writeFile(shown + QStringLiteral("/file.txt"), "abc"));
+        QVERIFY(
+            QFile::link(QFileInfo(root + QStringLiteral("/..")).absoluteFilePath(), shown + QStringLiteral("/away")));
+        QVERIFY(QFile::link(root + QStringLiteral("/link.txt"), shown + QStringLiteral("/link.txt")));
         path.replace(QLatin1String("@root"), root);
 
-        const SimRun r = runScript(
-            QStringLiteral("try { sim.log('OK:' + sim.readFile(%1)); } catch (e) { sim.log('ERR:' + e.message); }")
-                .arg(jsString(path)),
-            {QStringLiteral("--root"), root});
+        const SimRun r = runScript(QStringLiteral(
+                                       "try { var v = sim.%1(%2); sim.log('OK:' + (typeof v === 'string' ? v "
+                                       ": JSON.stringify(v))); } catch (e) { sim.log('ERR:' + e.message); }")
+                                       .arg(call, jsString(path)),
+                                   {QStringLiteral("--root"), root});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QString out = r.out.trimmed();
         if (result.startsWith(QLatin1String("OK:")))
             QCOMPARE(out, result);
         else
             QVERIFY2(out.startsWith(QLatin1String("ERR:")) && out.contains(result.mid(4)), qPrintable(out));
-        QVERIFY(!out.contains(QLatin1String("secret")));
+        // Nothing of what lies outside: its content, or its name as an entry.
+        QVERIFY(!out.contains(QLatin1String("secret")) && !out.contains(QLatin1String("\"outside.txt\"")));
     }
 
     void sql_data()

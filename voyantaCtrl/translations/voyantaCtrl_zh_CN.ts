@@ -47,5 +47,9 @@
         <source>The picture could not be copied from the USB storage</source>
         <translation>无法从USB存储设备复制图片</translation>
     </message>
+    <message>
+        <source>The voice message could not be recorded</source>
+        <translation>无法录制语音消息</translation>
+    </message>
 </context>
 </TS>

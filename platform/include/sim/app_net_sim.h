@@ -73,6 +73,10 @@ void holdNext(int callbackId);
 int releaseHeld(int callbackId);
 // Answers held back now.
 int heldCount();
+// The time from the acceptance of the last request answered under this id
+// to the return of its callback (the client handled the answer), in ms; -1
+// before the first. A held answer counts from its request too.
+double lastAnswerMs(int callbackId);
 
 // --- what the plug-in asked ------------------------------------------------------
 // Every request, oldest first: QVariantMap {"call": function name, "args": QStringList}.

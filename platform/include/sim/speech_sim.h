@@ -17,6 +17,14 @@ namespace Speech {
 void setTone(int hz);                       // 0: silence
 void setSourceFile(const QString& wavPath); // empty: none
 
+// What app_vr_speech_test_stop hands out, until set again: the recording
+// (None); no path at all (NoPath); the path of a file that was never
+// written (NoFile); the path of an empty file (Empty), as a service that
+// recorded nothing may give.
+enum class RecordFault { None, NoPath, NoFile, Empty };
+void setRecordFault(RecordFault fault);
+RecordFault recordFault();
+
 // Folder the recordings are written to (under the root setting).
 QString recordingsDir();
 // Path of the last recording written, empty before the first.
