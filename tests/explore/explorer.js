@@ -1847,6 +1847,19 @@ function checkAll() {
     checkMedia();
 }
 
+// ---- long runs: the world's records stay small ----
+// The stand-ins record every request and network command for as long as the
+// process lives, and each query hands the whole record over as new arrays.
+// The steps look only at what they themselves caused (a count taken before
+// the step's action), so the records start afresh with each step: a soak's
+// memory and its step time then stay flat however long it runs.
+function forgetWorldRecords() {
+    if (replaying)
+        return;
+    world.clearRequests();
+    world.clearNetCommands();
+}
+
 // What the screen was told of the storage last.
 var storageFailing = false;
 function watchStorage() {
@@ -1885,6 +1898,7 @@ function run(options) {
         }
         for (; stepNo < plan.length; ++stepNo) {
             var s = plan[stepNo];
+            forgetWorldRecords();
             var result = ops[s.op](s);
             if (result === "skip")
                 skippedSteps.push(stepNo);
