@@ -1852,10 +1852,9 @@ function checkAll() {
 // process lives, and each query hands the whole record over as new arrays.
 // The steps look only at what they themselves caused (a count taken before
 // the step's action), so the records start afresh with each step: a soak's
-// memory and its step time then stay flat however long it runs.
+// memory and its step time then stay flat however long it runs. A step that
+// needs what an earlier one sent keeps it in the model.
 function forgetWorldRecords() {
-    if (replaying)
-        return;
     world.clearRequests();
     world.clearNetCommands();
 }
