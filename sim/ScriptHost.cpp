@@ -26,6 +26,7 @@ const char kExitMarker[] = "sim.exit";
 
 void spin(int ms)
 {
+    ScriptSpy::runDeferredDeletes();
     QEventLoop loop;
     QTimer::singleShot(qMax(0, ms), &loop, &QEventLoop::quit);
     loop.exec();
@@ -179,6 +180,7 @@ void ScriptHost::settle(int timeoutMs)
 {
     if (stopped())
         return;
+    ScriptSpy::runDeferredDeletes();
     QElapsedTimer elapsed;
     elapsed.start();
     while (VoyantaSim::Net::pendingCount() != 0 && elapsed.elapsed() < ScriptSpy::scaledTimeout(timeoutMs))

@@ -1,5 +1,6 @@
 #include "ScriptSpy.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
@@ -48,8 +49,14 @@ int ScriptSpy::scaledTimeout(int timeoutMs)
     return int(qBound<qint64>(0, qint64(timeoutMs) * scale, std::numeric_limits<int>::max()));
 }
 
+void ScriptSpy::runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool ScriptSpy::wait(int timeoutMs)
 {
+    runDeferredDeletes();
     const int before = m_count;
     QEventLoop loop;
     QTimer timer;

@@ -18,6 +18,13 @@ public:
     // slower build (sanitizers, an emulated processor) sets it: every wait of
     // the script host takes its limit through here.
     static int scaledTimeout(int timeoutMs);
+    // The HMI's QML returns to the application's event loop after each thing
+    // it does, and what the plug-in released with deleteLater() goes then. A
+    // script runs inside one event of that loop and reaches it only through
+    // nested loops, which never run the deletions posted by the script's own
+    // calls: over a long run they would pile up. Every wait of the script host
+    // runs them first, as the HMI's loop would.
+    static void runDeferredDeletes();
 
     ScriptSpy(QObject* object, const QMetaMethod& signal, QObject* parent = nullptr);
 

@@ -10,7 +10,11 @@ while the same check still fails) and written as a scenario file that
 failed. `soak` runs seeds S, S+1, ... (N steps each) until M minutes have
 passed (at least one), and prints steps per second, the violations, and the
 process's resident memory, open descriptors and threads at its first and
-last sample.
+last sample and every 1,000 steps. For each seed it fits the growth of the
+three over the second half of its steps (per 1,000 steps) and judges it
+against --rss-growth-kb, --fd-growth and --thread-growth (see
+tests/README.md, "Long runs"); exit code 1 when a seed broke a bound or
+had a violation.
 
 The environment of the test suites (plug-in path, network tools) is taken
 as it is; the explorer's own settings are added.
@@ -40,6 +44,47 @@ def sample(pid):
         return {"rssKB": rss, "fds": fds, "threads": threads}
     except (OSError, AttributeError):
         return None
+
+
+# What a seed's second half may grow by, per 1,000 steps (tests/README.md, "Long runs").
+RSS_GROWTH_KB = 200
+FD_GROWTH = 1.0
+THREAD_GROWTH = 0.5
+# Before about 5,000 steps the caches are still filling: a seed's second half
+# is judged from 10,000 steps on.
+JUDGED_STEPS = 10000
+
+
+def growth(samples, key):
+    """Growth of samples[i][1][key] per 1,000 steps: from the lowest sample of the first fifth of
+    the samples to the lowest of the last fifth. A descriptor or a page held for a moment (a
+    command running, a peak of the collector) lifts single samples, never a fifth's lowest."""
+    n = max(1, len(samples) // 5)
+    head, tail = samples[:n], samples[-n:]
+    span = (sum(x[0] for x in tail) - sum(x[0] for x in head)) / float(n)
+    low = lambda part: min(x[1][key] for x in part)
+    return 1000.0 * (low(tail) - low(head)) / span if span > 0 else 0.0
+
+
+def judge(args, seed, steps, samples):
+    """Prints the growth over the second half of a seed's steps; False when a bound is broken."""
+    half = [x for x in samples if x[0] >= steps // 2]
+    if steps < JUDGED_STEPS or len(half) < 3:
+        print("soak: seed %d: growth not judged (%d steps with %d samples in the second half; it takes %d steps)"
+              % (seed, steps, len(half), JUDGED_STEPS), flush=True)
+        return True
+    bounds = (("rssKB", "rss", "kB", args.rss_growth_kb), ("fds", "descriptors", "", args.fd_growth),
+              ("threads", "threads", "", args.thread_growth))
+    parts, broken = [], []
+    for key, name, unit, bound in bounds:
+        g = growth(half, key)
+        parts.append("%s %+.1f%s (bound %g)" % (name, g, unit and " " + unit, bound))
+        if g > bound:
+            broken.append(name)
+    print("soak: seed %d: growth per 1000 steps over steps %d-%d: %s: %s"
+          % (seed, half[0][0], half[-1][0], ", ".join(parts),
+             "UNBOUNDED " + ", ".join(broken) if broken else "bounded"), flush=True)
+    return not broken
 
 
 class Result:
@@ -213,13 +258,15 @@ def cmd_soak(args):
     steps = 0
     seconds = 0.0
     violations = []
+    unbounded = []
     first = last = None
     while True:
         env = dict(weight_env(args), EXPLORE_SEED=str(seed), EXPLORE_STEPS=str(args.steps))
         r = run_once(args.sim, env, sampling=True, verbose=args.verbose)
         steps += r.steps
         seconds += r.seconds
-        samples = [s for s in r.samples if s[1]]
+        # One sample every 100 steps; the one of the last step may be taken while the process ends.
+        samples = [s for s in r.samples if s[1] and s[0] % 100 == 0]
         if samples:
             print("soak: seed %d: %d steps in %.1f s; at step %d %s; at step %d %s"
                   % (seed, r.steps, r.seconds, samples[0][0], json.dumps(samples[0][1]),
@@ -228,6 +275,8 @@ def cmd_soak(args):
             print("soak: seed %d by step: %s" % (seed, ", ".join(
                 "%d: %d kB/%d fd/%d thr" % (x[0], x[1]["rssKB"], x[1]["fds"], x[1]["threads"]) for x in trend)),
                 flush=True)
+            if not judge(args, seed, r.steps, samples):
+                unbounded.append(seed)
             if first is None:
                 first = samples[0]
             last = samples[-1]
@@ -244,10 +293,12 @@ def cmd_soak(args):
               % (first[0], args.seed, first[1]["rssKB"], first[1]["fds"], first[1]["threads"]))
         print("soak: end   (step %d of seed %d): rss %d kB, %d descriptors, %d threads"
               % (last[0], seed - 1, last[1]["rssKB"], last[1]["fds"], last[1]["threads"]))
+    if unbounded:
+        print("soak: growth beyond its bound at seed(s) %s" % ", ".join(str(x) for x in unbounded))
     for s, r in violations:
         if args.shrink:
             report_failure(args, s, r)
-    return 1 if violations else 0
+    return 1 if violations or unbounded else 0
 
 
 def main():
@@ -267,6 +318,12 @@ def main():
     sub.choices["soak"].add_argument("--seed", type=int, default=1)
     sub.choices["soak"].add_argument("--minutes", type=float, default=0)
     sub.choices["soak"].add_argument("--shrink", action="store_true", help="shrink each violation")
+    sub.choices["soak"].add_argument("--rss-growth-kb", type=float, default=RSS_GROWTH_KB,
+                                     help="resident memory a seed's second half may grow by, kB per 1000 steps")
+    sub.choices["soak"].add_argument("--fd-growth", type=float, default=FD_GROWTH,
+                                     help="open descriptors it may grow by, per 1000 steps")
+    sub.choices["soak"].add_argument("--thread-growth", type=float, default=THREAD_GROWTH,
+                                     help="threads it may grow by, per 1000 steps")
     args = p.parse_args()
     return cmd_run(args) if args.command == "run" else cmd_soak(args)
 

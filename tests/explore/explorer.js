@@ -1984,6 +1984,18 @@ function checkAll() {
     checkMedia();
 }
 
+// ---- long runs: the world's records stay small ----
+// The stand-ins record every request and network command for as long as the
+// process lives, and each query hands the whole record over as new arrays.
+// The steps look only at what they themselves caused (a count taken before
+// the step's action), so the records start afresh with each step: a soak's
+// memory and its step time then stay flat however long it runs. A step that
+// needs what an earlier one sent keeps it in the model.
+function forgetWorldRecords() {
+    world.clearRequests();
+    world.clearNetCommands();
+}
+
 // What the screen was told of the storage last.
 var storageFailing = false;
 function watchStorage() {
@@ -2022,6 +2034,7 @@ function run(options) {
         }
         for (; stepNo < plan.length; ++stepNo) {
             var s = plan[stepNo];
+            forgetWorldRecords();
             var result = ops[s.op](s);
             if (result === "skip")
                 skippedSteps.push(stepNo);

@@ -502,6 +502,41 @@ private slots:
         QCOMPARE(r.out, QStringLiteral("ok\n"));
     }
 
+    // What a script's own calls released with deleteLater() (here QML's
+    // destroy()) goes at the script's next wait, as it would when the HMI
+    // returns to its event loop, not only when the script ends.
+    void deferredDeletesAtWaits_data()
+    {
+        QTest::addColumn<QString>("wait");
+
+        QTest::newRow("settle") << "sim.settle()";
+        QTest::newRow("sleep") << "sim.sleep(0)";
+        QTest::newRow("wait") << "sim.wait(voyantaCtrl, 'sig_passwordError', 0)";
+        QTest::newRow("spy wait") << "sim.spy(voyantaCtrl, 'sig_passwordError').wait(0)";
+        QTest::newRow("waitFor") << "var n = 0; sim.waitFor(function () { return ++n > 1; }, 1000)";
+    }
+
+    void deferredDeletesAtWaits()
+    {
+        QFETCH(QString, wait);
+        const SimRun r = runScript(
+            QStringLiteral(
+                "var gone = [];\n"
+                "for (var i = 0; i < 20; ++i) {\n"
+                "    var o = Qt.createQmlObject('import QtQml 2.15; QtObject {}', sim, 'inline');\n"
+                "    gone.push(sim.spy(o, 'destroyed'));\n"
+                "    o.destroy();\n"
+                "}\n"
+                "function destroyed() { return gone.filter(function (s) { return s.count === 1; }).length; }\n"
+                "sim.check(destroyed() === 0, 'destroyed before the wait: ' + destroyed());\n")
+            + wait
+            + QStringLiteral(";\n"
+                             "sim.check(destroyed() === 20, 'destroyed at the wait: ' + destroyed());\n"
+                             "sim.log('ok');"));
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QStringLiteral("ok\n"));
+    }
+
     void rows()
     {
         const SimRun r = runScript(QStringLiteral(
