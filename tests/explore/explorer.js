@@ -108,7 +108,7 @@ function generate(seed, count, weights) {
         }
         var s = { op: family };
         switch (family) {
-        case "login": s.user = pick(3); break;
+        case "login": s.user = pick(3); generateLoginWay(s, pick); break;
         case "badlogin": s.user = pick(3); s.what = ["wrong", "wrong", "wrong", "judge", "remaining", "unlock"][pick(6)]; s.times = [1, 1, 3][pick(3)]; break;
         case "directory": s.outcome = ["ok", "ok", "groupsFail", "friendsFail"][pick(4)]; break;
         case "receive": s.group = pick(3) === 0; s.conv = pick(8); s.from = pick(8); s.count = 1 + pick(3); break;
@@ -361,10 +361,10 @@ function sessionStep(call) {
 // ---- the steps ----
 var ops = {
     login: function (s) {
-        var a = account(s.user);
+        var a = loginAccount(s);
         if (model.locked && model.owner !== a.name && skipping("switch-locked"))
             return "skip";
-        if (!sessionStep(function () { voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password); }))
+        if (!sessionStep(function () { signIn(s, a); }))
             return "skip";
         model.user = a.name;
         model.failCount = 0;
@@ -1216,16 +1216,18 @@ function wrongPassword(a, state) {
 
 function generateAccountStep(s, pick) {
     switch (s.op) {
-    case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk", "acrossLogout"][pick(8)]; break;
+    case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk", "acrossLogout", "changed", "changed"][pick(10)];
+        generateContactsChange(s, pick); break;
     case "sms": s.pick = pick(16); s.outcome = ["ok", "ok", "ok", "failed", "code0", "code3", "offline", "held", "acrossSwitch"][pick(9)];
         s.dia = pick(2) === 0; break;
     case "phones": s.what = ["device", "connect", "connect", "disconnect", "list", "bind", "bind", "bind", "bind"][pick(9)];
         s.mac = pick(4); s.form = pick(3); s.connected = pick(3) !== 0; s.pick = pick(8); s.wrong = pick(4) === 0;
-        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout"][pick(8)]; break;
+        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout", "never", "checkNever", "afterLimit"][pick(11)]; break;
     case "network": s.what = ["tboxDetach", "tboxAttach", "tboxAttach", "wifiUp", "wifiDown", "type", "type", "mobileOff",
-                              "mobileOn", "mobileOn", "flowLimit"][pick(11)];
-        s.type = 1 + pick(2); break;
-    case "notices": s.what = ["sendToCar", "sendToCar", "flowWarning", "item", "ignore", "ignore", "unread", "read"][pick(8)]; s.type = 1 + pick(5); s.pick = pick(4); break;
+                              "mobileOn", "mobileOn", "flowLimit", "naviAgain"][pick(12)];
+        s.type = pick(3); break; // 0 automatic, 1 TBox, 2 WiFi
+    case "notices": s.what = ["sendToCar", "sendToCar", "flowWarning", "item", "ignore", "ignore", "unread", "read", "unused"][pick(9)]; s.type = 1 + pick(5); s.pick = pick(4);
+        s.id = UNUSED_PUSHES[pick(UNUSED_PUSHES.length)]; break;
     }
 }
 
@@ -1268,7 +1270,7 @@ newAccountModel();
 // (or in the service's order alone, asSent).
 function contactsOf(name, asSent) {
     var seen = {}, out = [];
-    accountNamed(name).contacts.forEach(function (c) {
+    phoneBookOf(name).forEach(function (c) {
         if (seen[c.id])
             return;
         seen[c.id] = true;
@@ -1404,7 +1406,7 @@ ops.sms = function (s) {
     // Without a stored contact, or one without an account user id, it is
     // not sent: failed at once.
     var reachable = stored !== null && stored.userid !== "0";
-    var sent = reachable && (s.outcome === "ok" || s.outcome === "held");
+    var sent = reachable && (s.outcome === "ok" || s.outcome === "held") && worldKnowsUserid(stored.userid);
     var text = "sms " + stepNo;
     if (!replaying) {
         var failedSpy = sim.spy(voyantaCtrl, "sigMsgFailedChanged");
@@ -1602,8 +1604,10 @@ function bindStep(s) {
                 world.failNext(9, 7);
             else if (s.outcome === "unreachable")
                 world.failNext(id, 1);
-            else if (s.outcome === "held")
+            else if (s.outcome === "held" || s.outcome === "never" || s.outcome === "afterLimit")
                 world.holdNext(id);
+            else if (s.outcome === "checkNever")
+                world.holdNext(9);
         }
         voyantaCtrl.currentIndex = index;
         voyantaCtrl.set_hmi_selected_mac(listed);
@@ -1618,6 +1622,8 @@ function bindStep(s) {
         }
         if (across)
             end();
+        if (!s.wrong)
+            unansweredBind(s, id, failSpy);
         var failures = done || across || (!s.wrong && s.outcome === "unreachable") ? 0 : 1;
         check(okSpy.count === (done ? 1 : 0) && failSpy.count === failures,
               (bind ? "bind " : "unbind ") + listed + (s.wrong ? " with a wrong password" : " " + s.outcome) + ": " + okSpy.count +
@@ -1626,7 +1632,10 @@ function bindStep(s) {
     } else if (across) {
         end();
     }
-    if (done) {
+    // An answer after its limit still changed the account at the service:
+    // the list is fetched again.
+    var late = !s.wrong && s.outcome === "afterLimit";
+    if (done || late) {
         var at = model.boundAt[model.user];
         if (bind && at.indexOf(row.key) < 0)
             at.push(row.key);
@@ -1634,6 +1643,8 @@ function bindStep(s) {
             model.boundAt[model.user] = at.filter(function (k) { return k !== row.key; });
         row.bound = bind;
     }
+    if (late)
+        fetchedPhones(model.user);
 }
 
 function checkPhones() {
@@ -1710,8 +1721,9 @@ function checkNetwork() {
         check(up === (world.defaultRoute() !== ""), "network state " + up + " with the routes " + json(world.routes()));
     var sent = world.naviSent();
     for (var i = 1; i < sent.length; ++i)
-        check(sent[i] !== sent[i - 1], "navigation was told " + sent[i] + " twice in a row: " + json(sent));
-    var want = !up ? 1 : model.user !== null ? 0 : 2;
+        check(sent[i] !== sent[i - 1] || model.naviResent.indexOf(i) >= 0, "navigation was told " + sent[i] + " twice in a row: " + json(sent));
+    followCar(up);
+    var want = !up ? 1 : model.user !== null || model.car ? 0 : 2;
     if (sent.length > 0)
         check(sent[sent.length - 1] === want, "navigation has " + sent[sent.length - 1] + ", want " + want + " (network " + up +
               ", " + (model.user || "nobody") + " signed in): " + json(sent.slice(-6)));
@@ -1722,7 +1734,7 @@ function checkNetwork() {
     var login = ops.login, logout = ops.logout, clean = ops.clean, clock = ops.clock, kill = ops.kill;
     ops.login = function (s) {
         boundLoginLock();
-        var state = loginLockState();
+        var state = s.way === "phone" ? "free" : loginLockState(); // a phone's login does not wait out the lock
         if (state === "unsure")
             return "skip";
         if (state === "locked") {
@@ -1819,6 +1831,7 @@ function checkAccount() {
     check(voyantaCtrl.isMsgReaded === model.readed, "isMsgReaded " + voyantaCtrl.isMsgReaded + ", want " + model.readed);
     checkPhones();
     checkNetwork();
+    checkCar();
     checkContacts("contacts");
     if (model.locked)
         return; // the tables wait for the database
@@ -1838,6 +1851,268 @@ function checkAccount() {
     });
     check(json(phones.slice().sort()) === json(wantPhones.sort()), "SMS conversations " + json(phones) + ", want " + json(wantPhones));
 }
+
+// ---- the account side of the world: the car's own login, the login by a
+// bound phone, contacts the phone uploads anew, answers that never come,
+// navigation registering again, pushes nothing handles ----
+// The car's account logs in with the password derived from this prefix (the
+// service derives it alike); an account request unanswered for the login
+// limit ends its flow.
+SETTINGS.VOYANTA_CAR_PASSWORD_PREFIX = "K";
+SETTINGS.VOYANTA_LOGIN_TIMEOUT_MS = "2000";
+var LOGIN_LIMIT_MS = 2000;
+// Push ids with no handler (6 to 11, above 14): a software-update notice the
+// service might send lists nothing.
+var UNUSED_PUSHES = [6, 7, 8, 9, 10, 11, 15, 99];
+// Contacts a phone may upload later (odd names), and names a contact may be
+// renamed to; `sec` as in the accounts' contacts.
+var ODD_CONTACTS = [
+    { name: "Zoë Grün", phone: "13700000001", userid: 7201, sec: "Z" },
+    { name: "张伟", phone: "13700000002", userid: 7202, sec: "Z" },
+    { name: "🚗 Car \"Fix\"", phone: "13700000003", userid: 7203, sec: "#" },
+    { name: "O'Neil; --", phone: "1370000'0004", userid: 7204, sec: "O" },
+    { name: "9 Lives", phone: "13700000005", userid: 0, sec: "#" },
+    { name: "Émile", phone: "+33 6 12 34 56", userid: 7206, sec: "#" },
+    { name: "李四", phone: "13900000001", userid: 7207, sec: "L" } // a number another contact has
+];
+var RENAMES = [
+    { name: "Wang Fang", sec: "W" }, { name: "芳芳", sec: "F" }, { name: "", sec: "#" },
+    { name: "\"\"", sec: "#" }, { name: "zed", sec: "Z" }
+];
+
+// car: the car's own account is signed in at the service (the background
+// login); phoneBook: each account's contacts at the service where the phone
+// uploaded others (the world's otherwise; a restart brings the world's back);
+// naviResent: the places in what navigation was told where it registered
+// again and was told the status it had.
+function newWorldSideModel() {
+    model.car = false;
+    model.phoneBook = {};
+    model.naviResent = [];
+}
+newWorldSideModel();
+
+function generateLoginWay(s, pick) {
+    s.way = ["password", "password", "password", "password", "phone", "car"][pick(6)];
+    if (s.way === "car")
+        s.outcome = ["ok", "ok", "createFails", "refused", "offline"][pick(5)];
+}
+function generateContactsChange(s, pick) {
+    if (s.outcome !== "changed")
+        return;
+    s.change = ["add", "add", "remove", "rename", "clear", "restore"][pick(6)];
+    s.pick = pick(16);
+    s.sync = pick(2) === 0;
+}
+
+// The accounts the connected phone is bound to, in the service's order.
+function phoneOwners() {
+    if (!model.device.connected || macKey(model.device.mac) === "")
+        return [];
+    var key = macKey(model.device.mac);
+    return WORLD.accounts.filter(function (a) { return model.boundAt[a.name].indexOf(key) >= 0; })
+        .map(function (a) { return a.name; });
+}
+function loginAccount(s) {
+    var owners = s.way === "phone" ? phoneOwners() : [];
+    return owners.length > 0 ? accountNamed(owners[s.user % owners.length]) : account(s.user);
+}
+// A login: with the password, or the HMI's steps for a bound phone (asked
+// whether it is bound, the accounts bound to it; one logs in at once, of
+// several the user picks one).
+function signIn(s, a) {
+    if (s.way !== "phone") {
+        voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password);
+        return;
+    }
+    var owners = phoneOwners(), mac = model.device.mac;
+    var offered = sim.spy(voyantaCtrl, "sigAskIsAutoLogin"), choice = sim.spy(voyantaCtrl, "sigToShowingUerList");
+    voyantaCtrl.requestIsMacAddrAllowed(mac, WORLD.storedVin);
+    settle();
+    check(offered.count === 1, "the phone " + mac + ", bound to " + json(owners) + ", offered no automatic login");
+    voyantaCtrl.requestUsrNameList(mac, WORLD.storedVin);
+    settle();
+    var listed = voyantaCtrl.getUsrNameListOfAutoLogin().map(function (n) { return n.name; });
+    check(json(listed) === json(owners) && choice.count === (owners.length > 1 ? 1 : 0),
+          "the phone " + mac + " lists " + json(listed) + " (" + choice.count + " choices), want " + json(owners));
+    if (owners.length > 1)
+        voyantaCtrl.requestAutoLogin(a.name, mac, WORLD.storedVin); // by position: name, phone, VIN
+}
+// A phone bound to nobody: it is asked about, and no login follows.
+function unboundPhoneLogin() {
+    if (!model.device.connected || macKey(model.device.mac) === "")
+        return "skip";
+    if (!replaying) {
+        var offered = sim.spy(voyantaCtrl, "sigAskIsAutoLogin"), logins = requestsOf("app_net_login_auto_request").length;
+        voyantaCtrl.requestIsMacAddrAllowed(model.device.mac, WORLD.storedVin);
+        settle();
+        check(offered.count === 0 && requestsOf("app_net_login_auto_request").length === logins,
+              "the phone " + model.device.mac + ", bound to nobody, offered an automatic login");
+    }
+}
+
+// The HMI starts the background login itself; the service creates the car's
+// account or refuses it, or refuses its login, or cannot be reached. A
+// refusal leaves the car's session as it was; one that would leave the car
+// signed out while navigation expects it (nobody signed in, the network up)
+// is not tried, nor a refused login while a user is signed in (that login
+// is never sent: the refusal would wait for the next).
+function carLogin(s) {
+    if (s.outcome !== "ok" && !replaying && (model.user === null ? !model.car && voyantaCtrl.GetNetworkState() : s.outcome === "refused"))
+        return "skip";
+    if (!replaying) {
+        if (s.outcome === "createFails")
+            world.failNext(17, 2, "failed");
+        else if (s.outcome === "refused")
+            world.failNext(4, 2, "failed");
+        else if (s.outcome === "offline")
+            world.setOffline(true);
+        var creates = requestsOf("app_net_create_new_user").length;
+        voyantaCtrl.LoginWithVin();
+        settle();
+        world.setOffline(false);
+        check(requestsOf("app_net_create_new_user").length === creates + 1,
+              "a background login sent " + (requestsOf("app_net_create_new_user").length - creates) + " account creations");
+    }
+    if (s.outcome === "ok" && model.user === null)
+        model.car = true;
+}
+// Navigation told "nobody signed in" starts the car's login: with nobody
+// signed in and the network up the car's account is in.
+function followCar(up) {
+    if (model.user === null && up)
+        model.car = true;
+}
+function checkCar() {
+    var car = world.signedInCar();
+    check(car === (model.car ? WORLD.storedVin : ""),
+          "the car's account is " + (car ? car : "not") + " signed in, want " + (model.car ? "it" : "not"));
+    if (model.user === null)
+        check(world.signedInAccount() === "", "nobody is signed in, the service has " + world.signedInAccount());
+    // The car's account is nobody's on the login screen.
+    voyantaCtrl.getAccountListDisplay();
+    var names = voyantaCtrl.getNameList().map(function (n) { return n.name; });
+    check(names.every(function (n) { return accountNamed(n) !== null; }), "the account list " + json(names) + " holds one that is no user's");
+}
+
+// A password check, bind or unbind that is never answered fails at the
+// login limit; one answered after it still changes the account (the list
+// is fetched again).
+function unansweredBind(s, id, failSpy) {
+    if (s.outcome !== "never" && s.outcome !== "checkNever" && s.outcome !== "afterLimit")
+        return;
+    check(sim.waitFor(function () { return failSpy.count > 0; }, LOGIN_LIMIT_MS * 20),
+          "a bind step whose answer never came (" + s.outcome + ") did not fail");
+    var held = s.outcome === "checkNever" ? 9 : id;
+    if (s.outcome === "afterLimit") {
+        check(world.releaseHeld(held) === 1, "the bind answer held past its limit was not there");
+        settle();
+    } else {
+        check(world.dropHeld(held) === 1, "the answer that never comes (" + held + ") was not held");
+    }
+}
+
+// The phone's contacts as the service holds them now.
+function phoneBookOf(name) {
+    return model.phoneBook[name] || accountNamed(name).contacts;
+}
+// The service delivers an SMS to a user id one of its contacts has.
+function worldKnowsUserid(userid) {
+    return userid !== "0" && WORLD.accounts.some(function (a) {
+        return phoneBookOf(a.name).some(function (c) { return String(c.userid) === userid; });
+    });
+}
+// The signed-in user's phone uploads its contacts anew: one added, removed
+// or renamed, all removed, or the first list back; then synced, or not yet.
+function changePhoneBook(s) {
+    var name = model.user, book = phoneBookOf(name).slice();
+    var at = book.length > 0 ? s.pick % book.length : -1;
+    if (s.change === "add" || (at < 0 && (s.change === "remove" || s.change === "rename"))) {
+        var c = ODD_CONTACTS[s.pick % ODD_CONTACTS.length];
+        book.push({ id: 100 + stepNo, uid: 200 + stepNo, name: c.name, phone: c.phone, userid: c.userid, isuser: c.userid ? 1 : 0, sec: c.sec });
+    } else if (s.change === "remove") {
+        book.splice(at, 1);
+    } else if (s.change === "rename") {
+        var r = RENAMES[s.pick % RENAMES.length], was = book[at];
+        book[at] = { id: was.id, uid: was.uid, name: r.name, phone: was.phone, userid: was.userid, isuser: was.isuser, sec: r.sec };
+    } else if (s.change === "clear") {
+        book = [];
+    }
+    if (s.change === "restore")
+        delete model.phoneBook[name];
+    else
+        model.phoneBook[name] = book;
+    if (!replaying) {
+        var why = world.setContacts(name, phoneBookOf(name));
+        check(why === "", "the phone's contacts were refused: " + why);
+    }
+}
+
+// Navigation registers again (it restarted): it is told the status it had,
+// once, unless it was never told one.
+function naviAgain() {
+    if (replaying)
+        return;
+    var before = world.naviSent().length;
+    voyantaCtrl.registerCallBackForNavi();
+    var sent = world.naviSent(), types = world.naviRegistered();
+    check(types.indexOf(29) >= 0 && types.indexOf(32) >= 0, "navigation registered again has " + json(types));
+    check(sent.length === before + (before > 0 ? 1 : 0), "navigation registering again was told " + json(sent.slice(before)));
+    if (before > 0)
+        model.naviResent.push(before);
+}
+
+(function () {
+    var login = ops.login, logout = ops.logout, contacts = ops.contacts, network = ops.network, notices = ops.notices, kill = ops.kill;
+    ops.login = function (s) {
+        if (s.way === "car")
+            return carLogin(s);
+        if (s.way === "phone" && phoneOwners().length === 0)
+            return unboundPhoneLogin();
+        var result = login(s);
+        if (model.user !== null)
+            model.car = false; // a user's login ends the car's
+        return result;
+    };
+    ops.logout = function (s) {
+        var result = logout(s);
+        if (result !== "skip")
+            model.car = true; // the user's logout starts the car's
+        return result;
+    };
+    ops.contacts = function (s) {
+        if (s.outcome !== "changed")
+            return contacts(s);
+        if (model.user === null)
+            return "skip";
+        changePhoneBook(s);
+        if (s.sync)
+            return contacts({ op: "contacts", outcome: "ok" });
+    };
+    ops.network = function (s) {
+        if (s.what === "naviAgain")
+            return naviAgain();
+        var result = network(s);
+        if (s.what === "mobileOn" && model.user === null)
+            model.car = true; // mobile data back with nobody signed in starts the car's login
+        return result;
+    };
+    ops.notices = function (s) {
+        if (s.what !== "unused")
+            return notices(s);
+        if (!replaying) {
+            var changed = sim.spy(voyantaCtrl, "sigNewMsgListChanged");
+            world.push(s.id, ["Software version update", "2.0." + stepNo, "", ""]);
+            settle();
+            check(changed.count === 0, "push " + s.id + ", which nothing handles, changed the notices " + changed.count + " times");
+        }
+    };
+    ops.kill = function (s) {
+        // The world starts afresh: the phones' first contacts, no car signed in, nothing told to navigation.
+        newWorldSideModel();
+        return kill(s);
+    };
+})();
 
 function checkAll() {
     if (!model.locked)
