@@ -50,7 +50,7 @@ var SEND_LIMIT_MS = 300;
 
 // ---- operation families and their default weights ----
 var FAMILIES = {
-    login: 6,      // a right password (also a switch to another user)
+    login: 6,      // a right password (also a switch to another user), never answered; a bound phone's login; the car's own
     badlogin: 2,   // a wrong password while nobody is signed in
     logout: 3,
     clean: 1,      // cleaning the user data
@@ -66,11 +66,11 @@ var FAMILIES = {
     clock: 2,      // the car's clock set forward or back
     kill: 1,       // the process killed and started again on the same root
     // ---- account families (badlogin above is one of them) ----
-    contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping
+    contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping; the phone uploading others
     sms: 3,        // an SMS to a contact, with each answer the service gives
-    notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
-    phones: 3,     // the connected phone, phones coming and going, the list, binding and unbinding
-    network: 3,    // TBox out and in, WiFi up and down, the network type, mobile data off and on, the data limit
+    notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded, pushes nothing handles
+    phones: 3,     // the connected phone, phones coming and going, the list, binding and unbinding (answers never or late)
+    network: 3,    // TBox out and in, WiFi up and down, the network type (automatic too), mobile data off and on, the data limit, navigation registering again
     // pictures, voice clips, USB sticks and storage faults
     picture: 4,    // a picture sent from the USB stick's image view (outcomes as send), or one received
     voice: 4,      // a clip recorded (the car's clock running, held or moved) and sent, or one received
@@ -1222,7 +1222,10 @@ function generateAccountStep(s, pick) {
         s.dia = pick(2) === 0; break;
     case "phones": s.what = ["device", "connect", "connect", "disconnect", "list", "bind", "bind", "bind", "bind"][pick(9)];
         s.mac = pick(4); s.form = pick(3); s.connected = pick(3) !== 0; s.pick = pick(8); s.wrong = pick(4) === 0;
-        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout", "never", "checkNever", "afterLimit"][pick(11)]; break;
+        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout", "unanswered"][pick(9)];
+        if (s.outcome === "unanswered") // each waits for the login limit: rarer than the others
+            s.outcome = ["never", "checkNever", "afterLimit"][pick(3)];
+        break;
     case "network": s.what = ["tboxDetach", "tboxAttach", "tboxAttach", "wifiUp", "wifiDown", "type", "type", "mobileOff",
                               "mobileOn", "mobileOn", "flowLimit", "naviAgain"][pick(12)];
         s.type = pick(3); break; // 0 automatic, 1 TBox, 2 WiFi
@@ -1859,8 +1862,8 @@ function checkAccount() {
 // service derives it alike); an account request unanswered for the login
 // limit ends its flow.
 SETTINGS.VOYANTA_CAR_PASSWORD_PREFIX = "K";
-SETTINGS.VOYANTA_LOGIN_TIMEOUT_MS = "2000";
-var LOGIN_LIMIT_MS = 2000;
+SETTINGS.VOYANTA_LOGIN_TIMEOUT_MS = "1000";
+var LOGIN_LIMIT_MS = 1000;
 // Push ids with no handler (6 to 11, above 14): a software-update notice the
 // service might send lists nothing.
 var UNUSED_PUSHES = [6, 7, 8, 9, 10, 11, 15, 99];
@@ -1896,6 +1899,8 @@ function generateLoginWay(s, pick) {
     s.way = ["password", "password", "password", "password", "phone", "car"][pick(6)];
     if (s.way === "car")
         s.outcome = ["ok", "ok", "createFails", "refused", "offline"][pick(5)];
+    else if (s.way === "password" && pick(16) === 0)
+        s.way = "unanswered"; // the service takes the request and never answers
 }
 function generateContactsChange(s, pick) {
     if (s.outcome !== "changed")
@@ -1937,6 +1942,24 @@ function signIn(s, a) {
           "the phone " + mac + " lists " + json(listed) + " (" + choice.count + " choices), want " + json(owners));
     if (owners.length > 1)
         voyantaCtrl.requestAutoLogin(a.name, mac, WORLD.storedVin); // by position: name, phone, VIN
+}
+// A login the service never answers: it fails at the login limit ("Internet
+// abnormal"), and whoever was signed in stays so.
+function unansweredLogin(s) {
+    boundLoginLock();
+    if (loginLockState() !== "free" || model.held.length > 0)
+        return "skip";
+    if (replaying)
+        return;
+    var a = account(s.user), id = 3; // the manual login's answer
+    world.holdNext(id);
+    voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password);
+    settle();
+    check(voyantaCtrl.isLogining === true, "a login whose answer is out is not shown as logging in");
+    check(sim.waitFor(function () { return voyantaCtrl.isLogining === false; }, LOGIN_LIMIT_MS * 20),
+          "a login never answered stays logging in");
+    check(voyantaCtrl.promptInfo === "Internet abnormal", "a login never answered told \"" + voyantaCtrl.promptInfo + "\"");
+    check(world.dropHeld(id) === 1, "the login's answer was not held");
 }
 // A phone bound to nobody: it is asked about, and no login follows.
 function unboundPhoneLogin() {
@@ -2067,6 +2090,8 @@ function naviAgain() {
     ops.login = function (s) {
         if (s.way === "car")
             return carLogin(s);
+        if (s.way === "unanswered")
+            return unansweredLogin(s);
         if (s.way === "phone" && phoneOwners().length === 0)
             return unboundPhoneLogin();
         var result = login(s);
