@@ -1887,11 +1887,15 @@ var RENAMES = [
 // login); phoneBook: each account's contacts at the service where the phone
 // uploaded others (the world's otherwise; a restart brings the world's back);
 // naviResent: the places in what navigation was told where it registered
-// again and was told the status it had.
+// again and was told the status it had; tboxFlag, wifiFlag: the TBox as its
+// events last told it (null: none since the start) and WiFi as the host last
+// reported it.
 function newWorldSideModel() {
     model.car = false;
     model.phoneBook = {};
     model.naviResent = [];
+    model.tboxFlag = null;
+    model.wifiFlag = false;
 }
 newWorldSideModel();
 
@@ -2071,6 +2075,17 @@ function changePhoneBook(s) {
     }
 }
 
+// The automatic type routes through the TBox when it is attached with its
+// mobile data on, else through WiFi when connected; with neither no route
+// changes.
+function checkAutomaticRoute(before) {
+    if (model.tboxFlag === null)
+        return;
+    var want = model.tboxFlag && !model.dataOff ? "192.168.225.1" : model.wifiFlag ? "192.168.43.1" : before;
+    check(world.defaultRoute() === want, "the automatic type routes through \"" + world.defaultRoute() + "\", want \"" + want +
+          "\" (TBox " + model.tboxFlag + ", mobile data " + (model.dataOff ? "off" : "on") + ", WiFi " + model.wifiFlag + ")");
+}
+
 // Navigation registers again (it restarted): it is told the status it had,
 // once, unless it was never told one.
 function naviAgain() {
@@ -2117,7 +2132,15 @@ function naviAgain() {
     ops.network = function (s) {
         if (s.what === "naviAgain")
             return naviAgain();
+        var automatic = s.what === "type" && s.type === 0 && model.netType !== 0;
+        var before = replaying ? "" : world.defaultRoute();
         var result = network(s);
+        if (s.what === "tboxAttach" || s.what === "tboxDetach")
+            model.tboxFlag = s.what === "tboxAttach";
+        if (s.what === "wifiUp" || s.what === "wifiDown")
+            model.wifiFlag = s.what === "wifiUp";
+        if (automatic && !replaying)
+            checkAutomaticRoute(before);
         if (s.what === "mobileOn" && model.user === null)
             model.car = true; // mobile data back with nobody signed in starts the car's login
         return result;
