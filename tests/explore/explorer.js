@@ -1948,11 +1948,12 @@ function signIn(s, a) {
         voyantaCtrl.requestAutoLogin(a.name, mac, WORLD.storedVin); // by position: name, phone, VIN
 }
 // A login the service never answers: it fails at the login limit ("Internet
-// abnormal"), and whoever was signed in stays so.
+// abnormal"), and whoever was signed in stays so. Only tried while the lock
+// is over (it counts no failure; a lock flag left from before goes).
 function unansweredLogin(s) {
-    boundLoginLock();
-    if (loginLockState() !== "free" || model.held.length > 0)
+    if (loginLockState() !== "free")
         return "skip";
+    model.lockFlag = false;
     if (replaying)
         return;
     var a = account(s.user), id = 3; // the manual login's answer
