@@ -1862,6 +1862,7 @@ function checkAccount() {
 // service derives it alike); an account request unanswered for the login
 // limit ends its flow.
 SETTINGS.VOYANTA_CAR_PASSWORD_PREFIX = "K";
+WORLD.vinPasswordPrefix = SETTINGS.VOYANTA_CAR_PASSWORD_PREFIX;
 SETTINGS.VOYANTA_LOGIN_TIMEOUT_MS = "1000";
 var LOGIN_LIMIT_MS = 1000;
 // Push ids with no handler (6 to 11, above 14): a software-update notice the
