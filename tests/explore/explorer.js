@@ -1277,7 +1277,7 @@ function contactsOf(name, asSent) {
         if (seen[c.id])
             return;
         seen[c.id] = true;
-        out.push({ name: c.name.replace(/"/g, ""), phone: c.phone.replace(/"/g, ""), userid: String(c.userid), sec: c.sec });
+        out.push({ name: contactName(c.name).replace(/"/g, ""), phone: c.phone.replace(/"/g, ""), userid: String(c.userid), sec: c.sec });
     });
     if (asSent)
         return out;
@@ -1877,7 +1877,8 @@ var ODD_CONTACTS = [
     { name: "O'Neil; --", phone: "1370000'0004", userid: 7204, sec: "O" },
     { name: "9 Lives", phone: "13700000005", userid: 0, sec: "#" },
     { name: "Émile", phone: "+33 6 12 34 56", userid: 7206, sec: "#" },
-    { name: "李四", phone: "13900000001", userid: 7207, sec: "L" } // a number another contact has
+    { name: "李四", phone: "13900000001", userid: 7207, sec: "L" }, // a number another contact has
+    { name: "L" + "x".repeat(59) + "张张", phone: "13700000008", userid: 7208, sec: "L" } // longer than the record holds
 ];
 var RENAMES = [
     { name: "Wang Fang", sec: "W" }, { name: "芳芳", sec: "F" }, { name: "", sec: "#" },
@@ -2044,6 +2045,20 @@ function unansweredBind(s, id, failSpy) {
 // The phone's contacts as the service holds them now.
 function phoneBookOf(name) {
     return model.phoneBook[name] || accountNamed(name).contacts;
+}
+// A contact's name as the service's record carries it: at most 63 bytes of
+// UTF-8, whole characters only.
+function contactName(name) {
+    var bytes = 0;
+    for (var i = 0; i < name.length;) {
+        var code = name.charCodeAt(i), pair = code >= 0xD800 && code < 0xDC00 && i + 1 < name.length;
+        var n = pair ? 4 : code < 0x80 ? 1 : code < 0x800 ? 2 : 3;
+        if (bytes + n > 63)
+            return name.slice(0, i);
+        bytes += n;
+        i += pair ? 2 : 1;
+    }
+    return name;
 }
 // The service delivers an SMS to a user id one of its contacts has.
 function worldKnowsUserid(userid) {
