@@ -2013,13 +2013,17 @@ function followCar(up) {
     if (model.user === null && up)
         model.car = true;
 }
+var namesChanged = true;
 function checkCar() {
     var car = world.signedInCar();
     check(car === (model.car ? WORLD.storedVin : ""),
           "the car's account is " + (car ? car : "not") + " signed in, want " + (model.car ? "it" : "not"));
     if (model.user === null)
         check(world.signedInAccount() === "", "nobody is signed in, the service has " + world.signedInAccount());
-    // The car's account is nobody's on the login screen.
+    // The car's account is nobody's on the login screen (read again after logins and logouts).
+    if (!namesChanged)
+        return;
+    namesChanged = false;
     voyantaCtrl.getAccountListDisplay();
     var names = voyantaCtrl.getNameList().map(function (n) { return n.name; });
     check(names.every(function (n) { return accountNamed(n) !== null; }), "the account list " + json(names) + " holds one that is no user's");
@@ -2120,6 +2124,7 @@ function naviAgain() {
 (function () {
     var login = ops.login, logout = ops.logout, contacts = ops.contacts, network = ops.network, notices = ops.notices, kill = ops.kill;
     ops.login = function (s) {
+        namesChanged = true;
         if (s.way === "car")
             return carLogin(s);
         if (s.way === "unanswered")
@@ -2135,6 +2140,7 @@ function naviAgain() {
         var result = logout(s);
         if (result !== "skip")
             model.car = true; // the user's logout starts the car's
+        namesChanged = true;
         return result;
     };
     ops.contacts = function (s) {
