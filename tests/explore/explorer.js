@@ -1904,7 +1904,7 @@ newWorldSideModel();
 function generateLoginWay(s, pick) {
     s.way = ["password", "password", "password", "password", "phone", "car"][pick(6)];
     if (s.way === "car")
-        s.outcome = ["ok", "ok", "createFails", "refused", "offline"][pick(5)];
+        s.outcome = ["ok", "ok", "createFails", "refused", "offline", "never"][pick(6)];
     else if (s.way === "password" && pick(16) === 0)
         s.way = "unanswered"; // the service takes the request and never answers
 }
@@ -1982,7 +1982,8 @@ function unboundPhoneLogin() {
 }
 
 // The HMI starts the background login itself; the service creates the car's
-// account or refuses it, or refuses its login, or cannot be reached. A
+// account or refuses it, or refuses its login, or cannot be reached, or
+// never answers the creation (the attempt ends at the login limit). A
 // refusal leaves the car's session as it was; one that would leave the car
 // signed out while navigation expects it (nobody signed in, the network up)
 // is not tried, nor a refused login while a user is signed in (that login
@@ -1997,10 +1998,17 @@ function carLogin(s) {
             world.failNext(4, 2, "failed");
         else if (s.outcome === "offline")
             world.setOffline(true);
+        else if (s.outcome === "never")
+            world.holdNext(17);
         var creates = requestsOf("app_net_create_new_user").length;
         voyantaCtrl.LoginWithVin();
         settle();
         world.setOffline(false);
+        if (s.outcome === "never") {
+            check(sim.waitFor(function () { return voyantaCtrl.isLogining === false; }, LOGIN_LIMIT_MS * 20),
+                  "a background login never answered stays logging in");
+            check(world.dropHeld(17) === 1, "the account creation's answer was not held");
+        }
         check(requestsOf("app_net_create_new_user").length === creates + 1,
               "a background login sent " + (requestsOf("app_net_create_new_user").length - creates) + " account creations");
     }
