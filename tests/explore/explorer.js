@@ -1905,7 +1905,7 @@ function generateLoginWay(s, pick) {
     s.way = ["password", "password", "password", "password", "phone", "car"][pick(6)];
     if (s.way === "car")
         s.outcome = ["ok", "ok", "createFails", "refused", "offline", "never"][pick(6)];
-    else if (s.way === "password" && pick(16) === 0)
+    else if (s.way === "password" && pick(32) === 0)
         s.way = "unanswered"; // the service takes the request and never answers
 }
 function generateContactsChange(s, pick) {
