@@ -294,6 +294,12 @@ void CVoyantaCtrl::Login::loginCallBackSuccess()
 {
     m_loginFailCount = 0;
     m_locktime = QDateTime();
+    // A login the lock does not hold back (a bound phone's) ends the lock:
+    // its stored end is cleared below, and the HMI must not go on showing it.
+    if (m_isLoginLock) {
+        m_isLoginLock = false;
+        emit q->isLockChanged();
+    }
     m_isAlreadyLogin = true;
     emit q->isAlreadyLoginChanged();
     q->m_net->reportTelematicsStatus();

@@ -111,6 +111,22 @@ public:
         return true;
     }
 
+    bool contacts(const QJsonArray& list, const QString& path, QVector<Contact>* out)
+    {
+        for (int i = 0; i < list.size(); ++i) {
+            const QString at = QStringLiteral("%1[%2]").arg(path).arg(i);
+            QJsonObject co;
+            Contact c;
+            if (!object(list.at(i), at, &co) || !int32(co, "id", at, &c.id, true)
+                || !int32(co, "uid", at, &c.uid, false) || !text(co, "name", at, &c.name)
+                || !text(co, "phone", at, &c.phone) || !int32(co, "userid", at, &c.userid, false)
+                || !int32(co, "isuser", at, &c.isuser, false))
+                return false;
+            out->append(c);
+        }
+        return true;
+    }
+
     bool account(const QJsonObject& o, const QString& path, Account* a)
     {
         if (!text(o, "name", path, &a->name, true) || !text(o, "password", path, &a->password))
@@ -137,19 +153,8 @@ public:
                 return false;
             a->groups.append(g);
         }
-        if (!array(o, "contacts", path, &list))
+        if (!array(o, "contacts", path, &list) || !contacts(list, path + QStringLiteral(".contacts"), &a->contacts))
             return false;
-        for (int i = 0; i < list.size(); ++i) {
-            const QString at = QStringLiteral("%1.contacts[%2]").arg(path).arg(i);
-            QJsonObject co;
-            Contact c;
-            if (!object(list.at(i), at, &co) || !int32(co, "id", at, &c.id, true)
-                || !int32(co, "uid", at, &c.uid, false) || !text(co, "name", at, &c.name)
-                || !text(co, "phone", at, &c.phone) || !int32(co, "userid", at, &c.userid, false)
-                || !int32(co, "isuser", at, &c.isuser, false))
-                return false;
-            a->contacts.append(c);
-        }
         if (!array(o, "boundPhones", path, &list))
             return false;
         for (int i = 0; i < list.size(); ++i) {
@@ -225,6 +230,28 @@ bool World::fromJson(const QByteArray& json, World* out, QString* error)
     for (const char* key : {"accounts", "carAccounts", "vinPasswordPrefix", "storedVin", "flow", "latencyMs"})
         w.extra.remove(QLatin1String(key));
     *out = w;
+    return true;
+}
+
+bool World::contactsFromJson(const QByteArray& json, QVector<Contact>* out, QString* error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    QString why;
+    Reader r;
+    QVector<Contact> list;
+    if (parseError.error != QJsonParseError::NoError)
+        why = QStringLiteral("contacts: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
+    else if (!doc.isArray())
+        why = QStringLiteral("contacts: not a JSON array");
+    else if (!r.contacts(doc.array(), QStringLiteral("contacts"), &list))
+        why = r.error;
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    *out = list;
     return true;
 }
 

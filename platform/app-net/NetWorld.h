@@ -56,6 +56,8 @@ struct World {
     QJsonObject extra; // keys of the document this service does not use
 
     static bool fromJson(const QByteArray& json, World* out, QString* error);
+    // A contacts list (a JSON array) as an account of the world holds it.
+    static bool contactsFromJson(const QByteArray& json, QVector<Contact>* out, QString* error);
     QJsonObject toJson() const;
 
     Account* account(const QString& name);

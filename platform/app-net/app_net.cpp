@@ -573,6 +573,26 @@ QJsonObject world()
     return s.world.toJson();
 }
 
+bool setContacts(const QString& account, const QByteArray& contactsJson, QString* error)
+{
+    QVector<Contact> contacts;
+    QString why;
+    if (World::contactsFromJson(contactsJson, &contacts, &why)) {
+        Service& s = service();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        ensureWorld(s);
+        if (Account* a = s.world.account(account)) {
+            a->contacts = contacts;
+            return true;
+        }
+        why = QStringLiteral("no account \"%1\"").arg(account);
+    }
+    qCWarning(lcAppNet).noquote() << "app-net: contacts refused:" << why;
+    if (error)
+        *error = why;
+    return false;
+}
+
 void push(int id, const QStringList& slotTexts)
 {
     Service& s = service();
@@ -650,6 +670,23 @@ double lastAnswerMs(int callbackId)
     Service& s = service();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.answerMs.value(callbackId, -1.0);
+}
+
+int dropHeld(int callbackId)
+{
+    Service& s = service();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int dropped = 0;
+    for (app_net* session : s.attached) {
+        const auto before = session->held.size();
+        session->held.erase(std::remove_if(session->held.begin(), session->held.end(),
+                                           [callbackId](const Job& job) {
+                                               return answerId(job.request.call) == callbackId;
+                                           }),
+                            session->held.end());
+        dropped += int(before - session->held.size());
+    }
+    return dropped;
 }
 
 int heldCount()

@@ -52,10 +52,24 @@ public:
     // quiet); releaseHeld returns how many answers it let go.
     Q_INVOKABLE void holdNext(int callbackId) { VoyantaSim::Net::holdNext(callbackId); }
     Q_INVOKABLE int releaseHeld(int callbackId) { return VoyantaSim::Net::releaseHeld(callbackId); }
+    // The held answers of this id never come; returns how many.
+    Q_INVOKABLE int dropHeld(int callbackId) { return VoyantaSim::Net::dropHeld(callbackId); }
     Q_INVOKABLE int heldCount() { return VoyantaSim::Net::heldCount(); }
     // Milliseconds from the last request answered under `callbackId` to the
     // end of its answer's handling; -1 before the first.
     Q_INVOKABLE double lastAnswerMs(int callbackId) { return VoyantaSim::Net::lastAnswerMs(callbackId); }
+
+    // The account's phone uploads these contacts (an array of objects, or
+    // its JSON text); an empty result means they replaced the account's
+    // contacts at the service, otherwise it says why not.
+    Q_INVOKABLE QString setContacts(const QString& account, const QJSValue& contacts)
+    {
+        const QByteArray json = contacts.isString()
+                                    ? contacts.toString().toUtf8()
+                                    : QJsonDocument::fromVariant(contacts.toVariant()).toJson(QJsonDocument::Compact);
+        QString error;
+        return VoyantaSim::Net::setContacts(account, json, &error) ? QString() : error;
+    }
 
     // [{call, args}], oldest first; passwords masked.
     Q_INVOKABLE QVariantList requests() { return VoyantaSim::Net::requests(); }

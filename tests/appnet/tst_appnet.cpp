@@ -157,6 +157,7 @@ private slots:
     void offlineAnswersCode1();
     void failNext_data();
     void failNext();
+    void droppedAnswerNeverComes();
 
     void sendResultNamesKey_data();
     void sendResultNamesKey();
@@ -167,6 +168,8 @@ private slots:
     void directoryNodeLists();
     void mailList_data();
     void mailList();
+    void contactsUploadedAnew_data();
+    void contactsUploadedAnew();
     void overlongNamesAreCut();
 
     void pushes_data();
@@ -714,6 +717,95 @@ void tst_AppNet::directoryNodeLists()
     QCOMPARE(d.text, QStringLiteral("success"));
     QVERIFY(!d.nullData);
     QVERIFY(d.nodes.isEmpty());
+}
+
+void tst_AppNet::droppedAnswerNeverComes()
+{
+    const char newPhone[] = "3C2EFF0A9B11";
+    QVERIFY(Net::signIn(QStringLiteral("zhangwei")));
+    Net::holdNext(APP_NET_LOGIN_BIND_RSULT_RETURN);
+    app_net_bind_request(m_net, newPhone, kVin);
+    QTRY_COMPARE(Net::heldCount(), 1);
+    // Only the answers of that id go.
+    QCOMPARE(Net::dropHeld(APP_NET_LOGIN_UNBIND_RSULT_RETURN), 0);
+    QCOMPARE(Net::dropHeld(APP_NET_LOGIN_BIND_RSULT_RETURN), 1);
+    QCOMPARE(Net::heldCount(), 0);
+    QCOMPARE(Net::releaseHeld(APP_NET_LOGIN_BIND_RSULT_RETURN), 0);
+    // The request is on record, the world did not change by it, and the
+    // next answer is another request's.
+    QCOMPARE(Net::requests().last().toMap().value(QStringLiteral("call")).toString(),
+             QStringLiteral("app_net_bind_request"));
+    app_net_bt_bind_list_request(m_net, kVin);
+    const Delivery d = waitFor(1);
+    QCOMPARE(d.id, int(APP_NET_LOGIN_USER_BIND_MAC));
+    QCOMPARE(d.text, QStringLiteral("A4C3F0851E27"));
+    QCOMPARE(deliveryCount(), 1);
+}
+
+void tst_AppNet::contactsUploadedAnew_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QByteArray>("contacts");
+    QTest::addColumn<QString>("error"); // empty: taken
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("renamed, added, removed")
+        << "zhangwei"
+        << QByteArray(
+               R"j([{"id": 1, "uid": 7, "name": "李娜 (work)", "phone": "13800138002", "userid": 10002, "isuser": 1},
+                          {"id": 9, "name": "O'Neil \"Ned\"", "phone": "+86 139", "extra": true}])j")
+        << "" << QStringList{QStringLiteral("李娜 (work)"), QStringLiteral("O'Neil \"Ned\"")};
+    QTest::newRow("all gone") << "zhangwei" << QByteArray("[]") << "" << QStringList();
+    QTest::newRow("an account that had none")
+        << "lina" << QByteArray(R"j([{"id": 3, "name": "", "phone": "110"}])j") << "" << QStringList{QString()};
+    QTest::newRow("unknown account") << "nobody" << QByteArray("[]") << "no account \"nobody\"" << QStringList();
+    QTest::newRow("not a list") << "zhangwei" << QByteArray(R"j({"id": 1})j") << "contacts: not a JSON array"
+                                << QStringList();
+    QTest::newRow("a contact without id") << "zhangwei" << QByteArray(R"j([{"id": 2, "name": "a"}, {"name": "b"}])j")
+                                          << "contacts[1].id: missing" << QStringList();
+    QTest::newRow("an id beyond 32 bits") << "zhangwei" << QByteArray(R"j([{"id": 4294967296}])j")
+                                          << "contacts[0].id: not a 32-bit integer" << QStringList();
+}
+
+void tst_AppNet::contactsUploadedAnew()
+{
+    QFETCH(QString, account);
+    QFETCH(QByteArray, contacts);
+    QFETCH(QString, error);
+    QFETCH(QStringList, names);
+
+    const QJsonObject before = Net::world();
+    QString why;
+    QCOMPARE(Net::setContacts(account, contacts, &why), error.isEmpty());
+    QCOMPARE(why, error);
+    if (!error.isEmpty()) {
+        QCOMPARE(Net::world(), before); // refused: nothing of it taken
+        return;
+    }
+    // The next query answers with the new list, the other accounts keep theirs.
+    QVERIFY(Net::signIn(account));
+    app_net_mail_list_query(m_net);
+    const Delivery d = waitFor(1);
+    QCOMPARE(d.code, int(APP_NET_HTTP_RESPONSE_SUCCESS));
+    QStringList got;
+    for (const Contact& c : d.contacts)
+        got.append(c.name);
+    QCOMPARE(got, names);
+    QCOMPARE(d.nullData, names.isEmpty());
+    if (account == QLatin1String("zhangwei") && !names.isEmpty()) {
+        QCOMPARE(d.contacts.at(0).uid, 7);
+        QCOMPARE(d.contacts.at(1).userid, 0); // missing numbers are 0
+    }
+    QJsonObject after = Net::world(), was = before;
+    QJsonArray accounts = after.value(QLatin1String("accounts")).toArray();
+    QJsonArray wasAccounts = was.value(QLatin1String("accounts")).toArray();
+    for (int i = 0; i < accounts.size(); ++i) {
+        const QJsonObject a = accounts.at(i).toObject();
+        if (a.value(QLatin1String("name")).toString() != account)
+            QCOMPARE(a, wasAccounts.at(i).toObject());
+        else
+            QCOMPARE(a.value(QLatin1String("contacts")).toArray().size(), names.size());
+    }
 }
 
 void tst_AppNet::mailList_data()

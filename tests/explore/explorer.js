@@ -51,7 +51,7 @@ var SEND_LIMIT_MS = 300;
 
 // ---- operation families and their default weights ----
 var FAMILIES = {
-    login: 6,      // a right password (also a switch to another user)
+    login: 6,      // a right password (also a switch to another user), never answered; a bound phone's login; the car's own
     badlogin: 2,   // a wrong password while nobody is signed in
     logout: 3,
     clean: 1,      // cleaning the user data
@@ -67,11 +67,11 @@ var FAMILIES = {
     clock: 2,      // the car's clock set forward or back
     kill: 1,       // the process killed and started again on the same root
     // ---- account families (badlogin above is one of them) ----
-    contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping
+    contacts: 2,   // a contacts sync: answered, failed, offline, held then answered, two overlapping; the phone uploading others
     sms: 3,        // an SMS to a contact, with each answer the service gives
-    notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded
-    phones: 3,     // the connected phone, phones coming and going, the list, binding and unbinding
-    network: 3,    // TBox out and in, WiFi up and down, the network type, mobile data off and on, the data limit
+    notices: 2,    // Send to Car and data-usage pushes, HMI notices, ignoreItem, isMsgReaded, pushes nothing handles
+    phones: 3,     // the connected phone, phones coming and going, the list, binding and unbinding (answers never or late)
+    network: 3,    // TBox out and in, WiFi up and down, the network type (automatic too), mobile data off and on, the data limit, navigation registering again
     // pictures, voice clips, USB sticks and storage faults
     picture: 4,    // a picture sent from the USB stick's image view (outcomes as send), or one received
     voice: 4,      // a clip recorded (the car's clock running, held or moved) and sent, or one received
@@ -111,7 +111,7 @@ function generate(seed, count, weights) {
         }
         var s = { op: family };
         switch (family) {
-        case "login": s.user = pick(3); break;
+        case "login": s.user = pick(3); generateLoginWay(s, pick); break;
         case "badlogin": s.user = pick(3); s.what = ["wrong", "wrong", "wrong", "judge", "remaining", "unlock"][pick(6)]; s.times = [1, 1, 3][pick(3)]; break;
         case "directory": s.outcome = ["ok", "ok", "groupsFail", "friendsFail"][pick(4)]; break;
         case "receive": s.group = pick(3) === 0; s.conv = pick(8); s.from = pick(8); s.count = 1 + pick(3); break;
@@ -367,10 +367,10 @@ function sessionStep(call) {
 // ---- the steps ----
 var ops = {
     login: function (s) {
-        var a = account(s.user);
+        var a = loginAccount(s);
         if (model.locked && model.owner !== a.name && skipping("switch-locked"))
             return "skip";
-        if (!sessionStep(function () { voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password); }))
+        if (!sessionStep(function () { signIn(s, a); }))
             return "skip";
         model.user = a.name;
         model.failCount = 0;
@@ -1353,16 +1353,21 @@ function wrongPassword(a, state) {
 
 function generateAccountStep(s, pick) {
     switch (s.op) {
-    case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk", "acrossLogout"][pick(8)]; break;
+    case "contacts": s.outcome = ["ok", "ok", "fail", "offline", "held", "overlap", "failThenOk", "acrossLogout", "changed", "changed"][pick(10)];
+        generateContactsChange(s, pick); break;
     case "sms": s.pick = pick(16); s.outcome = ["ok", "ok", "ok", "failed", "code0", "code3", "offline", "held", "acrossSwitch"][pick(9)];
         s.dia = pick(2) === 0; break;
     case "phones": s.what = ["device", "connect", "connect", "disconnect", "list", "bind", "bind", "bind", "bind"][pick(9)];
         s.mac = pick(4); s.form = pick(3); s.connected = pick(3) !== 0; s.pick = pick(8); s.wrong = pick(4) === 0;
-        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout"][pick(8)]; break;
+        s.outcome = ["ok", "ok", "ok", "fail", "checkFail", "unreachable", "held", "acrossLogout", "unanswered"][pick(9)];
+        if (s.outcome === "unanswered") // each waits for the login limit: rarer than the others
+            s.outcome = ["never", "checkNever", "afterLimit"][pick(3)];
+        break;
     case "network": s.what = ["tboxDetach", "tboxAttach", "tboxAttach", "wifiUp", "wifiDown", "type", "type", "mobileOff",
-                              "mobileOn", "mobileOn", "flowLimit"][pick(11)];
-        s.type = 1 + pick(2); break;
-    case "notices": s.what = ["sendToCar", "sendToCar", "flowWarning", "item", "ignore", "ignore", "unread", "read"][pick(8)]; s.type = 1 + pick(5); s.pick = pick(4); break;
+                              "mobileOn", "mobileOn", "flowLimit", "naviAgain"][pick(12)];
+        s.type = pick(3); break; // 0 automatic, 1 TBox, 2 WiFi
+    case "notices": s.what = ["sendToCar", "sendToCar", "flowWarning", "item", "ignore", "ignore", "unread", "read", "unused"][pick(9)]; s.type = 1 + pick(5); s.pick = pick(4);
+        s.id = UNUSED_PUSHES[pick(UNUSED_PUSHES.length)]; break;
     }
 }
 
@@ -1405,11 +1410,11 @@ newAccountModel();
 // (or in the service's order alone, asSent).
 function contactsOf(name, asSent) {
     var seen = {}, out = [];
-    accountNamed(name).contacts.forEach(function (c) {
+    phoneBookOf(name).forEach(function (c) {
         if (seen[c.id])
             return;
         seen[c.id] = true;
-        out.push({ name: c.name.replace(/"/g, ""), phone: c.phone.replace(/"/g, ""), userid: String(c.userid), sec: c.sec });
+        out.push({ name: contactName(c.name).replace(/"/g, ""), phone: c.phone.replace(/"/g, ""), userid: String(c.userid), sec: c.sec });
     });
     if (asSent)
         return out;
@@ -1541,7 +1546,7 @@ ops.sms = function (s) {
     // Without a stored contact, or one without an account user id, it is
     // not sent: failed at once.
     var reachable = stored !== null && stored.userid !== "0";
-    var sent = reachable && (s.outcome === "ok" || s.outcome === "held");
+    var sent = reachable && (s.outcome === "ok" || s.outcome === "held") && worldKnowsUserid(stored.userid);
     var text = "sms " + stepNo;
     if (!replaying) {
         var failedSpy = sim.spy(voyantaCtrl, "sigMsgFailedChanged");
@@ -1739,8 +1744,10 @@ function bindStep(s) {
                 world.failNext(9, 7);
             else if (s.outcome === "unreachable")
                 world.failNext(id, 1);
-            else if (s.outcome === "held")
+            else if (s.outcome === "held" || s.outcome === "never" || s.outcome === "afterLimit")
                 world.holdNext(id);
+            else if (s.outcome === "checkNever")
+                world.holdNext(9);
         }
         voyantaCtrl.currentIndex = index;
         voyantaCtrl.set_hmi_selected_mac(listed);
@@ -1755,6 +1762,8 @@ function bindStep(s) {
         }
         if (across)
             end();
+        if (!s.wrong)
+            unansweredBind(s, id, failSpy);
         var failures = done || across || (!s.wrong && s.outcome === "unreachable") ? 0 : 1;
         check(okSpy.count === (done ? 1 : 0) && failSpy.count === failures,
               (bind ? "bind " : "unbind ") + listed + (s.wrong ? " with a wrong password" : " " + s.outcome) + ": " + okSpy.count +
@@ -1763,7 +1772,10 @@ function bindStep(s) {
     } else if (across) {
         end();
     }
-    if (done) {
+    // An answer after its limit still changed the account at the service:
+    // the list is fetched again.
+    var late = !s.wrong && s.outcome === "afterLimit";
+    if (done || late) {
         var at = model.boundAt[model.user];
         if (bind && at.indexOf(row.key) < 0)
             at.push(row.key);
@@ -1771,6 +1783,8 @@ function bindStep(s) {
             model.boundAt[model.user] = at.filter(function (k) { return k !== row.key; });
         row.bound = bind;
     }
+    if (late)
+        fetchedPhones(model.user);
 }
 
 function checkPhones() {
@@ -1847,8 +1861,9 @@ function checkNetwork() {
         check(up === (world.defaultRoute() !== ""), "network state " + up + " with the routes " + json(world.routes()));
     var sent = world.naviSent();
     for (var i = 1; i < sent.length; ++i)
-        check(sent[i] !== sent[i - 1], "navigation was told " + sent[i] + " twice in a row: " + json(sent));
-    var want = !up ? 1 : model.user !== null ? 0 : 2;
+        check(sent[i] !== sent[i - 1] || model.naviResent.indexOf(i) >= 0, "navigation was told " + sent[i] + " twice in a row: " + json(sent));
+    followCar(up);
+    var want = !up ? 1 : model.user !== null || model.car ? 0 : 2;
     if (sent.length > 0)
         check(sent[sent.length - 1] === want, "navigation has " + sent[sent.length - 1] + ", want " + want + " (network " + up +
               ", " + (model.user || "nobody") + " signed in): " + json(sent.slice(-6)));
@@ -1859,7 +1874,7 @@ function checkNetwork() {
     var login = ops.login, logout = ops.logout, clean = ops.clean, clock = ops.clock, kill = ops.kill;
     ops.login = function (s) {
         boundLoginLock();
-        var state = loginLockState();
+        var state = s.way === "phone" ? "free" : loginLockState(); // a phone's login does not wait out the lock
         if (state === "unsure")
             return "skip";
         if (state === "locked") {
@@ -1956,6 +1971,7 @@ function checkAccount() {
     check(voyantaCtrl.isMsgReaded === model.readed, "isMsgReaded " + voyantaCtrl.isMsgReaded + ", want " + model.readed);
     checkPhones();
     checkNetwork();
+    checkCar();
     checkContacts("contacts");
     if (model.locked)
         return; // the tables wait for the database
@@ -1975,6 +1991,344 @@ function checkAccount() {
     });
     check(json(phones.slice().sort()) === json(wantPhones.sort()), "SMS conversations " + json(phones) + ", want " + json(wantPhones));
 }
+
+// ---- the account side of the world: the car's own login, the login by a
+// bound phone, contacts the phone uploads anew, answers that never come,
+// navigation registering again, pushes nothing handles ----
+// The car's account logs in with the password derived from this prefix (the
+// service derives it alike); an account request unanswered for the login
+// limit ends its flow.
+SETTINGS.VOYANTA_CAR_PASSWORD_PREFIX = "K";
+WORLD.vinPasswordPrefix = SETTINGS.VOYANTA_CAR_PASSWORD_PREFIX;
+SETTINGS.VOYANTA_LOGIN_TIMEOUT_MS = "1000";
+var LOGIN_LIMIT_MS = 1000;
+// Push ids with no handler (6 to 11, above 14): a software-update notice the
+// service might send lists nothing.
+var UNUSED_PUSHES = [6, 7, 8, 9, 10, 11, 15, 99];
+// Contacts a phone may upload later (odd names), and names a contact may be
+// renamed to; `sec` as in the accounts' contacts.
+var ODD_CONTACTS = [
+    { name: "Zoë Grün", phone: "13700000001", userid: 7201, sec: "Z" },
+    { name: "张伟", phone: "13700000002", userid: 7202, sec: "Z" },
+    { name: "🚗 Car \"Fix\"", phone: "13700000003", userid: 7203, sec: "#" },
+    { name: "O'Neil; --", phone: "1370000'0004", userid: 7204, sec: "O" },
+    { name: "9 Lives", phone: "13700000005", userid: 0, sec: "#" },
+    { name: "Émile", phone: "+33 6 12 34 56", userid: 7206, sec: "#" },
+    { name: "李四", phone: "13900000001", userid: 7207, sec: "L" }, // a number another contact has
+    { name: "L" + "x".repeat(59) + "张张", phone: "13700000008", userid: 7208, sec: "L" } // longer than the record holds
+];
+var RENAMES = [
+    { name: "Wang Fang", sec: "W" }, { name: "芳芳", sec: "F" }, { name: "", sec: "#" },
+    { name: "\"\"", sec: "#" }, { name: "zed", sec: "Z" }
+];
+
+// car: the car's own account is signed in at the service (the background
+// login); phoneBook: each account's contacts at the service where the phone
+// uploaded others (the world's otherwise; a restart brings the world's back);
+// naviResent: the places in what navigation was told where it registered
+// again and was told the status it had; tboxFlag, wifiFlag: the TBox as its
+// events last told it (null: none since the start) and WiFi as the host last
+// reported it.
+function newWorldSideModel() {
+    model.car = false;
+    model.phoneBook = {};
+    model.naviResent = [];
+    model.tboxFlag = null;
+    model.wifiFlag = false;
+}
+newWorldSideModel();
+
+function generateLoginWay(s, pick) {
+    s.way = ["password", "password", "password", "password", "phone", "car"][pick(6)];
+    if (s.way === "car")
+        s.outcome = ["ok", "ok", "createFails", "refused", "offline", "never"][pick(6)];
+    else if (s.way === "password" && pick(32) === 0)
+        s.way = "unanswered"; // the service takes the request and never answers
+}
+function generateContactsChange(s, pick) {
+    if (s.outcome !== "changed")
+        return;
+    s.change = ["add", "add", "remove", "rename", "clear", "restore"][pick(6)];
+    s.pick = pick(16);
+    s.sync = pick(2) === 0;
+}
+
+// The accounts the connected phone is bound to, in the service's order.
+function phoneOwners() {
+    if (!model.device.connected || macKey(model.device.mac) === "")
+        return [];
+    var key = macKey(model.device.mac);
+    return WORLD.accounts.filter(function (a) { return model.boundAt[a.name].indexOf(key) >= 0; })
+        .map(function (a) { return a.name; });
+}
+function loginAccount(s) {
+    var owners = s.way === "phone" ? phoneOwners() : [];
+    return owners.length > 0 ? accountNamed(owners[s.user % owners.length]) : account(s.user);
+}
+// A login: with the password, or the HMI's steps for a bound phone (asked
+// whether it is bound, the accounts bound to it; one logs in at once, of
+// several the user picks one).
+function signIn(s, a) {
+    if (s.way !== "phone") {
+        voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password);
+        return;
+    }
+    var owners = phoneOwners(), mac = model.device.mac;
+    var offered = sim.spy(voyantaCtrl, "sigAskIsAutoLogin"), choice = sim.spy(voyantaCtrl, "sigToShowingUerList");
+    voyantaCtrl.requestIsMacAddrAllowed(mac, WORLD.storedVin);
+    settle();
+    check(offered.count === 1, "the phone " + mac + ", bound to " + json(owners) + ", offered no automatic login");
+    voyantaCtrl.requestUsrNameList(mac, WORLD.storedVin);
+    settle();
+    var listed = voyantaCtrl.getUsrNameListOfAutoLogin().map(function (n) { return n.name; });
+    check(json(listed) === json(owners) && choice.count === (owners.length > 1 ? 1 : 0),
+          "the phone " + mac + " lists " + json(listed) + " (" + choice.count + " choices), want " + json(owners));
+    if (owners.length > 1)
+        voyantaCtrl.requestAutoLogin(a.name, mac, WORLD.storedVin); // by position: name, phone, VIN
+}
+// A login the service never answers: it fails at the login limit ("Internet
+// abnormal"), and whoever was signed in stays so. Only tried while the lock
+// is over (it counts no failure; a lock flag left from before goes).
+function unansweredLogin(s) {
+    if (loginLockState() !== "free")
+        return "skip";
+    model.lockFlag = false;
+    if (replaying)
+        return;
+    var a = account(s.user), id = 3; // the manual login's answer
+    world.holdNext(id);
+    voyantaCtrl.get_hmi_user_name_pswd(a.name, a.password);
+    settle();
+    check(voyantaCtrl.isLogining === true, "a login whose answer is out is not shown as logging in");
+    check(sim.waitFor(function () { return voyantaCtrl.isLogining === false; }, LOGIN_LIMIT_MS * 20),
+          "a login never answered stays logging in");
+    check(voyantaCtrl.promptInfo === "Internet abnormal", "a login never answered told \"" + voyantaCtrl.promptInfo + "\"");
+    check(world.dropHeld(id) === 1, "the login's answer was not held");
+}
+// A phone bound to nobody: it is asked about, and no login follows.
+function unboundPhoneLogin() {
+    if (!model.device.connected || macKey(model.device.mac) === "")
+        return "skip";
+    if (!replaying) {
+        var offered = sim.spy(voyantaCtrl, "sigAskIsAutoLogin"), logins = requestsOf("app_net_login_auto_request").length;
+        voyantaCtrl.requestIsMacAddrAllowed(model.device.mac, WORLD.storedVin);
+        settle();
+        check(offered.count === 0 && requestsOf("app_net_login_auto_request").length === logins,
+              "the phone " + model.device.mac + ", bound to nobody, offered an automatic login");
+    }
+}
+
+// The HMI starts the background login itself; the service creates the car's
+// account or refuses it, or refuses its login, or cannot be reached, or
+// never answers the creation (the attempt ends at the login limit). A
+// refusal leaves the car's session as it was; one that would leave the car
+// signed out while navigation expects it (nobody signed in, the network up)
+// is not tried, nor a refused login while a user is signed in (that login
+// is never sent: the refusal would wait for the next).
+function carLogin(s) {
+    if (s.outcome !== "ok" && !replaying && (model.user === null ? !model.car && voyantaCtrl.GetNetworkState() : s.outcome === "refused"))
+        return "skip";
+    if (!replaying) {
+        if (s.outcome === "createFails")
+            world.failNext(17, 2, "failed");
+        else if (s.outcome === "refused")
+            world.failNext(4, 2, "failed");
+        else if (s.outcome === "offline")
+            world.setOffline(true);
+        else if (s.outcome === "never")
+            world.holdNext(17);
+        var creates = requestsOf("app_net_create_new_user").length;
+        voyantaCtrl.LoginWithVin();
+        settle();
+        world.setOffline(false);
+        if (s.outcome === "never") {
+            check(sim.waitFor(function () { return voyantaCtrl.isLogining === false; }, LOGIN_LIMIT_MS * 20),
+                  "a background login never answered stays logging in");
+            check(world.dropHeld(17) === 1, "the account creation's answer was not held");
+        }
+        check(requestsOf("app_net_create_new_user").length === creates + 1,
+              "a background login sent " + (requestsOf("app_net_create_new_user").length - creates) + " account creations");
+    }
+    if (s.outcome === "ok" && model.user === null)
+        model.car = true;
+}
+// Navigation told "nobody signed in" starts the car's login: with nobody
+// signed in and the network up the car's account is in.
+function followCar(up) {
+    if (model.user === null && up)
+        model.car = true;
+}
+var namesChanged = true;
+function checkCar() {
+    var car = world.signedInCar();
+    check(car === (model.car ? WORLD.storedVin : ""),
+          "the car's account is " + (car ? car : "not") + " signed in, want " + (model.car ? "it" : "not"));
+    if (model.user === null)
+        check(world.signedInAccount() === "", "nobody is signed in, the service has " + world.signedInAccount());
+    // The car's account is nobody's on the login screen (read again after logins and logouts).
+    if (!namesChanged)
+        return;
+    namesChanged = false;
+    voyantaCtrl.getAccountListDisplay();
+    var names = voyantaCtrl.getNameList().map(function (n) { return n.name; });
+    check(names.every(function (n) { return accountNamed(n) !== null; }), "the account list " + json(names) + " holds one that is no user's");
+}
+
+// A password check, bind or unbind that is never answered fails at the
+// login limit; one answered after it still changes the account (the list
+// is fetched again).
+function unansweredBind(s, id, failSpy) {
+    if (s.outcome !== "never" && s.outcome !== "checkNever" && s.outcome !== "afterLimit")
+        return;
+    check(sim.waitFor(function () { return failSpy.count > 0; }, LOGIN_LIMIT_MS * 20),
+          "a bind step whose answer never came (" + s.outcome + ") did not fail");
+    var held = s.outcome === "checkNever" ? 9 : id;
+    if (s.outcome === "afterLimit") {
+        check(world.releaseHeld(held) === 1, "the bind answer held past its limit was not there");
+        settle();
+    } else {
+        check(world.dropHeld(held) === 1, "the answer that never comes (" + held + ") was not held");
+    }
+}
+
+// The phone's contacts as the service holds them now.
+function phoneBookOf(name) {
+    return model.phoneBook[name] || accountNamed(name).contacts;
+}
+// A contact's name as the service's record carries it: at most 63 bytes of
+// UTF-8, whole characters only.
+function contactName(name) {
+    var bytes = 0;
+    for (var i = 0; i < name.length;) {
+        var code = name.charCodeAt(i), pair = code >= 0xD800 && code < 0xDC00 && i + 1 < name.length;
+        var n = pair ? 4 : code < 0x80 ? 1 : code < 0x800 ? 2 : 3;
+        if (bytes + n > 63)
+            return name.slice(0, i);
+        bytes += n;
+        i += pair ? 2 : 1;
+    }
+    return name;
+}
+// The service delivers an SMS to a user id one of its contacts has.
+function worldKnowsUserid(userid) {
+    return userid !== "0" && WORLD.accounts.some(function (a) {
+        return phoneBookOf(a.name).some(function (c) { return String(c.userid) === userid; });
+    });
+}
+// The signed-in user's phone uploads its contacts anew: one added, removed
+// or renamed, all removed, or the first list back; then synced, or not yet.
+function changePhoneBook(s) {
+    var name = model.user, book = phoneBookOf(name).slice();
+    var at = book.length > 0 ? s.pick % book.length : -1;
+    if (s.change === "add" || (at < 0 && (s.change === "remove" || s.change === "rename"))) {
+        var c = ODD_CONTACTS[s.pick % ODD_CONTACTS.length];
+        book.push({ id: 100 + stepNo, uid: 200 + stepNo, name: c.name, phone: c.phone, userid: c.userid, isuser: c.userid ? 1 : 0, sec: c.sec });
+    } else if (s.change === "remove") {
+        book.splice(at, 1);
+    } else if (s.change === "rename") {
+        var r = RENAMES[s.pick % RENAMES.length], was = book[at];
+        book[at] = { id: was.id, uid: was.uid, name: r.name, phone: was.phone, userid: was.userid, isuser: was.isuser, sec: r.sec };
+    } else if (s.change === "clear") {
+        book = [];
+    }
+    if (s.change === "restore")
+        delete model.phoneBook[name];
+    else
+        model.phoneBook[name] = book;
+    if (!replaying) {
+        var why = world.setContacts(name, phoneBookOf(name));
+        check(why === "", "the phone's contacts were refused: " + why);
+    }
+}
+
+// The automatic type routes through the TBox when it is attached with its
+// mobile data on, else through WiFi when connected; with neither no route
+// changes.
+function checkAutomaticRoute(before) {
+    if (model.tboxFlag === null)
+        return;
+    var want = model.tboxFlag && !model.dataOff ? "192.168.225.1" : model.wifiFlag ? "192.168.43.1" : before;
+    check(world.defaultRoute() === want, "the automatic type routes through \"" + world.defaultRoute() + "\", want \"" + want +
+          "\" (TBox " + model.tboxFlag + ", mobile data " + (model.dataOff ? "off" : "on") + ", WiFi " + model.wifiFlag + ")");
+}
+
+// Navigation registers again (it restarted): it is told the status it had,
+// once, unless it was never told one.
+function naviAgain() {
+    if (replaying)
+        return;
+    var before = world.naviSent().length;
+    voyantaCtrl.registerCallBackForNavi();
+    var sent = world.naviSent(), types = world.naviRegistered();
+    check(types.indexOf(29) >= 0 && types.indexOf(32) >= 0, "navigation registered again has " + json(types));
+    check(sent.length === before + (before > 0 ? 1 : 0), "navigation registering again was told " + json(sent.slice(before)));
+    if (before > 0)
+        model.naviResent.push(before);
+}
+
+(function () {
+    var login = ops.login, logout = ops.logout, contacts = ops.contacts, network = ops.network, notices = ops.notices, kill = ops.kill;
+    ops.login = function (s) {
+        namesChanged = true;
+        if (s.way === "car")
+            return carLogin(s);
+        if (s.way === "unanswered")
+            return unansweredLogin(s);
+        if (s.way === "phone" && phoneOwners().length === 0)
+            return unboundPhoneLogin();
+        var result = login(s);
+        if (model.user !== null)
+            model.car = false; // a user's login ends the car's
+        return result;
+    };
+    ops.logout = function (s) {
+        var result = logout(s);
+        if (result !== "skip")
+            model.car = true; // the user's logout starts the car's
+        namesChanged = true;
+        return result;
+    };
+    ops.contacts = function (s) {
+        if (s.outcome !== "changed")
+            return contacts(s);
+        if (model.user === null)
+            return "skip";
+        changePhoneBook(s);
+        if (s.sync)
+            return contacts({ op: "contacts", outcome: "ok" });
+    };
+    ops.network = function (s) {
+        if (s.what === "naviAgain")
+            return naviAgain();
+        var automatic = s.what === "type" && s.type === 0 && model.netType !== 0;
+        var before = replaying ? "" : world.defaultRoute();
+        var result = network(s);
+        if (s.what === "tboxAttach" || s.what === "tboxDetach")
+            model.tboxFlag = s.what === "tboxAttach";
+        if (s.what === "wifiUp" || s.what === "wifiDown")
+            model.wifiFlag = s.what === "wifiUp";
+        if (automatic && !replaying)
+            checkAutomaticRoute(before);
+        if (s.what === "mobileOn" && model.user === null)
+            model.car = true; // mobile data back with nobody signed in starts the car's login
+        return result;
+    };
+    ops.notices = function (s) {
+        if (s.what !== "unused")
+            return notices(s);
+        if (!replaying) {
+            var changed = sim.spy(voyantaCtrl, "sigNewMsgListChanged");
+            world.push(s.id, ["Software version update", "2.0." + stepNo, "", ""]);
+            settle();
+            check(changed.count === 0, "push " + s.id + ", which nothing handles, changed the notices " + changed.count + " times");
+        }
+    };
+    ops.kill = function (s) {
+        // The world starts afresh: the phones' first contacts, no car signed in, nothing told to navigation.
+        newWorldSideModel();
+        return kill(s);
+    };
+})();
 
 function checkAll() {
     if (!model.locked)

@@ -40,6 +40,12 @@ bool loadWorldFile(const QString& path, QString* error = nullptr);
 void loadDefaultWorld();
 // The world as it stands now (bound phones and car accounts changed by requests).
 QJsonObject world();
+// The phone of `account` uploads its contacts anew: they replace the
+// account's contacts at the service (a JSON array of
+// {"id", "uid", "name", "phone", "userid", "isuser"}, as in the world). The
+// next contacts query answers with them. False, with *error saying why, for
+// an unknown account or a broken list; the world is then unchanged.
+bool setContacts(const QString& account, const QByteArray& contactsJson, QString* error = nullptr);
 
 // --- pushes -------------------------------------------------------------------
 // Queued on the client thread of every attached session, behind the answers
@@ -71,6 +77,10 @@ void holdNext(int callbackId);
 // Queues the held answers of this id, worked out from the world as it is when
 // they are due; returns how many.
 int releaseHeld(int callbackId);
+// Drops the held answers of this id: they never come (the service took the
+// requests and went quiet for good); the world does not change by them.
+// Returns how many.
+int dropHeld(int callbackId);
 // Answers held back now.
 int heldCount();
 // The time from the acceptance of the last request answered under this id
