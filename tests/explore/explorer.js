@@ -1839,12 +1839,83 @@ function checkAccount() {
     check(json(phones.slice().sort()) === json(wantPhones.sort()), "SMS conversations " + json(phones) + ", want " + json(wantPhones));
 }
 
+// ---- invariants a user would state, at every step, locked or not ----
+// Beside the comparisons with the model above: each entry of a list is shown
+// once, nothing shown belongs to another account than the signed-in one, the
+// counts the screens read agree with the rows, nothing stays "sending" once
+// no answer is outstanding, and the files under the root follow the data.
+function onceEach(what, list) {
+    var seen = {};
+    list.forEach(function (k) {
+        check(!seen[k], what + " shows " + k + " more than once: " + json(list));
+        seen[k] = true;
+    });
+}
+function notOthers(what, list, mine) {
+    list.forEach(function (k) { check(mine.indexOf(k) >= 0, what + " shows " + k + ", which is not " + model.user + "'s: " + json(list)); });
+}
+// Every picture copy ever made: a copy the model no longer holds (its user's
+// data cleaned) is gone from the root once the database takes writes.
+var everCopied = {};
+function checkInvariants() {
+    Object.keys(model.outbox).forEach(function (name) { everCopied[name] = true; });
+    if (!model.locked)
+        Object.keys(everCopied).forEach(function (name) {
+            if (!model.outbox[name])
+                check(!sim.fileExists("var/voyanta/" + name), "the copy " + name + " of cleaned data is still under the root");
+        });
+    model.msgs.forEach(function (m) {
+        if (m.out && m.kind === "2")
+            check(sim.fileExists(m.path), "the recording " + m.path + " of a clip shown is not under the root");
+    });
+    var pending = model.held.some(function (m) { return !m.gone && m.st === "1"; });
+    if (!pending && !model.locked) {
+        var sending = rowsOf("select id, content, filepath from msgListTable where flag = '0' and status = '1'");
+        check(sending.length === 0, "stored as sending with no answer outstanding: " + json(sending));
+    }
+    if (model.user === null)
+        return;
+    var mine = conversationsOf(model.user).map(function (c) { return c.id; });
+    // The conversation list as the screen holds it (no database read).
+    var list = voyantaCtrl.getAutoGroupListForUpdate().map(function (m) { return m.User_Id; });
+    onceEach("the conversation list", list);
+    notOthers("the conversation list", list, mine);
+    check(voyantaCtrl.getAllMsgCount() === list.length, "getAllMsgCount " + voyantaCtrl.getAllMsgCount() + " for " + list.length + " conversations listed");
+    var dir = voyantaCtrl.getMyList().filter(function (m) { return m.User_Type === "1" || m.User_Type === "3"; })
+        .map(function (m) { return m.User_Id; });
+    onceEach("the directory", dir);
+    notOthers("the directory", dir, mine);
+    if (!model.locked) {
+        var stored = rowsOf("select distinct id from msgListTable union select id from iconListTable").map(function (r) { return r[0]; });
+        notOthers("the tables", stored, mine);
+    }
+    if (model.open) {
+        notOthers("the open conversation", [model.open], mine);
+        var items = voyantaCtrl.getAutoGroupListforId();
+        onceEach("the open conversation", items.map(function (it) { return it.Index; }));
+        check(voyantaCtrl.getAutoGroupListCount() === items.length,
+              "getAutoGroupListCount " + voyantaCtrl.getAutoGroupListCount() + " for " + items.length + " messages shown");
+        if (!pending)
+            items.forEach(function (it) {
+                check(!(it.SndOrRcv === "0" && it.SendStatus === "1"), "shown as sending with no answer outstanding: " + it.Msg_Content);
+            });
+    }
+    var phones = contactsOf(model.user).map(function (c) { return c.phone; });
+    var contacts = listRows(voyantaCtrl.getPhoneListFromDB).map(function (r) { return r.slice(r.lastIndexOf("|") + 1); });
+    onceEach("the contacts", contacts);
+    notOthers("the contacts", contacts, phones);
+    var sms = voyantaCtrl.getVoyantaAllMsgListModel;
+    notOthers("the SMS conversations", listRows(sms).map(function (r) { return r.split("|")[0]; }), phones);
+    check(voyantaCtrl.getContactsAllMsgCount() === sms.count, "getContactsAllMsgCount " + voyantaCtrl.getContactsAllMsgCount() + " for " + sms.count + " SMS conversations");
+}
+
 function checkAll() {
     if (!model.locked)
         checkTables();
     checkScreens();
     checkAccount();
     checkMedia();
+    checkInvariants();
 }
 
 // What the screen was told of the storage last.
