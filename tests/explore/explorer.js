@@ -1864,8 +1864,10 @@ function checkInvariants() {
             if (!model.outbox[name])
                 check(!sim.fileExists("var/voyanta/" + name), "the copy " + name + " of cleaned data is still under the root");
         });
+    // Clips recorded here (sent, or forwarded on), not those received.
+    var recorded = Object.keys(learned).map(function (k) { return learned[k].path; });
     model.msgs.forEach(function (m) {
-        if (m.out && m.kind === "2")
+        if (m.kind === "2" && recorded.indexOf(m.path) >= 0)
             check(sim.fileExists(m.path), "the recording " + m.path + " of a clip shown is not under the root");
     });
     var pending = model.held.some(function (m) { return !m.gone && m.st === "1"; });
