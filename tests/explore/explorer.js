@@ -1951,6 +1951,9 @@ function run(options) {
             ops[plan[stepNo].op](plan[stepNo]);
     replaying = false;
     stepNo = from;
+    // The last steps before the restart (the kill last), for a violation's report.
+    for (var h = Math.max(0, from - 12); h < from; ++h)
+        history.push(h + " " + json(plan[h]) + (skippedSteps.indexOf(h) >= 0 ? " (skipped)" : ""));
     try {
         if (from > 0) {
             sim.log("explore: restarted at step " + from);
@@ -1972,7 +1975,8 @@ function run(options) {
     } catch (e) {
         if (!e.violation)
             throw e;
-        sim.log("explore: VIOLATION at step " + stepNo + " " + json(plan[stepNo]) + ": " + e.message);
+        // A check just after a restart at the plan's end has no step of its own: "{}".
+        sim.log("explore: VIOLATION at step " + stepNo + " " + (stepNo < plan.length ? json(plan[stepNo]) : "{}") + ": " + e.message);
         sim.log("explore: last steps:\n  " + history.join("\n  "));
         sim.log("explore: model " + json({ user: model.user, owner: model.owner, open: model.open, dir: model.dir,
                                             msgs: model.msgs.map(msgKey) }));
