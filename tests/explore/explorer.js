@@ -1887,6 +1887,7 @@ function checkInvariants() {
         .map(function (m) { return m.User_Id; });
     onceEach("the directory", dir);
     notOthers("the directory", dir, mine);
+    checkDirectoryPlaces();
     if (!model.locked) {
         var stored = rowsOf("select distinct id from msgListTable union select id from iconListTable").map(function (r) { return r[0]; });
         notOthers("the tables", stored, mine);
@@ -1909,6 +1910,31 @@ function checkInvariants() {
     var sms = voyantaCtrl.getVoyantaAllMsgListModel;
     notOthers("the SMS conversations", listRows(sms).map(function (r) { return r.split("|")[0]; }), phones);
     check(voyantaCtrl.getContactsAllMsgCount() === sms.count, "getContactsAllMsgCount " + voyantaCtrl.getContactsAllMsgCount() + " for " + sms.count + " SMS conversations");
+}
+
+// The directory in its sections: "Group" with the groups, then "A" to "Z"
+// with the friends whose shown name begins with that letter, then "#"; no
+// section without an entry.
+function checkDirectoryPlaces() {
+    var a = accountNamed(model.user), header = null, order = ["Group"].concat("ABCDEFGHIJKLMNOPQRSTUVWXYZ#".split(""));
+    var items = voyantaCtrl.getMyList(), names = items.map(function (m) { return m.User_Type === "0" ? "[" + m.User_Name + "]" : m.User_Id; });
+    items.forEach(function (m, i) {
+        if (m.User_Type === "0") {
+            check(order.indexOf(m.User_Name) > order.indexOf(header), "the directory's section " + m.User_Name + " is out of place: " + json(names));
+            check(i + 1 < items.length && items[i + 1].User_Type !== "0", "the directory's section " + m.User_Name + " is empty: " + json(names));
+            header = m.User_Name;
+            return;
+        }
+        var want = "Group";
+        if (m.User_Type === "1") {
+            var f = a.friends.filter(function (x) { return String(x.id) === m.User_Id; })[0];
+            var first = f ? f.nick.charAt(0).toUpperCase() : "";
+            if (!/[A-Z]/.test(first))
+                return; // a name the sections file by its pinyin
+            want = first;
+        }
+        check(header === want, "the directory shows " + m.User_Id + " under " + header + ", want " + want + ": " + json(names));
+    });
 }
 
 function checkAll() {
