@@ -1909,6 +1909,12 @@ function checkInvariants() {
     notOthers("the contacts", contacts, phones);
     var sms = voyantaCtrl.getVoyantaAllMsgListModel;
     notOthers("the SMS conversations", listRows(sms).map(function (r) { return r.split("|")[0]; }), phones);
+    // Each line shows the time of that number's latest record.
+    if (!model.locked)
+        for (var r = 0; r < sms.count; ++r) {
+            var latest = rowsOf("select max(date) from contactsMsgListTable where phone = ?", [sms.text(r, 0)])[0][0];
+            check(sms.text(r, 2) === latest, "the SMS conversation of " + sms.text(r, 0) + " shows " + sms.text(r, 2) + ", its latest record is of " + latest);
+        }
     check(voyantaCtrl.getContactsAllMsgCount() === sms.count, "getContactsAllMsgCount " + voyantaCtrl.getContactsAllMsgCount() + " for " + sms.count + " SMS conversations");
 }
 
