@@ -1854,20 +1854,23 @@ function onceEach(what, list) {
 function notOthers(what, list, mine) {
     list.forEach(function (k) { check(mine.indexOf(k) >= 0, what + " shows " + k + ", which is not " + model.user + "'s: " + json(list)); });
 }
-// Every picture copy ever made: a copy the model no longer holds (its user's
-// data cleaned) is gone from the root once the database takes writes.
-var everCopied = {};
+// The picture copies made: a copy the model no longer holds (its user's data
+// cleaned) is gone from the root once the database takes writes.
+var copiesMade = {};
 function checkInvariants() {
-    Object.keys(model.outbox).forEach(function (name) { everCopied[name] = true; });
+    Object.keys(model.outbox).forEach(function (name) { copiesMade[name] = true; });
     if (!model.locked)
-        Object.keys(everCopied).forEach(function (name) {
-            if (!model.outbox[name])
-                check(!sim.fileExists("var/voyanta/" + name), "the copy " + name + " of cleaned data is still under the root");
+        Object.keys(copiesMade).forEach(function (name) {
+            if (model.outbox[name])
+                return;
+            check(!sim.fileExists("var/voyanta/" + name), "the copy " + name + " of cleaned data is still under the root");
+            delete copiesMade[name];
         });
     // Clips recorded here (sent, or forwarded on), not those received.
-    var recorded = Object.keys(learned).map(function (k) { return learned[k].path; });
+    var recorded = {};
+    Object.keys(learned).forEach(function (k) { recorded[learned[k].path] = true; });
     model.msgs.forEach(function (m) {
-        if (m.kind === "2" && recorded.indexOf(m.path) >= 0)
+        if (m.kind === "2" && recorded[m.path])
             check(sim.fileExists(m.path), "the recording " + m.path + " of a clip shown is not under the root");
     });
     var pending = model.held.some(function (m) { return !m.gone && m.st === "1"; });
