@@ -14,7 +14,7 @@ last sample.
 
 Weights: "family=w,..." over explorer.js's defaults. The word "random" in
 the list draws each seed's weights from the seed (each family 0 to 3 times
-its default, about one in five left out); "dominant" draws one or two
+its default, about one in five left out, a login never); "dominant" draws one or two
 families that outweigh all the others together. Weights named beside the
 word win over the draw (scripts/soak's "kill=0"). Each seed prints the
 weights it ran with; a shrunk scenario keeps them.
@@ -205,10 +205,9 @@ def draw_weights(mode, seed):
     base = default_weights()
     names = sorted(base)
     if mode == "random":
-        w = {k: 0 if r.random() < 0.2 else round(base[k] * r.choice([0.5, 1, 1.5, 2, 2.5, 3]), 1) for k in names}
-        if not any(w.values()):
-            w[r.choice(names)] = 1
-        return w
+        # A login is never left out: nearly every other family needs someone signed in.
+        return {k: 0 if k != "login" and r.random() < 0.2 else round(base[k] * r.choice([0.5, 1, 1.5, 2, 2.5, 3]), 1)
+                for k in names}
     w = dict(base)
     total = sum(base.values())
     for k in r.sample(names, r.choice([1, 2])):
