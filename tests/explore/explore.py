@@ -64,6 +64,7 @@ class Result:
         self.steps = 0
         self.restarts = 0
         self.seconds = 0.0
+        self.families = {}      # family: [steps run, steps planned]
 
 
 def run_once(sim, env_extra, plan=None, sampling=False, verbose=False):
@@ -100,6 +101,8 @@ def run_once(sim, env_extra, plan=None, sampling=False, verbose=False):
             if m:
                 result.steps = int(m.group(1))
                 result.restarts = int(m.group(2))
+            if line.startswith("explore: families ran "):
+                result.families = json.loads(line[len("explore: families ran "):])
             if line.startswith("explore: plan "):
                 result.plan = json.loads(line[len("explore: plan "):])
         result.code = proc.wait(timeout=RUN_TIMEOUT_S)
@@ -251,6 +254,7 @@ def parse_seeds(text):
 def cmd_run(args):
     lock = threading.Lock()
     totals = {"steps": 0, "seconds": 0.0, "failed": 0}
+    families = {}
     started = time.monotonic()
 
     def one(seed):
@@ -269,6 +273,10 @@ def cmd_run(args):
             totals["steps"] += r.steps
             totals["seconds"] += r.seconds
             totals["failed"] += r.violation is not None
+            for k, (done, planned) in r.families.items():
+                families.setdefault(k, [0, 0])
+                families[k][0] += done
+                families[k][1] += planned
             print("\n".join(lines), flush=True)
 
     jobs = max(1, min(args.jobs, MAX_JOBS))
@@ -278,6 +286,9 @@ def cmd_run(args):
     wall = time.monotonic() - started
     print("explore: %d steps, %.0f steps/s, %d violation(s)"
           % (totals["steps"], totals["steps"] / max(totals["seconds"], 1e-6), totals["failed"]))
+    if families:
+        print("explore: steps run of those planned, by family (seeds without a violation): " + ", ".join(
+            "%s %d/%d" % (k, v[0], v[1]) for k, v in sorted(families.items())))
     if jobs > 1:
         print("explore: %d runs at once: %.0f s in all, %.0f steps/s together" % (jobs, wall, totals["steps"] / max(wall, 1e-6)))
     return 1 if totals["failed"] else 0

@@ -2020,6 +2020,15 @@ function run(options) {
         return;
     }
     sim.log("explore: " + plan.length + " steps, " + model.restarts + " restarts, no violation");
+    // How many steps of each family ran (not skipped for the state they met).
+    var ran = {};
+    plan.forEach(function (s, i) {
+        ran[s.op] = ran[s.op] || [0, 0];
+        ran[s.op][1] += 1;
+        if (skippedSteps.indexOf(i) < 0)
+            ran[s.op][0] += 1;
+    });
+    sim.log("explore: families ran " + json(ran));
 }
 
 return { generate: generate, parseWeights: parseWeights, run: run, SETTINGS: SETTINGS, FAMILIES: FAMILIES };
