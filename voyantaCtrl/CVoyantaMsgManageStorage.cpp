@@ -40,8 +40,10 @@ const ShownCopy kShownCopies[] = {
       "status,displaytime) select rowid,index_msg,id,type,msgdate,content,filepath,flag,unread,fromid,fromicon,"
       "status,displaytime from main.msgListTable where id=?1",
       // A row of no conversation at the table's last rowid: a kept message
-      // gets the rowid the table will give it (pages go on by rowid).
-      "insert or ignore into temp.voyantaShownMsg(rowid) select max(rowid) from main.msgListTable"}},
+      // gets the rowid the table will give it (pages go on by rowid). An
+      // empty table has no last rowid and gives the first message rowid 1.
+      "insert or ignore into temp.voyantaShownMsg(rowid) select rowid from main.msgListTable order by rowid desc "
+      "limit 1"}},
     {"iconListTable", "temp.voyantaShownIcon", {"insert into temp.voyantaShownIcon select * from main.iconListTable"}},
 };
 // Longest run of kept writes on the HMI thread before its events get a turn.
