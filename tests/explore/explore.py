@@ -14,10 +14,11 @@ last sample.
 
 Weights: "family=w,..." over explorer.js's defaults. The word "random" in
 the list draws each seed's weights from the seed (each family 0 to 3 times
-its default, about one in five left out, a login never); "dominant" draws one or two
-families that outweigh all the others together. Weights named beside the
-word win over the draw (scripts/soak's "kill=0"). Each seed prints the
-weights it ran with; a shrunk scenario keeps them.
+its default, about one in five left out, the login never); "dominant"
+draws one or two families that outweigh all the others together. Weights
+named beside the word win over the draw (scripts/soak's "kill=0"). Each
+seed prints the weights it ran with; a shrunk scenario keeps them. Each
+run ends with the steps of each family that ran (not skipped).
 
 The environment of the test suites (plug-in path, network tools) is taken
 as it is; the explorer's own settings are added.
