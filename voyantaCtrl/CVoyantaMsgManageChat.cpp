@@ -114,6 +114,7 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
             msg->setUnread(encode(VoyantaCodes::decodeUnreadMark(unread)));
             m_MsgListOfSelLast.append(msg);
         }
+        dropConversationsEmptiedByKeptDeletes();
     }
     return m_MsgListOfSelLast;
 }
@@ -378,6 +379,7 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
         one.statement = QStringLiteral("delete from msgListTable where rowid=(") + pick + QLatin1Char(')');
         one.params = pickParams;
     }
+    one.deletesFromConversation = keyConversationId(dbIndex);
     if (deleteNowOrKeep(one) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
         return 1;
