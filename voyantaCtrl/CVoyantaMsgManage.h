@@ -291,9 +291,9 @@ private:
     int readMessages(const QString& statement, const QVariantList& params, const QString& conversationId);
     // A kept delete removes every stored row of the conversation.
     bool keptDeleteRemoves(const QString& conversationId) const;
-    // Takes from the conversation list each conversation whose last stored
-    // messages kept deletes of single messages remove: it is empty for the
-    // user already.
+    // Takes from the conversation list each conversation that kept deletes
+    // of single messages leave without a message: it is empty for the user
+    // already.
     void dropConversationsEmptiedByKeptDeletes();
     // Date of the newest message of the conversation still waiting to be
     // stored; empty when none is.
