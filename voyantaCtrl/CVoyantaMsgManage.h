@@ -291,6 +291,10 @@ private:
     int readMessages(const QString& statement, const QVariantList& params, const QString& conversationId);
     // A kept delete removes every stored row of the conversation.
     bool keptDeleteRemoves(const QString& conversationId) const;
+    // Takes from the conversation list each conversation that kept deletes
+    // of single messages leave without a message: it is empty for the user
+    // already.
+    void dropConversationsEmptiedByKeptDeletes();
     // Date of the newest message of the conversation still waiting to be
     // stored; empty when none is.
     QString pendingMessageDate(const QString& conversationId) const;
@@ -337,6 +341,8 @@ private:
         bool deletion = false;
         // A delete of every row of this conversation, or of every one.
         QString deletesConversation;
+        // A delete of one message of this conversation.
+        QString deletesFromConversation;
         bool deletesAll = false;
         // Every statement of it writes one of the tables a conversation's
         // reads name (messages, directory).

@@ -114,6 +114,7 @@ QList<QObject*> CVoyantaMsgManage::selMsgFromDB()
             msg->setUnread(encode(VoyantaCodes::decodeUnreadMark(unread)));
             m_MsgListOfSelLast.append(msg);
         }
+        dropConversationsEmptiedByKeptDeletes();
     }
     return m_MsgListOfSelLast;
 }
@@ -378,6 +379,7 @@ int CVoyantaMsgManage::deleteMsgListForOne(QString dbIndex, int listIndex)
         one.statement = QStringLiteral("delete from msgListTable where rowid=(") + pick + QLatin1Char(')');
         one.params = pickParams;
     }
+    one.deletesFromConversation = keyConversationId(dbIndex);
     if (deleteNowOrKeep(one) != 0) {
         qCDebug(lcMsg).noquote() << "CVoyantaMsgManage::deleteMsgListForOne-->>delete msg from db false!!!";
         return 1;
@@ -992,7 +994,9 @@ QString CVoyantaMsgManage::uniqueMsgKey(const QDateTime& time, const QString& us
     // The first message of a second keeps the key as the service knows it
     // (time, type, id); a later one of the same conversation and second
     // gets "#2", "#3", ... after it, so that each outcome names exactly one
-    // row. A key stored already (by a run before a restart) is passed over.
+    // row. A key stored already (by a run before a restart), or waiting to
+    // be stored while the database takes no writes, is passed over: the
+    // car's clock set back and forward again comes to the same second anew.
     const QString second = time.toString(QString::fromLatin1(kDateFormat));
     if (second != m_keySecond) {
         m_keySecond = second;
@@ -1009,7 +1013,7 @@ QString CVoyantaMsgManage::uniqueMsgKey(const QDateTime& time, const QString& us
         ++n;
         key = n == 1 ? base : base + QLatin1Char(kKeySeparator) + QString::number(n);
     } while (n < kMaxKeysPerSecond
-             && (m_awaitedKeys.contains(key)
+             && (m_awaitedKeys.contains(key) || messageInsertKept(key)
                  || (dbRead(QStringLiteral("select count(*) from msgListTable where index_msg=?1"), {key}) == 0
                      && dbRows() > 0 && cellText(mDB->result, dbColumns()) != QLatin1String("0"))));
     m_keysInSecond.insert(base, n);

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <vector>
 
+#include "CVoyantaMsg.h"
+#include "VoyantaItems.h"
 #include "VoyantaLog.h"
 #include "VoyantaPaths.h"
 #include "VoyantaSettings.h"
@@ -428,6 +430,32 @@ bool CVoyantaMsgManage::keptDeleteRemoves(const QString& conversationId) const
             return true;
     }
     return false;
+}
+
+void CVoyantaMsgManage::dropConversationsEmptiedByKeptDeletes()
+{
+    QSet<QString> touched;
+    for (const PendingWrite& write : qAsConst(m_pendingWrites)) {
+        if (write.deletion && !write.deletesFromConversation.isEmpty())
+            touched.insert(write.deletesFromConversation);
+    }
+    if (touched.isEmpty())
+        return;
+    // The reads below run on the copies with the kept writes in; what the
+    // next decode shows of a send left by an earlier run stays as before.
+    const bool showedKept = m_readShowsKept;
+    for (int i = m_MsgListOfSelLast.size() - 1; i >= 0; --i) {
+        auto* msg = qobject_cast<CVoyantaMsg*>(m_MsgListOfSelLast.at(i));
+        if (!msg || !touched.contains(msg->getUser_id()))
+            continue;
+        const QString id = msg->getUser_id();
+        if (readMessages(QStringLiteral("select count(*) from msgListTable where id=?1"), {id}, id) == 0 && dbRows() > 0
+            && cellText(mDB->result, dbColumns()) == QLatin1String("0")) {
+            QList<QObject*> gone{m_MsgListOfSelLast.takeAt(i)};
+            releaseListItems(gone);
+        }
+    }
+    m_readShowsKept = showedKept;
 }
 
 // ---- cleaning ------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives the sequence explorer (explorer.js) through voyanta-sim.
 
-  explore.py run  --sim BIN [--seeds 1,2,3] [--steps N] [--weights W] [--out DIR]
+  explore.py run  --sim BIN [--seeds 1,2,3|100-199] [--steps N] [--weights W] [--jobs J] [--out DIR]
   explore.py soak --sim BIN [--seed S] [--steps N] [--minutes M] [--weights W] [--out DIR]
 
 `run` runs each seed on a fresh root; a violation is shrunk (steps dropped
@@ -16,22 +16,34 @@ against --rss-growth-kb, --fd-growth and --thread-growth (see
 tests/README.md, "Long runs"); exit code 1 when a seed broke a bound or
 had a violation.
 
+Weights: "family=w,..." over explorer.js's defaults. The word "random" in
+the list draws each seed's weights from the seed (each family 0 to 3 times
+its default, about one in five left out, the login never); "dominant"
+draws one or two families that outweigh all the others together. Weights
+named beside the word win over the draw (scripts/soak's "kill=0"). Each
+seed prints the weights it ran with; a shrunk scenario keeps them. Each
+run ends with the steps of each family that ran (not skipped).
+
 The environment of the test suites (plug-in path, network tools) is taken
 as it is; the explorer's own settings are added.
 """
 import argparse
+import concurrent.futures
 import json
 import os
+import random
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ENGINE = os.path.join(HERE, "explorer.js")
 RUN_TIMEOUT_S = 600
+MAX_JOBS = 4  # explorer processes at once: other builds share the machine
 
 
 def sample(pid):
@@ -98,6 +110,7 @@ class Result:
         self.steps = 0
         self.restarts = 0
         self.seconds = 0.0
+        self.families = {}      # family: [steps run, steps planned]
 
 
 def run_once(sim, env_extra, plan=None, sampling=False, verbose=False):
@@ -134,6 +147,8 @@ def run_once(sim, env_extra, plan=None, sampling=False, verbose=False):
             if m:
                 result.steps = int(m.group(1))
                 result.restarts = int(m.group(2))
+            if line.startswith("explore: families ran "):
+                result.families = json.loads(line[len("explore: families ran "):])
             if line.startswith("explore: plan "):
                 result.plan = json.loads(line[len("explore: plan "):])
         result.code = proc.wait(timeout=RUN_TIMEOUT_S)
@@ -207,49 +222,122 @@ def write_scenario(path, seed, plan, violation, weights, skip):
         f.write(engine)
 
 
-def report_failure(args, seed, r):
-    print("explore: seed %s failed at step %s: %s" % (seed, r.step, r.violation))
+def report_failure(args, seed, r, env, out=print):
+    out("explore: seed %s failed at step %s: %s" % (seed, r.step, r.violation))
     for line in r.lines:
         if line.startswith("explore: last steps") or line.startswith("  "):
-            print(line)
+            out(line)
     if r.plan is None:
         return
-    plan, violation, runs = shrink(args.sim, weight_env(args), r.plan, r.violation, args.shrink_seconds)
-    print("explore: shrunk to %d steps in %d runs:" % (len(plan), runs))
+    shrink_env = {k: v for k, v in env.items() if k in ("EXPLORE_WEIGHTS", "EXPLORE_SKIP")}
+    plan, violation, runs = shrink(args.sim, shrink_env, r.plan, r.violation, args.shrink_seconds)
+    out("explore: shrunk to %d steps in %d runs:" % (len(plan), runs))
     for i, s in enumerate(plan):
-        print("  %d %s" % (i, json.dumps(s)))
+        out("  %d %s" % (i, json.dumps(s)))
     os.makedirs(args.out, exist_ok=True)
     path = os.path.join(args.out, "explore_seed%s.js" % seed)
-    write_scenario(path, seed, plan, violation, args.weights, args.skip)
-    print("explore: scenario %s (voyanta-sim --headless --script %s)" % (path, path))
+    write_scenario(path, seed, plan, violation, env.get("EXPLORE_WEIGHTS", ""), args.skip)
+    out("explore: scenario %s (voyanta-sim --headless --script %s)" % (path, path))
 
 
-def weight_env(args):
+def default_weights():
+    """The families and their default weights, as explorer.js's FAMILIES lists them."""
+    text = open(ENGINE).read()
+    block = re.search(r"var FAMILIES = \{(.*?)\n\};", text, re.S).group(1)
+    return dict((m.group(1), float(m.group(2))) for m in re.finditer(r"^\s*(\w+):\s*([\d.]+)", block, re.M))
+
+
+def draw_weights(mode, seed):
+    """A seed's own weights: "random" scales each family by 0..3 (some left
+    out), "dominant" gives one or two families more than all the others."""
+    r = random.Random("%s:%d" % (mode, seed))
+    base = default_weights()
+    names = sorted(base)
+    if mode == "random":
+        # A login is never left out: nearly every other family needs someone signed in.
+        return {k: 0 if k != "login" and r.random() < 0.2 else round(base[k] * r.choice([0.5, 1, 1.5, 2, 2.5, 3]), 1)
+                for k in names}
+    w = dict(base)
+    total = sum(base.values())
+    for k in r.sample(names, r.choice([1, 2])):
+        w[k] = round(total * r.choice([1, 2, 4]), 1)
+    return w
+
+
+def seed_weights(args, seed):
+    """The EXPLORE_WEIGHTS text of a seed: the draw (if asked) with the named weights over it."""
+    parts = [p.strip() for p in args.weights.split(",") if p.strip()]
+    modes = [p for p in parts if p in ("random", "dominant")]
+    named = [p for p in parts if p not in modes]
+    if not modes:
+        return ",".join(named)
+    drawn = draw_weights(modes[-1], seed)
+    for p in named:
+        k, _, v = p.partition("=")
+        drawn[k.strip()] = v.strip()
+    return ",".join("%s=%s" % (k, ("%g" % v) if isinstance(v, float) else v) for k, v in sorted(drawn.items()))
+
+
+def weight_env(args, seed):
     env = {}
-    if args.weights:
-        env["EXPLORE_WEIGHTS"] = args.weights
+    weights = seed_weights(args, seed)
+    if weights:
+        env["EXPLORE_WEIGHTS"] = weights
     if args.skip:
         env["EXPLORE_SKIP"] = args.skip
     return env
 
 
+def parse_seeds(text):
+    """"1,2,3" and ranges "100-199"."""
+    seeds = []
+    for part in [p.strip() for p in text.split(",") if p.strip()]:
+        a, _, b = part.partition("-")
+        seeds.extend(range(int(a), int(b) + 1) if b else [int(a)])
+    return seeds
+
+
 def cmd_run(args):
-    failed = 0
-    total_steps = 0
-    total_s = 0.0
-    for seed in [int(s) for s in args.seeds.split(",") if s]:
-        env = dict(weight_env(args), EXPLORE_SEED=str(seed), EXPLORE_STEPS=str(args.steps))
+    lock = threading.Lock()
+    totals = {"steps": 0, "seconds": 0.0, "failed": 0}
+    families = {}
+    started = time.monotonic()
+
+    def one(seed):
+        lines = []
+        env = dict(weight_env(args, seed), EXPLORE_SEED=str(seed), EXPLORE_STEPS=str(args.steps))
         r = run_once(args.sim, env, verbose=args.verbose)
-        total_steps += r.steps
-        total_s += r.seconds
+        weights = " (weights %s)" % env["EXPLORE_WEIGHTS"] if "EXPLORE_WEIGHTS" in env else ""
         if r.violation is None:
-            print("explore: seed %d: %d steps, %d kills and restarts, no violation (%.1f s)"
-                  % (seed, r.steps, r.restarts, r.seconds))
-            continue
-        failed += 1
-        report_failure(args, seed, r)
-    print("explore: %d steps, %.0f steps/s, %d violation(s)" % (total_steps, total_steps / max(total_s, 1e-6), failed))
-    return 1 if failed else 0
+            lines.append("explore: seed %d: %d steps, %d kills and restarts, no violation (%.1f s)%s"
+                         % (seed, r.steps, r.restarts, r.seconds, weights))
+        else:
+            if weights:
+                lines.append("explore: seed %d%s" % (seed, weights))
+            report_failure(args, seed, r, env, lines.append)
+        with lock:
+            totals["steps"] += r.steps
+            totals["seconds"] += r.seconds
+            totals["failed"] += r.violation is not None
+            for k, (done, planned) in r.families.items():
+                families.setdefault(k, [0, 0])
+                families[k][0] += done
+                families[k][1] += planned
+            print("\n".join(lines), flush=True)
+
+    jobs = max(1, min(args.jobs, MAX_JOBS))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for f in [pool.submit(one, seed) for seed in parse_seeds(args.seeds)]:
+            f.result()
+    wall = time.monotonic() - started
+    print("explore: %d steps, %.0f steps/s, %d violation(s)"
+          % (totals["steps"], totals["steps"] / max(totals["seconds"], 1e-6), totals["failed"]))
+    if families:
+        print("explore: steps run of those planned, by family (seeds without a violation): " + ", ".join(
+            "%s %d/%d" % (k, v[0], v[1]) for k, v in sorted(families.items())))
+    if jobs > 1:
+        print("explore: %d runs at once: %.0f s in all, %.0f steps/s together" % (jobs, wall, totals["steps"] / max(wall, 1e-6)))
+    return 1 if totals["failed"] else 0
 
 
 def cmd_soak(args):
@@ -261,7 +349,7 @@ def cmd_soak(args):
     unbounded = []
     first = last = None
     while True:
-        env = dict(weight_env(args), EXPLORE_SEED=str(seed), EXPLORE_STEPS=str(args.steps))
+        env = dict(weight_env(args, seed), EXPLORE_SEED=str(seed), EXPLORE_STEPS=str(args.steps))
         r = run_once(args.sim, env, sampling=True, verbose=args.verbose)
         steps += r.steps
         seconds += r.seconds
@@ -281,8 +369,9 @@ def cmd_soak(args):
                 first = samples[0]
             last = samples[-1]
         if r.violation is not None:
-            violations.append((seed, r))
-            print("soak: seed %d: violation at step %s: %s" % (seed, r.step, r.violation), flush=True)
+            violations.append((seed, r, env))
+            print("soak: seed %d: violation at step %s: %s%s" % (seed, r.step, r.violation,
+                  " (weights %s)" % env["EXPLORE_WEIGHTS"] if "EXPLORE_WEIGHTS" in env else ""), flush=True)
         seed += 1
         if time.monotonic() - started >= args.minutes * 60:
             break
@@ -295,9 +384,9 @@ def cmd_soak(args):
               % (last[0], seed - 1, last[1]["rssKB"], last[1]["fds"], last[1]["threads"]))
     if unbounded:
         print("soak: growth beyond its bound at seed(s) %s" % ", ".join(str(x) for x in unbounded))
-    for s, r in violations:
+    for s, r, env in violations:
         if args.shrink:
-            report_failure(args, s, r)
+            report_failure(args, s, r, env)
     return 1 if violations or unbounded else 0
 
 
@@ -308,13 +397,15 @@ def main():
         q = sub.add_parser(name)
         q.add_argument("--sim", required=True, help="the voyanta-sim program")
         q.add_argument("--steps", type=int, default=300 if name == "run" else 10000)
-        q.add_argument("--weights", default="", help="family=weight,... (see explorer.js)")
+        q.add_argument("--weights", default="",
+                       help="family=weight,... (see explorer.js); \"random\" or \"dominant\" draws them per seed")
         q.add_argument("--skip", default="", help="combinations left out, name,... (see explorer.js)")
         q.add_argument("--out", default=os.path.join(tempfile.gettempdir(), "voyanta-explore"),
                        help="where shrunk scenario files go")
         q.add_argument("--shrink-seconds", type=float, default=180)
         q.add_argument("--verbose", action="store_true")
-    sub.choices["run"].add_argument("--seeds", default="1,2,3")
+    sub.choices["run"].add_argument("--seeds", default="1,2,3", help="seeds: 1,2,3 and ranges 100-199")
+    sub.choices["run"].add_argument("--jobs", type=int, default=1, help="seeds run at once (at most %d)" % MAX_JOBS)
     sub.choices["soak"].add_argument("--seed", type=int, default=1)
     sub.choices["soak"].add_argument("--minutes", type=float, default=0)
     sub.choices["soak"].add_argument("--shrink", action="store_true", help="shrink each violation")

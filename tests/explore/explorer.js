@@ -2330,12 +2330,120 @@ function naviAgain() {
     };
 })();
 
+// ---- invariants a user would state, at every step, locked or not ----
+// Beside the comparisons with the model above: each entry of a list is shown
+// once, nothing shown belongs to another account than the signed-in one, the
+// counts the screens read agree with the rows, nothing stays "sending" once
+// no answer is outstanding, and the files under the root follow the data.
+function onceEach(what, list) {
+    var seen = {};
+    list.forEach(function (k) {
+        check(!seen[k], what + " shows " + k + " more than once: " + json(list));
+        seen[k] = true;
+    });
+}
+function notOthers(what, list, mine) {
+    list.forEach(function (k) { check(mine.indexOf(k) >= 0, what + " shows " + k + ", which is not " + model.user + "'s: " + json(list)); });
+}
+// The picture copies made: a copy the model no longer holds (its user's data
+// cleaned) is gone from the root once the database takes writes.
+var copiesMade = {};
+function checkInvariants() {
+    Object.keys(model.outbox).forEach(function (name) { copiesMade[name] = true; });
+    if (!model.locked)
+        Object.keys(copiesMade).forEach(function (name) {
+            if (model.outbox[name])
+                return;
+            check(!sim.fileExists("var/voyanta/" + name), "the copy " + name + " of cleaned data is still under the root");
+            delete copiesMade[name];
+        });
+    // Clips recorded here (sent, or forwarded on), not those received.
+    var recorded = {};
+    Object.keys(learned).forEach(function (k) { recorded[learned[k].path] = true; });
+    model.msgs.forEach(function (m) {
+        if (m.kind === "2" && recorded[m.path])
+            check(sim.fileExists(m.path), "the recording " + m.path + " of a clip shown is not under the root");
+    });
+    var pending = model.held.some(function (m) { return !m.gone && m.st === "1"; });
+    if (!pending && !model.locked) {
+        var sending = rowsOf("select id, content, filepath from msgListTable where flag = '0' and status = '1'");
+        check(sending.length === 0, "stored as sending with no answer outstanding: " + json(sending));
+    }
+    if (model.user === null)
+        return;
+    var mine = conversationsOf(model.user).map(function (c) { return c.id; });
+    // The conversation list as the screen holds it (no database read).
+    var list = voyantaCtrl.getAutoGroupListForUpdate().map(function (m) { return m.User_Id; });
+    onceEach("the conversation list", list);
+    notOthers("the conversation list", list, mine);
+    check(voyantaCtrl.getAllMsgCount() === list.length, "getAllMsgCount " + voyantaCtrl.getAllMsgCount() + " for " + list.length + " conversations listed");
+    var dir = voyantaCtrl.getMyList().filter(function (m) { return m.User_Type === "1" || m.User_Type === "3"; })
+        .map(function (m) { return m.User_Id; });
+    onceEach("the directory", dir);
+    notOthers("the directory", dir, mine);
+    checkDirectoryPlaces();
+    if (!model.locked) {
+        var stored = rowsOf("select distinct id from msgListTable union select id from iconListTable").map(function (r) { return r[0]; });
+        notOthers("the tables", stored, mine);
+    }
+    if (model.open) {
+        notOthers("the open conversation", [model.open], mine);
+        var items = voyantaCtrl.getAutoGroupListforId();
+        onceEach("the open conversation", items.map(function (it) { return it.Index; }));
+        check(voyantaCtrl.getAutoGroupListCount() === items.length,
+              "getAutoGroupListCount " + voyantaCtrl.getAutoGroupListCount() + " for " + items.length + " messages shown");
+        if (!pending)
+            items.forEach(function (it) {
+                check(!(it.SndOrRcv === "0" && it.SendStatus === "1"), "shown as sending with no answer outstanding: " + it.Msg_Content);
+            });
+    }
+    var phones = contactsOf(model.user).map(function (c) { return c.phone; });
+    var contacts = listRows(voyantaCtrl.getPhoneListFromDB).map(function (r) { return r.slice(r.lastIndexOf("|") + 1); });
+    onceEach("the contacts", contacts);
+    notOthers("the contacts", contacts, phones);
+    var sms = voyantaCtrl.getVoyantaAllMsgListModel;
+    notOthers("the SMS conversations", listRows(sms).map(function (r) { return r.split("|")[0]; }), phones);
+    // Each line shows the time of that number's latest record.
+    if (!model.locked)
+        for (var r = 0; r < sms.count; ++r) {
+            var latest = rowsOf("select max(date) from contactsMsgListTable where phone = ?", [sms.text(r, 0)])[0][0];
+            check(sms.text(r, 2) === latest, "the SMS conversation of " + sms.text(r, 0) + " shows " + sms.text(r, 2) + ", its latest record is of " + latest);
+        }
+    check(voyantaCtrl.getContactsAllMsgCount() === sms.count, "getContactsAllMsgCount " + voyantaCtrl.getContactsAllMsgCount() + " for " + sms.count + " SMS conversations");
+}
+
+// The directory in its sections: "Group" with the groups, then "A" to "Z"
+// with the friends whose shown name begins with that letter, then "#"; no
+// section without an entry.
+function checkDirectoryPlaces() {
+    var a = accountNamed(model.user), header = null, order = ["Group"].concat("ABCDEFGHIJKLMNOPQRSTUVWXYZ#".split(""));
+    var items = voyantaCtrl.getMyList(), names = items.map(function (m) { return m.User_Type === "0" ? "[" + m.User_Name + "]" : m.User_Id; });
+    items.forEach(function (m, i) {
+        if (m.User_Type === "0") {
+            check(order.indexOf(m.User_Name) > order.indexOf(header), "the directory's section " + m.User_Name + " is out of place: " + json(names));
+            check(i + 1 < items.length && items[i + 1].User_Type !== "0", "the directory's section " + m.User_Name + " is empty: " + json(names));
+            header = m.User_Name;
+            return;
+        }
+        var want = "Group";
+        if (m.User_Type === "1") {
+            var f = a.friends.filter(function (x) { return String(x.id) === m.User_Id; })[0];
+            var first = f ? f.nick.charAt(0).toUpperCase() : "";
+            if (!/[A-Z]/.test(first))
+                return; // a name the sections file by its pinyin
+            want = first;
+        }
+        check(header === want, "the directory shows " + m.User_Id + " under " + header + ", want " + want + ": " + json(names));
+    });
+}
+
 function checkAll() {
     if (!model.locked)
         checkTables();
     checkScreens();
     checkAccount();
     checkMedia();
+    checkInvariants();
 }
 
 // ---- long runs: the world's records stay small ----
@@ -2381,6 +2489,9 @@ function run(options) {
             ops[plan[stepNo].op](plan[stepNo]);
     replaying = false;
     stepNo = from;
+    // The last steps before the restart (the kill last), for a violation's report.
+    for (var h = Math.max(0, from - 12); h < from; ++h)
+        history.push(h + " " + json(plan[h]) + (skippedSteps.indexOf(h) >= 0 ? " (skipped)" : ""));
     try {
         if (from > 0) {
             sim.log("explore: restarted at step " + from);
@@ -2403,7 +2514,8 @@ function run(options) {
     } catch (e) {
         if (!e.violation)
             throw e;
-        sim.log("explore: VIOLATION at step " + stepNo + " " + json(plan[stepNo]) + ": " + e.message);
+        // A check just after a restart at the plan's end has no step of its own: "{}".
+        sim.log("explore: VIOLATION at step " + stepNo + " " + (stepNo < plan.length ? json(plan[stepNo]) : "{}") + ": " + e.message);
         sim.log("explore: last steps:\n  " + history.join("\n  "));
         sim.log("explore: model " + json({ user: model.user, owner: model.owner, open: model.open, dir: model.dir,
                                             msgs: model.msgs.map(msgKey) }));
@@ -2412,6 +2524,15 @@ function run(options) {
         return;
     }
     sim.log("explore: " + plan.length + " steps, " + model.restarts + " restarts, no violation");
+    // How many steps of each family ran (not skipped for the state they met).
+    var ran = {};
+    plan.forEach(function (s, i) {
+        ran[s.op] = ran[s.op] || [0, 0];
+        ran[s.op][1] += 1;
+        if (skippedSteps.indexOf(i) < 0)
+            ran[s.op][0] += 1;
+    });
+    sim.log("explore: families ran " + json(ran));
 }
 
 return { generate: generate, parseWeights: parseWeights, run: run, SETTINGS: SETTINGS, FAMILIES: FAMILIES };
