@@ -2348,6 +2348,8 @@ function notOthers(what, list, mine) {
 // The picture copies made: a copy the model no longer holds (its user's data
 // cleaned) is gone from the root once the database takes writes.
 var copiesMade = {};
+// Each account's phone numbers so far (see checkInvariants).
+var phonesEver = {};
 function checkInvariants() {
     Object.keys(model.outbox).forEach(function (name) { copiesMade[name] = true; });
     if (!model.locked)
@@ -2397,10 +2399,15 @@ function checkInvariants() {
                 check(!(it.SndOrRcv === "0" && it.SendStatus === "1"), "shown as sending with no answer outstanding: " + it.Msg_Content);
             });
     }
-    var phones = contactsOf(model.user).map(function (c) { return c.phone; });
-    var contacts = listRows(voyantaCtrl.getPhoneListFromDB).map(function (r) { return r.slice(r.lastIndexOf("|") + 1); });
-    onceEach("the contacts", contacts);
-    notOthers("the contacts", contacts, phones);
+    // The user's numbers: those the phone holds now, those of the last sync
+    // shown, and every one it held before (SMS conversations outlive a
+    // contact the phone dropped).
+    var ever = phonesEver[model.user] = phonesEver[model.user] || {};
+    contactsOf(model.user).concat(model.contacts).forEach(function (c) { ever[c.phone] = true; });
+    var phones = Object.keys(ever);
+    var rows = listRows(voyantaCtrl.getPhoneListFromDB);
+    onceEach("the contacts", rows);
+    notOthers("the contacts", rows.map(function (r) { return r.slice(r.lastIndexOf("|") + 1); }), phones);
     var sms = voyantaCtrl.getVoyantaAllMsgListModel;
     notOthers("the SMS conversations", listRows(sms).map(function (r) { return r.split("|")[0]; }), phones);
     // Each line shows the time of that number's latest record.
