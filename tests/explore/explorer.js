@@ -116,7 +116,9 @@ function generate(seed, count, weights) {
         case "directory": s.outcome = ["ok", "ok", "groupsFail", "friendsFail"][pick(4)]; break;
         case "receive": s.group = pick(3) === 0; s.conv = pick(8); s.from = pick(8); s.count = 1 + pick(3); break;
         case "open": s.what = ["open", "open", "page", "close"][pick(4)]; s.conv = pick(8); break;
-        case "send": s.outcome = ["ok", "ok", "ok", "fail", "unreachable", "late"][pick(6)]; break;
+        // The conversation a send opens when none is open (the seed's draws
+        // stay as they were).
+        case "send": s.outcome = ["ok", "ok", "ok", "fail", "unreachable", "late"][pick(6)]; s.conv = (i * 5) % 8; break;
         case "resend": s.pick = pick(8); s.outcome = ["ok", "ok", "fail"][pick(3)]; break;
         case "forward": s.pick = pick(8); s.target = pick(8); break;
         case "delete": s.whole = pick(3) === 0; s.pick = pick(8); break;
@@ -487,7 +489,10 @@ var ops = {
         });
     },
     send: function (s) {
-        if (model.user === null || !model.open)
+        if (model.user === null)
+            return "skip";
+        // With no conversation open the user opens one first, as on screen.
+        if (!model.open && ops.open({ what: "open", conv: s.conv || 0 }) === "skip")
             return "skip";
         var text = "out " + stepNo;
         if (!replaying) {
@@ -547,8 +552,18 @@ var ops = {
         }
     },
     forward: function (s) {
-        if (model.user === null || !model.open)
+        if (model.user === null)
             return "skip";
+        if (!model.open) {
+            // The user opens a conversation that has something to forward.
+            var convs = conversationsOf(model.user), withMsgs = [];
+            convs.forEach(function (c, i) {
+                if (model.msgs.some(function (m) { return m.c === c.id; }))
+                    withMsgs.push(i);
+            });
+            if (withMsgs.length === 0 || ops.open({ what: "open", conv: withMsgs[s.pick % withMsgs.length] }) === "skip")
+                return "skip";
+        }
         var texts = model.msgs.filter(function (m) { return m.c === model.open; });
         if (texts.length === 0)
             return "skip";
