@@ -1182,16 +1182,6 @@ function checkScreens() {
         if (wantIds.indexOf(m.c) < 0 && model.dir.indexOf(m.c) >= 0)
             wantIds.push(m.c);
     });
-    // A conversation that deletes held back by the lock emptied is still
-    // listed from the stored rows until the lock goes (not after a switch or
-    // cleaning, which takes every conversation out).
-    if (model.locked && !model.lock.cleaned)
-        model.lock.removed.forEach(function (m) {
-            if (allIds.indexOf(m.c) < 0)
-                allIds.push(m.c);
-            if (wantIds.indexOf(m.c) < 0 && model.dir.indexOf(m.c) >= 0)
-                wantIds.push(m.c);
-        });
     wantIds.sort();
     if (!model.open) {
         var list = voyantaCtrl.getAutoGroupList();
