@@ -1428,11 +1428,15 @@ function contactsOf(name, asSent) {
         .sort(function (x, y) { return rank(x.c) - rank(y.c) || x.i - y.i; })
         .map(function (x) { return x.c; });
 }
+// The stored contact of a number: the contacts are looked up by the number
+// alone, so of two that share one it is the first the sync stored (the
+// service's order).
 function storedContact(phone) {
-    for (var i = 0; i < model.contacts.length; ++i)
-        if (model.contacts[i].phone === phone)
-            return model.contacts[i];
-    return null;
+    var held = model.contacts.filter(function (c) { return c.phone === phone; });
+    if (held.length < 2)
+        return held.length ? held[0] : null;
+    var first = model.synced.filter(function (c) { return c.phone === phone; })[0];
+    return held.filter(function (c) { return first && c.userid === first.userid && c.name === first.name; })[0] || held[0];
 }
 function forgetAccountData() {
     model.contacts = [];
@@ -2411,7 +2415,12 @@ function checkInvariants() {
     contactsOf(model.user).concat(model.contacts).forEach(function (c) { ever[c.phone] = true; });
     var phones = Object.keys(ever);
     var rows = listRows(voyantaCtrl.getPhoneListFromDB);
-    onceEach("the contacts", rows);
+    // Once each, or as often as the phone holds it (two records of one name
+    // and number are two contacts).
+    var held = countBy(model.contacts.map(function (c) { return c.name + "|" + c.phone; })), shownRows = countBy(rows);
+    Object.keys(shownRows).forEach(function (k) {
+        check(shownRows[k] <= Math.max(1, held[k] || 0), "the contacts show " + k + " " + shownRows[k] + " times: " + json(rows));
+    });
     notOthers("the contacts", rows.map(function (r) { return r.slice(r.lastIndexOf("|") + 1); }), phones);
     var sms = voyantaCtrl.getVoyantaAllMsgListModel;
     notOthers("the SMS conversations", listRows(sms).map(function (r) { return r.split("|")[0]; }), phones);
