@@ -2342,8 +2342,8 @@ function naviAgain() {
 // ---- invariants a user would state, at every step, locked or not ----
 // Beside the comparisons with the model above: each entry of a list is shown
 // once, nothing shown belongs to another account than the signed-in one, the
-// counts the screens read agree with the rows, nothing stays "sending" once
-// no answer is outstanding, and the files under the root follow the data.
+// counts the screens read agree with the rows, and nothing stays "sending"
+// once no answer is outstanding (the files under the root: checkMediaFiles).
 function onceEach(what, list) {
     var seen = {};
     list.forEach(function (k) {
@@ -2354,27 +2354,9 @@ function onceEach(what, list) {
 function notOthers(what, list, mine) {
     list.forEach(function (k) { check(mine.indexOf(k) >= 0, what + " shows " + k + ", which is not " + model.user + "'s: " + json(list)); });
 }
-// The picture copies made: a copy the model no longer holds (its user's data
-// cleaned) is gone from the root once the database takes writes.
-var copiesMade = {};
 // Each account's phone numbers so far (see checkInvariants).
 var phonesEver = {};
 function checkInvariants() {
-    Object.keys(model.outbox).forEach(function (name) { copiesMade[name] = true; });
-    if (!model.locked)
-        Object.keys(copiesMade).forEach(function (name) {
-            if (model.outbox[name])
-                return;
-            check(!sim.fileExists("var/voyanta/" + name), "the copy " + name + " of cleaned data is still under the root");
-            delete copiesMade[name];
-        });
-    // Clips recorded here (sent, or forwarded on), not those received.
-    var recorded = {};
-    Object.keys(learned).forEach(function (k) { recorded[learned[k].path] = true; });
-    model.msgs.forEach(function (m) {
-        if (m.kind === "2" && recorded[m.path])
-            check(sim.fileExists(m.path), "the recording " + m.path + " of a clip shown is not under the root");
-    });
     var pending = model.held.some(function (m) { return !m.gone && m.st === "1"; });
     if (!pending && !model.locked) {
         var sending = rowsOf("select id, content, filepath from msgListTable where flag = '0' and status = '1'");
