@@ -10,8 +10,9 @@ while the same check still fails) and written as a scenario file that
 failed. `soak` runs seeds S, S+1, ... (N steps each) until M minutes have
 passed (at least one), and prints steps per second, the violations, and the
 process's resident memory, open descriptors and threads at its first and
-last sample and every 1,000 steps. For each seed it fits the growth of the
-three over the second half of its steps (per 1,000 steps) and judges it
+last sample and every 1,000 steps. For each seed it measures the growth of
+the three over the second half of its steps (per 1,000 steps, between the
+lowest samples of that half's first and last fifths) and judges it
 against --rss-growth-kb, --fd-growth and --thread-growth (see
 tests/README.md, "Long runs"); exit code 1 when a seed broke a bound or
 had a violation.
